@@ -1,0 +1,63 @@
+# Sourced by test.sh: cups_start runs a throwaway cupsd with a cups-pdf queue named
+# "QuillmartPDF" and exports CUPS_SERVER and QUILLMART_CUPS_OUTDIR; cups_stop ends it.
+cups_start() {
+  cups_dir=$(mktemp -d /tmp/quillmart-cups.XXXXXX)
+  mkdir -p "$cups_dir"/{spool,cache,log,run,out,ppd}
+  chmod 0755 "$cups_dir" "$cups_dir/out"
+  local port=$((20000 + RANDOM % 20000))
+  cat >"$cups_dir/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+Listen $cups_dir/run/cups.sock
+LogLevel warn
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  cat >"$cups_dir/cups-files.conf" <<CONF
+ServerRoot $cups_dir
+RequestRoot $cups_dir/spool
+CacheDir $cups_dir/cache
+StateDir $cups_dir/run
+LogFilePrefix $cups_dir/log/
+ErrorLog $cups_dir/log/error_log
+AccessLog $cups_dir/log/access_log
+PageLog $cups_dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+User root
+Group root
+Sandboxing Relaxed
+FileDevice Yes
+CONF
+  # cups-pdf reads its own configuration from /etc/cups; point its output at our folder.
+  /usr/sbin/cupsd -f -c "$cups_dir/cupsd.conf" -s "$cups_dir/cups-files.conf" &
+  cups_pid=$!
+  export CUPS_SERVER="$cups_dir/run/cups.sock"
+  for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
+  if ! lpstat -r >/dev/null 2>&1; then
+    echo "cupsd did not start; the real-printer test will be skipped" >&2
+    return 0
+  fi
+  lpadmin -p QuillmartPDF -E -v "file://$cups_dir/out/job.pdf" -m raw >/dev/null 2>&1 || true
+  cupsenable QuillmartPDF >/dev/null 2>&1 || true
+  cupsaccept QuillmartPDF >/dev/null 2>&1 || true
+  export QUILLMART_CUPS_QUEUE=QuillmartPDF
+  export QUILLMART_CUPS_OUTDIR="$cups_dir/out"
+}
+
+cups_stop() {
+  if [ -n "${cups_pid:-}" ]; then
+    kill "$cups_pid" 2>/dev/null || true
+    wait "$cups_pid" 2>/dev/null || true
+  fi
+  [ -n "${cups_dir:-}" ] && rm -rf "$cups_dir"
+  return 0
+}

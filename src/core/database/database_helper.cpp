@@ -1,0 +1,143 @@
+#include "core/database/database_helper.h"
+
+#include "core/database/sql_connection.h"
+#include "core/database/sql_error.h"
+#include "core/database/sql_transaction.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kCreateShopProfile = QStringLiteral(
+    "CREATE TABLE shop_profile ("
+    "id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "name TEXT, "
+    "owner_name TEXT, "
+    "address TEXT, "
+    "phone TEXT, "
+    "gstin TEXT)");
+
+} // namespace
+
+DatabaseHelper &DatabaseHelper::instance()
+{
+    static DatabaseHelper helper(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return helper;
+}
+
+DatabaseHelper::DatabaseHelper(QString folder)
+    : _folder(std::move(folder))
+{
+}
+
+DatabaseHelper::~DatabaseHelper() = default;
+
+QString DatabaseHelper::path() const
+{
+    return QDir(_folder).filePath(kFileName);
+}
+
+SqlConnection &DatabaseHelper::database()
+{
+    if (!_db)
+        _db = _initDB();
+    return *_db;
+}
+
+void DatabaseHelper::close()
+{
+    _db.reset();
+}
+
+std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
+{
+    if (!QDir().mkpath(_folder))
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Cannot create the data folder %1").arg(_folder));
+
+    // If anything below throws, the half-opened connection is closed with its unique_ptr.
+    auto db = SqlConnection::open(path());
+    if (db->isReadOnly())
+        throw SqlError(SQLITE_READONLY, QStringLiteral("The database file %1 cannot be written").arg(path()));
+
+    _onConfigure(*db);
+    if (db->userVersion() == kVersion)
+        return db;
+
+    SqlTransaction transaction(*db, SqlTransaction::Mode::Exclusive);
+    const int version = db->userVersion();
+    if (version == 0)
+        _createDB(*db, kVersion);
+    else if (version < kVersion)
+        _onUpgrade(*db, version, kVersion);
+    db->setUserVersion(kVersion);
+    transaction.commit();
+    return db;
+}
+
+void DatabaseHelper::_onConfigure(SqlConnection &db)
+{
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
+{
+    db.exec(QStringLiteral(
+        "CREATE TABLE products ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "name TEXT NOT NULL, "
+        "hsn_code TEXT, "
+        "purchase_price REAL NOT NULL, "
+        "selling_price REAL NOT NULL, "
+        "discount_percentage REAL NOT NULL DEFAULT 0.0, "
+        "gst_percentage REAL NOT NULL, "
+        "stock_quantity INTEGER NOT NULL, "
+        "created_at TEXT NOT NULL)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE customers ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "name TEXT NOT NULL, "
+        "phone TEXT NOT NULL, "
+        "address TEXT, "
+        "gstin TEXT, "
+        "created_at TEXT NOT NULL)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE invoices ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "invoice_number TEXT NOT NULL, "
+        "customer_id INTEGER, "
+        "customer_name TEXT, "
+        "customer_phone TEXT, "
+        "subtotal REAL NOT NULL, "
+        "cgst REAL NOT NULL, "
+        "sgst REAL NOT NULL, "
+        "total REAL NOT NULL, "
+        "payment_mode TEXT NOT NULL, "
+        "created_at TEXT NOT NULL, "
+        "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE invoice_items ("
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "invoice_id INTEGER NOT NULL, "
+        "product_id INTEGER NOT NULL, "
+        "quantity INTEGER NOT NULL, "
+        "price REAL NOT NULL, "
+        "discount REAL NOT NULL DEFAULT 0.0, "
+        "gst_amount REAL NOT NULL, "
+        "total REAL NOT NULL, "
+        "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
+        "FOREIGN KEY (product_id) REFERENCES products (id))"));
+    db.exec(kCreateShopProfile);
+}
+
+void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVersion*/)
+{
+    if (oldVersion < 2) {
+        db.exec(QStringLiteral("ALTER TABLE invoices ADD COLUMN customer_name TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoices ADD COLUMN customer_phone TEXT"));
+    }
+    if (oldVersion < 3)
+        db.exec(kCreateShopProfile);
+}

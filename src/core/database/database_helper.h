@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class SqlConnection;
+
+// Owns the program's one SQLite connection and its schema. Used only on the database thread.
+class DatabaseHelper
+{
+public:
+    static constexpr int kVersion = 3;
+    static inline const QString kFileName = QStringLiteral("quillmart.db");
+
+    // The program's helper, on "quillmart.db" in the application data folder.
+    static DatabaseHelper &instance();
+
+    // A helper on "quillmart.db" inside the given folder.
+    explicit DatabaseHelper(QString folder);
+    ~DatabaseHelper();
+
+    DatabaseHelper(const DatabaseHelper &) = delete;
+    DatabaseHelper &operator=(const DatabaseHelper &) = delete;
+
+    // The open connection; opens the file first when none is open. Throws when it cannot.
+    SqlConnection &database();
+    // Closes the connection, if any; the next database() opens the file again.
+    void close();
+
+    QString path() const;
+
+private:
+    std::unique_ptr<SqlConnection> _initDB();
+    static void _onConfigure(SqlConnection &db);
+    static void _createDB(SqlConnection &db, int version);
+    static void _onUpgrade(SqlConnection &db, int oldVersion, int newVersion);
+
+    QString _folder;
+    std::unique_ptr<SqlConnection> _db;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/database/row.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+// Owns one SQLite connection. Every statement binds its parameters; failures throw SqlError.
+class SqlConnection
+{
+public:
+    // Opens (or creates) a database file for reading and writing.
+    static std::unique_ptr<SqlConnection> open(const QString &path);
+    ~SqlConnection();
+
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    // Runs statements that take no parameters and return nothing (may be several).
+    void exec(const QString &sql);
+    // Runs one statement and returns every row.
+    std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {});
+    // Runs one statement and hands each row to the visitor without keeping them.
+    void forEach(const QString &sql, const std::vector<SqlValue> &params,
+                 const std::function<void(const Row &)> &visit);
+    // Runs one statement and returns the number of rows it changed.
+    qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {});
+    // INSERT INTO table (columns of values) VALUES (...); returns the new row id.
+    qint64 insert(const QString &table, const Row &values, const QString &conflict = {});
+    // UPDATE table SET columns of values WHERE where; returns the rows changed.
+    qint64 update(const QString &table, const Row &values, const QString &where,
+                  const std::vector<SqlValue> &whereArgs);
+
+    int userVersion();
+    void setUserVersion(int version);
+    bool isReadOnly() const;
+
+    sqlite3 *handle() const { return _db; }
+
+private:
+    explicit SqlConnection(sqlite3 *db);
+
+    sqlite3 *_db;
+};

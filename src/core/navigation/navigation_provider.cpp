@@ -1,0 +1,13 @@
+#include "core/navigation/navigation_provider.h"
+
+void NavigationNotifier::setIndex(int index)
+{
+    Q_ASSERT(index >= 0 && index < kPageCount);
+    if (index == _index)
+        return;
+    _index = index;
+    emit changed();
+}
+
+const Provider<NavigationNotifier> navigationProvider{
+    "navigationProvider", [](ProviderContainer &) { return std::make_unique<NavigationNotifier>(); }};

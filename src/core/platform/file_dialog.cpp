@@ -1,0 +1,21 @@
+#include "core/platform/file_dialog.h"
+
+#include <QFileDialog>
+
+namespace {
+class SystemFileDialog final : public FileDialog
+{
+public:
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+};
+} // namespace
+
+FileDialog &FileDialog::system()
+{
+    static SystemFileDialog dialog;
+    return dialog;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The program's line icons, drawn on a 24-unit grid so they scale cleanly.
+enum class AppIcon {
+    Dashboard,
+    PointOfSale,
+    Receipt,
+    Inventory,
+    Insights,
+    Settings,
+    Storefront,
+    Search,
+    Refresh,
+    Add,
+    Edit,
+    Delete,
+    Warning,
+    Code,
+    Rupee,
+    Percent,
+    Layers,
+    Pdf,
+    Copies,
+    ChevronRight,
+    Calendar,
+};
+
+namespace AppIcons {
+
+// filled: the selected (rounded, filled) look; otherwise the outlined look.
+QPixmap pixmap(AppIcon icon, const QColor &color, int size, bool filled = false);
+QIcon icon(AppIcon icon, const QColor &color, int size = 24, bool filled = false);
+
+} // namespace AppIcons

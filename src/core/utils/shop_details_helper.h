@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/utils/shop_details.h"
+
+class DatabaseHelper;
+
+// Reads and writes the single shop_profile row. Runs on the database thread.
+class ShopDetailsHelper
+{
+public:
+    // The saved profile, or five empty texts when none was ever saved.
+    static ShopDetails getDetails(DatabaseHelper &database);
+    // Creates or replaces the profile row (id 1), storing the texts unchanged.
+    static void saveDetails(DatabaseHelper &database, const QString &name, const QString &ownerName,
+                            const QString &address, const QString &phone, const QString &gstin);
+};

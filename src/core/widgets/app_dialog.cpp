@@ -1,0 +1,79 @@
+#include "core/widgets/app_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/overlay_host.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AppDialog::AppDialog(int width, QWidget *parent)
+    : QFrame(parent)
+    , _icon(new QLabel(this))
+    , _title(new QLabel(this))
+    , _body(new QVBoxLayout)
+    , _buttons(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("appDialog"));
+    setStyleSheet(QStringLiteral("QFrame#appDialog { background: white; border-radius: 20px; }"));
+    if (width > 0)
+        setFixedWidth(width);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    _icon->hide();
+    _title->setFont(AppTheme::font(15, QFont::Bold));
+    _title->setWordWrap(true);
+    header->addWidget(_icon);
+    header->addWidget(_title, 1);
+    layout->addLayout(header);
+
+    _body->setSpacing(12);
+    layout->addLayout(_body);
+
+    _buttons->setSpacing(8);
+    _buttons->addStretch(1);
+    layout->addLayout(_buttons);
+}
+
+void AppDialog::setHeader(AppIcon icon, const QColor &color, const QString &title)
+{
+    _icon->setPixmap(AppIcons::pixmap(icon, color, 28));
+    _icon->show();
+    _title->setText(title);
+}
+
+QString AppDialog::title() const
+{
+    return _title->text();
+}
+
+QPushButton *AppDialog::addButton(const QString &text, bool primary, bool danger)
+{
+    auto *button = new QPushButton(text, this);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!primary && !danger)
+        button->setProperty("flat", true);
+    if (danger)
+        button->setProperty("danger", true);
+    button->setDefault(primary);
+    _buttons->addWidget(button);
+    return button;
+}
+
+void AppDialog::close()
+{
+    if (OverlayHost *host = OverlayHost::of(this))
+        host->dismiss(this);
+}

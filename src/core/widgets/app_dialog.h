@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/theme/app_icons.h"
+
+#include <QFrame>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The white rounded card of the program's dialogs: a header, a body and a row of buttons.
+class AppDialog final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDialog)
+
+public:
+    explicit AppDialog(int width = -1, QWidget *parent = nullptr);
+
+    void setHeader(AppIcon icon, const QColor &color, const QString &title);
+    QVBoxLayout *body() const { return _body; }
+    // Buttons line up at the right, in the order they are added.
+    QPushButton *addButton(const QString &text, bool primary = false, bool danger = false);
+
+    QString title() const;
+
+    // Closes the dialog through its overlay host.
+    void close();
+
+private:
+    QLabel *_icon;
+    QLabel *_title;
+    QVBoxLayout *_body;
+    QHBoxLayout *_buttons;
+};

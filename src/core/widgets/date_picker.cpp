@@ -1,0 +1,40 @@
+#include "core/widgets/date_picker.h"
+
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/overlay_host.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace DatePicker {
+
+void show(QWidget *from, const QDate &initial, const QDate &first, const QDate &last,
+          std::function<void(const QDate &)> onPicked)
+{
+    OverlayHost *host = OverlayHost::of(from);
+    if (!host)
+        return;
+    auto *dialog = new AppDialog(360);
+    dialog->setObjectName(QStringLiteral("datePicker"));
+    dialog->setHeader(AppIcon::Calendar, QColor(0x00, 0x61, 0xA4), QObject::tr("Select date"));
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(initial);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setGridVisible(false);
+    dialog->body()->addWidget(calendar);
+
+    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
+    QPushButton *ok = dialog->addButton(QObject::tr("OK"), true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, calendar, onPicked] {
+        const QDate picked = calendar->selectedDate();
+        dialog->close();
+        onPicked(picked);
+    });
+    host->showDialog(dialog, true);
+}
+
+} // namespace DatePicker

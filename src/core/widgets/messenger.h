@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+// The short messages at the bottom of the window. They queue: each shows for its own
+// duration, then the next one follows.
+class Messenger final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Messenger)
+
+public:
+    static constexpr int kDefaultDurationMs = 4000;
+
+    explicit Messenger(QWidget *area);
+
+    // The messenger of the area that holds the widget, or nullptr.
+    static Messenger *of(const QWidget *widget);
+
+    void showMessage(const QString &text, const QColor &background = QColor(0x32, 0x32, 0x32),
+                     int durationMs = kDefaultDurationMs);
+
+    // The message on screen, or an empty text.
+    QString currentText() const;
+    int pendingCount() const { return int(_queue.size()); }
+
+signals:
+    void messageShown(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Message
+    {
+        QString text;
+        QColor background;
+        int durationMs;
+    };
+
+    void showNext();
+    void place();
+
+    QWidget *_area;
+    QLabel *_label;
+    QTimer *_timer;
+    std::deque<Message> _queue;
+    bool _showing = false;
+};

@@ -1,0 +1,174 @@
+#include "core/widgets/overlay_host.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+const char *const kHostProperty = "quillmartOverlayHost";
+
+class Backdrop final : public QWidget
+{
+public:
+    explicit Backdrop(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    std::function<void()> onOutsideClick;
+    std::function<void()> onEscape;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // Only the backdrop itself gets here: the panel takes its own clicks.
+        if (event->button() == Qt::LeftButton && onOutsideClick)
+            onOutsideClick();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && onEscape) {
+            onEscape();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+OverlayHost::OverlayHost(QWidget *area)
+    : QObject(area)
+    , _area(area)
+{
+    _area->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    _area->installEventFilter(this);
+}
+
+OverlayHost *OverlayHost::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant host = w->property(kHostProperty);
+        if (host.isValid())
+            return qobject_cast<OverlayHost *>(host.value<QObject *>());
+    }
+    return nullptr;
+}
+
+void OverlayHost::showDialog(QWidget *panel, bool dismissible)
+{
+    show(panel, false, dismissible);
+}
+
+void OverlayHost::showBottomSheet(QWidget *panel)
+{
+    show(panel, true, true);
+}
+
+void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
+{
+    auto *backdrop = new Backdrop(_area);
+    backdrop->setGeometry(_area->rect());
+    panel->setParent(backdrop);
+    const auto close = [this, panel = QPointer<QWidget>(panel)] {
+        if (panel)
+            dismiss(panel);
+    };
+    if (dismissible) {
+        backdrop->onOutsideClick = close;
+        backdrop->onEscape = close;
+    }
+    panel->installEventFilter(this);
+    _layers.push_back(Layer{backdrop, panel, sheet, dismissible});
+    place(_layers.back());
+    backdrop->show();
+    backdrop->raise();
+    panel->show();
+    // Focus goes into the panel so that typing reaches it, not the page behind.
+    panel->setFocus();
+    if (QWidget *first = panel->nextInFocusChain(); first && panel->isAncestorOf(first))
+        first->setFocus();
+    else
+        backdrop->setFocus();
+}
+
+void OverlayHost::place(const Layer &layer)
+{
+    layer.backdrop->setGeometry(_area->rect());
+    if (!layer.panel)
+        return;
+    QWidget *panel = layer.panel;
+    const QSize area = _area->size();
+    QSize size = panel->sizeHint().expandedTo(panel->minimumSize());
+    if (panel->maximumWidth() < QWIDGETSIZE_MAX)
+        size.setWidth(panel->maximumWidth());
+    if (layer.sheet) {
+        size.setWidth(qMin(area.width(), 640));
+        size.setHeight(qMin(panel->heightForWidth(size.width()) > 0 ? panel->heightForWidth(size.width()) : size.height(),
+                            area.height() * 9 / 16));
+        panel->setGeometry((area.width() - size.width()) / 2, area.height() - size.height(), size.width(), size.height());
+    } else {
+        size = size.boundedTo(area - QSize(48, 48));
+        panel->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(),
+                           size.height());
+    }
+}
+
+void OverlayHost::dismiss(QWidget *panel)
+{
+    for (size_t i = 0; i < _layers.size(); ++i) {
+        if (_layers[i].panel == panel) {
+            remove(i);
+            emit dismissed(panel);
+            return;
+        }
+    }
+}
+
+void OverlayHost::remove(size_t index)
+{
+    Layer layer = _layers[index];
+    _layers.erase(_layers.begin() + qsizetype(index));
+    layer.backdrop->hide();
+    layer.backdrop->deleteLater();
+    if (!_layers.empty() && _layers.back().panel)
+        _layers.back().panel->setFocus();
+}
+
+QWidget *OverlayHost::topPanel() const
+{
+    return _layers.empty() ? nullptr : _layers.back().panel.data();
+}
+
+QWidget *OverlayHost::topBackdrop() const
+{
+    return _layers.empty() ? nullptr : _layers.back().backdrop;
+}
+
+bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _area && event->type() == QEvent::Resize) {
+        for (const Layer &layer : _layers)
+            place(layer);
+    }
+    if (event->type() == QEvent::LayoutRequest) {
+        for (const Layer &layer : _layers) {
+            if (layer.panel == watched)
+                place(layer);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

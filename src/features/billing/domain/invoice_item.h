@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/database/row.h"
+
+#include <QString>
+
+// One priced line of a cart or an invoice. Amounts are rupees, never rounded.
+struct InvoiceItem
+{
+    qint64 productId = 0;
+    QString productName;
+    qint64 quantity = 0;
+    double price = 0;         // selling price per unit
+    double discount = 0;      // per unit, in rupees
+    double gstPercentage = 0; // rate, not stored
+    double gstAmount = 0;     // on the whole line
+    double total = 0;         // whole line after discount, GST included
+
+    // The invoice_items row written at checkout.
+    Row toMap(qint64 invoiceId) const;
+
+    bool operator==(const InvoiceItem &other) const = default;
+};

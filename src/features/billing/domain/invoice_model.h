@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "features/billing/domain/invoice_item.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A finished sale with its lines in cart order.
+struct Invoice
+{
+    std::optional<qint64> id;
+    QString invoiceNumber;
+    std::optional<qint64> customerId;
+    std::optional<QString> customerName;
+    std::optional<QString> customerPhone;
+    double subtotal = 0; // sum of price x quantity, before discount and GST
+    double cgst = 0;
+    double sgst = 0;
+    double total = 0;
+    QString paymentMode;
+    QDateTime createdAt;
+    QList<InvoiceItem> items;
+
+    // The invoices row; items are stored separately.
+    Row toMap() const;
+
+    bool operator==(const Invoice &other) const = default;
+};

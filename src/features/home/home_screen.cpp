@@ -1,0 +1,167 @@
+#include "features/home/home_screen.h"
+
+#include "core/navigation/navigation_provider.h"
+#include "core/platform/app_paths.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/placeholder_page.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Destination
+{
+    const char *label;
+    AppIcon icon;
+};
+
+constexpr std::array<Destination, 6> kDestinations{{
+    {"Home", AppIcon::Dashboard},
+    {"Billing", AppIcon::PointOfSale},
+    {"Invoices", AppIcon::Receipt},
+    {"Stock", AppIcon::Inventory},
+    {"Reports", AppIcon::Insights},
+    {"Settings", AppIcon::Settings},
+}};
+
+const QColor kSelectedColor{0x0D, 0x47, 0xA1};
+const QColor kIdleColor{0x75, 0x75, 0x75};
+const QColor kPillColor{0xBB, 0xDE, 0xFB};
+
+// One destination of the rail: icon over label, with a pill behind the icon when selected.
+class RailDestination final : public QAbstractButton
+{
+public:
+    RailDestination(const Destination &destination, QWidget *parent)
+        : QAbstractButton(parent)
+        , _icon(destination.icon)
+    {
+        setText(QString::fromLatin1(destination.label));
+        setCheckable(true);
+        setAutoExclusive(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {HomeScreen::kRailWidth, 72}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool selected = isChecked();
+        const QColor color = selected ? kSelectedColor : kIdleColor;
+        const QRectF pill(width() / 2.0 - 28, 6, 56, 32);
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kPillColor);
+            p.drawRoundedRect(pill, 16, 16);
+        } else if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 0x10));
+            p.drawRoundedRect(pill, 16, 16);
+        }
+        const int size = selected ? 28 : 24;
+        p.drawPixmap(QPointF(pill.center().x() - size / 2.0, pill.center().y() - size / 2.0),
+                     AppIcons::pixmap(_icon, color, size, selected));
+        p.setPen(color);
+        p.setFont(AppTheme::font(9, selected ? QFont::Bold : QFont::Medium));
+        p.drawText(QRectF(0, pill.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    AppIcon _icon;
+};
+
+QWidget *createPage(int index, ProviderContainer &container)
+{
+    Q_UNUSED(container);
+    return new PlaceholderPage(QString::fromLatin1(kDestinations[size_t(index)].label));
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _pages(new QStackedWidget(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *rail = new QWidget(this);
+    rail->setObjectName(QStringLiteral("navigationRail"));
+    rail->setAttribute(Qt::WA_StyledBackground);
+    rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { background: #FAFAFA; border-right: 1px solid #E0E0E0; }"));
+    rail->setFixedWidth(kRailWidth);
+    auto *railLayout = new QVBoxLayout(rail);
+    railLayout->setContentsMargins(0, 12, 1, 12);
+    railLayout->setSpacing(4);
+
+    auto *logo = new QLabel(rail);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setAlignment(Qt::AlignCenter);
+    const QPixmap image(QDir(container.platform().paths->assetsDir()).filePath(QStringLiteral("icon.png")));
+    if (!image.isNull())
+        logo->setPixmap(image.scaled(QSize(84, 84), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setMaximumSize(108, 108);
+    railLayout->addWidget(logo, 0, Qt::AlignHCenter);
+    railLayout->addSpacing(12);
+
+    for (int i = 0; i < int(kDestinations.size()); ++i) {
+        auto *destination = new RailDestination(kDestinations[size_t(i)], rail);
+        _destinations[size_t(i)] = destination;
+        railLayout->addWidget(destination);
+        connect(destination, &QAbstractButton::clicked, this,
+                [this, i] { _container.read(navigationProvider).setIndex(i); });
+    }
+    railLayout->addStretch(1);
+
+    _pages->setObjectName(QStringLiteral("pages"));
+    _pages->setStyleSheet(QStringLiteral("QStackedWidget#pages { background: white; }"));
+    for (int i = 0; i < NavigationNotifier::kPageCount; ++i)
+        _pages->addWidget(createPage(i, container));
+
+    layout->addWidget(rail);
+    layout->addWidget(_pages, 1);
+
+    container.watch(navigationProvider, this, [this] { render(); });
+    render();
+}
+
+QWidget *HomeScreen::page(int index) const
+{
+    return _pages->widget(index);
+}
+
+QWidget *HomeScreen::currentPage() const
+{
+    return _pages->currentWidget();
+}
+
+void HomeScreen::render()
+{
+    const int index = _container.read(navigationProvider).index();
+    _pages->setCurrentIndex(index);
+    _destinations[size_t(index)]->setChecked(true);
+}

@@ -1,0 +1,48 @@
+#include "features/products/domain/product_model.h"
+
+#include "core/utils/date_time_text.h"
+
+namespace {
+
+double requireDecimal(const Row &row, const QString &column)
+{
+    const SqlValue *value = row.find(column);
+    if (const auto *d = value ? std::get_if<double>(value) : nullptr)
+        return *d;
+    throw RowError(QStringLiteral("Column \"%1\" holds %2 where a decimal number is expected")
+                       .arg(column, value ? sqlValueKind(*value) : QStringLiteral("nothing")));
+}
+
+} // namespace
+
+Product Product::fromMap(const Row &row)
+{
+    Product p;
+    if (!row.isNull(QStringLiteral("id")))
+        p.id = row.integer(QStringLiteral("id"));
+    p.name = row.text(QStringLiteral("name"));
+    p.hsnCode = row.isNull(QStringLiteral("hsn_code")) ? QString() : row.text(QStringLiteral("hsn_code"));
+    p.purchasePrice = requireDecimal(row, QStringLiteral("purchase_price"));
+    p.sellingPrice = requireDecimal(row, QStringLiteral("selling_price"));
+    p.discountPercentage = row.isNull(QStringLiteral("discount_percentage"))
+                               ? 0.0
+                               : requireDecimal(row, QStringLiteral("discount_percentage"));
+    p.gstPercentage = requireDecimal(row, QStringLiteral("gst_percentage"));
+    p.stockQuantity = row.integer(QStringLiteral("stock_quantity"));
+    return p;
+}
+
+Row Product::toMap(const QDateTime &now) const
+{
+    return Row{
+        {QStringLiteral("id"), id ? SqlValue(*id) : SqlValue()},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("hsn_code"), hsnCode.isNull() ? QStringLiteral("") : hsnCode},
+        {QStringLiteral("purchase_price"), purchasePrice},
+        {QStringLiteral("selling_price"), sellingPrice},
+        {QStringLiteral("discount_percentage"), discountPercentage},
+        {QStringLiteral("gst_percentage"), gstPercentage},
+        {QStringLiteral("stock_quantity"), stockQuantity},
+        {QStringLiteral("created_at"), DateTimeText::format(now)},
+    };
+}

@@ -1,0 +1,63 @@
+#include "my_app.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/custom_title_bar.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
+#include "features/home/home_screen.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MyApp::MyApp(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , _titleBar(new CustomTitleBar(kTitleBarHeight, QStringLiteral("Quillmart"), this))
+    , _content(new QWidget(this))
+    , _home(nullptr)
+    , _overlays(new OverlayHost(_content))
+    , _messenger(new Messenger(_content))
+{
+    setWindowTitle(QStringLiteral("Quillmart"));
+    setObjectName(QStringLiteral("myApp"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#myApp { background: %1; }").arg(AppTheme::pageBackground.name()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_titleBar);
+    layout->addWidget(_content, 1);
+
+    auto *contentLayout = new QVBoxLayout(_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    _home = new HomeScreen(container, _content);
+    contentLayout->addWidget(_home);
+
+    resize(kWindowSize);
+}
+
+void MyApp::prepareAndShow()
+{
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    resize(kWindowSize);
+    centre();
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+    centre();
+}
+
+void MyApp::centre()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

@@ -1,0 +1,138 @@
+#include "core/navigation/navigation_provider.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/custom_title_bar.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
+#include "features/home/home_screen.h"
+#include "my_app.h"
+#include "support/test_platform.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindowStateChangeEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<MyApp>(*t.container);
+        app->prepareAndShow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    }
+    void TearDown() override { app.reset(); }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+};
+
+} // namespace
+
+TEST_F(ShellTest, OpensAtHomeWithTheFrame)
+{
+    EXPECT_EQ(app->size(), QSize(1280, 720));
+    EXPECT_TRUE(app->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(app->titleBar()->height(), 40);
+    EXPECT_EQ(app->titleBar()->mapTo(app.get(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(app->contentArea()->geometry(), QRect(0, 40, 1280, 680));
+    EXPECT_EQ(app->titleBar()->findChild<QLabel *>(QStringLiteral("titleText"))->text(), QStringLiteral("Quillmart"));
+
+    HomeScreen *home = app->homeScreen();
+    EXPECT_EQ(home->currentPage(), home->page(0));
+    EXPECT_TRUE(home->destination(0)->isChecked());
+    const QStringList labels{QStringLiteral("Home"),   QStringLiteral("Billing"), QStringLiteral("Invoices"),
+                             QStringLiteral("Stock"),  QStringLiteral("Reports"), QStringLiteral("Settings")};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(home->destination(i)->text(), labels[i]);
+}
+
+TEST_F(ShellTest, RailSwitchesPagesAndPagesKeepTheirState)
+{
+    HomeScreen *home = app->homeScreen();
+    auto *field = new QLineEdit(home->page(3));
+    QTest::mouseClick(home->destination(3), Qt::LeftButton);
+    EXPECT_EQ(t.container->read(navigationProvider).index(), 3);
+    EXPECT_EQ(home->currentPage(), home->page(3));
+    QTest::keyClicks(field, QStringLiteral("milk"));
+
+    QTest::mouseClick(home->destination(1), Qt::LeftButton);
+    EXPECT_EQ(home->currentPage(), home->page(1));
+    EXPECT_FALSE(home->page(3)->isVisible());
+
+    // Other writers of the index move the rail too.
+    t.container->read(navigationProvider).setIndex(3);
+    EXPECT_TRUE(home->destination(3)->isChecked());
+    EXPECT_EQ(field->text(), QStringLiteral("milk"));
+}
+
+TEST_F(ShellTest, MiddleButtonFollowsWindowStateEvents)
+{
+    CustomTitleBar *bar = app->titleBar();
+    EXPECT_EQ(bar->middleCaption(), CustomTitleBar::Caption::Maximize);
+
+    app->setWindowState(Qt::WindowMaximized);
+    QTRY_COMPARE(bar->middleCaption(), CustomTitleBar::Caption::Restore);
+    EXPECT_TRUE(bar->isMaximized());
+
+    app->setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(bar->middleCaption(), CustomTitleBar::Caption::Maximize);
+    EXPECT_FALSE(bar->isMaximized());
+
+    // A click alone does not flip the flag; only the window's event does.
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 20));
+    QTRY_VERIFY(app->isMaximized());
+    QTRY_COMPARE(bar->middleCaption(), CustomTitleBar::Caption::Restore);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 20));
+    QTRY_VERIFY(!app->isMaximized());
+    QTRY_COMPARE(bar->middleCaption(), CustomTitleBar::Caption::Maximize);
+}
+
+TEST_F(ShellTest, DialogBackdropCoversOnlyTheContent)
+{
+    auto *dialog = new AppDialog(400);
+    dialog->setHeader(AppIcon::Warning, Qt::red, QStringLiteral("Delete Product?"));
+    QPushButton *cancel = dialog->addButton(QStringLiteral("Cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    app->overlays()->showDialog(dialog, false);
+
+    QWidget *backdrop = app->overlays()->topBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    const QRect covered(backdrop->mapTo(app.get(), QPoint(0, 0)), backdrop->size());
+    EXPECT_EQ(covered, QRect(0, 40, 1280, 680));
+    EXPECT_FALSE(covered.intersects(QRect(0, 0, 1280, 40)));
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Not dismissible: a click on the backdrop leaves it open.
+    QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(app->overlays()->count(), 1);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(app->overlays()->count(), 0);
+
+    auto *sheet = new QLabel(QStringLiteral("sheet"));
+    app->overlays()->showBottomSheet(sheet);
+    EXPECT_EQ(sheet->mapTo(app.get(), QPoint(0, sheet->height())).y(), 720);
+    QTest::mouseClick(app->overlays()->topBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(app->overlays()->count(), 0);
+}
+
+TEST_F(ShellTest, MessagesQueueOneAfterAnother)
+{
+    Messenger *messenger = Messenger::of(app->homeScreen()->page(0));
+    ASSERT_EQ(messenger, app->messenger());
+    QSignalSpy shown(messenger, &Messenger::messageShown);
+    messenger->showMessage(QStringLiteral("first"), Qt::darkGreen, 50);
+    messenger->showMessage(QStringLiteral("second"), Qt::red, 50);
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("first"));
+    EXPECT_EQ(messenger->pendingCount(), 1);
+    QTRY_COMPARE(messenger->currentText(), QStringLiteral("second"));
+    QTRY_COMPARE(messenger->currentText(), QString());
+    ASSERT_EQ(shown.count(), 2);
+}

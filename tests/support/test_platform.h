@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_dialog.h"
+#include "core/platform/platform.h"
+#include "core/platform/preferences.h"
+#include "core/platform/print_facility.h"
+#include "core/platform/process_launcher.h"
+#include "core/providers/provider_container.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class FixedClock final : public Clock
+{
+public:
+    explicit FixedClock(QDateTime now = QDateTime(QDate(2025, 12, 14), QTime(21, 5)))
+        : time(std::move(now))
+    {
+    }
+    QDateTime now() const override { return time; }
+    QDateTime time;
+};
+
+class TempPaths final : public AppPaths
+{
+public:
+    explicit TempPaths(const QString &root);
+    QString appDataDir() const override { return data; }
+    QString documentsDir() const override { return documents; }
+    QString assetsDir() const override { return assets; }
+    QString data, documents, assets;
+};
+
+class MemoryPreferences final : public Preferences
+{
+public:
+    QVariant value(const QString &key, const QVariant &fallback) const override { return values.value(key, fallback); }
+    void setValue(const QString &key, const QVariant &value) override { values.insert(key, value); }
+    QMap<QString, QVariant> values;
+};
+
+// Answers the next open dialogs from a list; an empty answer is a cancel.
+class ScriptedFileDialog final : public FileDialog
+{
+public:
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    QStringList answers;
+    int calls = 0;
+};
+
+class RecordingLauncher final : public ProcessLauncher
+{
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+    bool openFolder(const QString &path) override;
+    void exit(int status) override { exitStatus = status; }
+    QList<QStringList> started;
+    int exitStatus = -1;
+};
+
+// Keeps every job instead of printing it.
+class RecordingPrintFacility final : public PrintFacility
+{
+public:
+    struct Job
+    {
+        QString name;
+        std::optional<PageFormat> format;
+        QByteArray bytes;
+    };
+    QFuture<bool> layoutPdf(QWidget *, const QString &jobName, const std::optional<PageFormat> &format,
+                            BuildDocument build) override;
+    std::vector<Job> jobs;
+};
+
+// A whole test world: temporary folders, fixed clock, fakes, database thread and container.
+class TestPlatform
+{
+public:
+    TestPlatform();
+    ~TestPlatform();
+
+    Platform platform();
+    QString dataDir() const { return paths.data; }
+
+    QTemporaryDir root;
+    TempPaths paths;
+    FixedClock clock;
+    MemoryPreferences preferences;
+    ScriptedFileDialog fileDialog;
+    RecordingLauncher launcher;
+    RecordingPrintFacility printer;
+    DatabaseHelper database;
+    std::unique_ptr<DatabaseThread> databaseThread;
+    std::unique_ptr<ProviderContainer> container;
+};
