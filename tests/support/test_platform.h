@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/qt_printers.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/platform/app_paths.h"

@@ -6,6 +6,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/products/presentation/products_screen.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -94,7 +95,8 @@ private:
 
 QWidget *createPage(int index, ProviderContainer &container)
 {
-    Q_UNUSED(container);
+    if (index == 3)
+        return new ProductsScreen(container);
     return new PlaceholderPage(QString::fromLatin1(kDestinations[size_t(index)].label));
 }
 

@@ -1,0 +1,71 @@
+#include "core/utils/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace NumberFormat {
+
+QString fixed2(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00");
+    // printf rounds the exact binary value, ties to even. A tie at the third decimal means
+    // 200 * value is an odd integer, which for a binary fraction means 8 * value is odd.
+    char buffer[400];
+    const double eighths = std::ldexp(value, 3);
+    QString text;
+    if (std::floor(eighths) == eighths && std::fmod(eighths, 2.0) != 0.0) {
+        // Exactly "d.dd5": drop the 5 and carry one into the digits before it.
+        std::snprintf(buffer, sizeof buffer, "%.3f", std::abs(value));
+        QByteArray digits(buffer);
+        digits.chop(1);
+        int i = int(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == '.')
+                continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+        }
+        if (i < 0)
+            digits.prepend('1');
+        text = QString::fromLatin1(value < 0 ? QByteArray('-' + digits) : digits);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.2f", value);
+        text = QString::fromLatin1(buffer);
+    }
+    if (text == QStringLiteral("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QString shortest(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("NaN") : (value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+double parseDecimal(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+qint64 parseWhole(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+} // namespace NumberFormat

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// How the program shows numbers and reads the ones typed into forms.
+namespace NumberFormat {
+
+// Two decimals; an exact half of the last digit, judged on the double's exact value, goes
+// away from zero (0.125 -> "0.13", 2.675 -> "2.67" because it lies just below the half).
+QString fixed2(double value);
+
+// The shortest decimal that reads back as the same double, always with a fractional part
+// (18 -> "18.0", 0.1 + 0.2 -> "0.30000000000000004").
+QString shortest(double value);
+
+// A typed decimal number; text that is not a finite number reads as 0.
+double parseDecimal(const QString &text);
+
+// A typed whole number; anything else ("12.5", "abc", too large) reads as 0.
+qint64 parseWhole(const QString &text);
+
+} // namespace NumberFormat

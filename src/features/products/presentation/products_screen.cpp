@@ -1,0 +1,376 @@
+#include "features/products/presentation/products_screen.h"
+
+#include "core/database/sql_error.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/products/presentation/products_provider.h"
+#include "features/products/presentation/products_table_delegate.h"
+#include "features/products/presentation/products_table_model.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+namespace {
+
+enum ListPage { LoadingPage, ErrorPage, EmptyPage, TablePage };
+
+QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(AppTheme::font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("card"));
+    frame->setStyleSheet(QStringLiteral("QFrame#card { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
+    return frame;
+}
+
+} // namespace
+
+ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _search(new QLineEdit(this))
+    , _badges(new QWidget(this))
+    , _badgeLayout(new QHBoxLayout(_badges))
+    , _list(new QStackedWidget(this))
+    , _error(new QLabel(this))
+    , _table(new QTableView(this))
+    , _model(new ProductsTableModel(this))
+    , _delegate(new ProductsTableDelegate(this))
+{
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 24);
+    layout->setSpacing(20);
+
+    // Header: title on the left, search and actions on the right.
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(tr("Inventory Management"), 20, QFont::Bold, AppTheme::onSurface, this));
+    titles->addWidget(label(tr("Manage your products, pricing, and stock levels"), 10, QFont::Normal, AppTheme::grey, this));
+    header->addLayout(titles, 1);
+
+    _search->setObjectName(QStringLiteral("productSearch"));
+    _search->setFixedWidth(320);
+    _search->setPlaceholderText(tr("Search products by name..."));
+    _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
+    _search->setClearButtonEnabled(true);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        _searchQuery = text;
+        _model->setSearchQuery(_searchQuery);
+        renderList();
+    });
+    header->addWidget(_search);
+
+    auto *refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshInventory"));
+    refresh->setIcon(AppIcons::icon(AppIcon::Refresh, AppTheme::primary));
+    refresh->setIconSize(QSize(22, 22));
+    refresh->setToolTip(tr("Refresh Inventory"));
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
+    header->addWidget(refresh);
+
+    auto *add = new QPushButton(AppIcons::icon(AppIcon::Add, Qt::white, 18), tr("New Product"), this);
+    add->setObjectName(QStringLiteral("newProduct"));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, [this] { _showProductDialog(std::nullopt); });
+    header->addWidget(add);
+    layout->addLayout(header);
+
+    _badgeLayout->setContentsMargins(0, 0, 0, 0);
+    _badgeLayout->setSpacing(16);
+    layout->addWidget(_badges);
+
+    // The list area: loading, error, empty, or the table.
+    auto *loading = new QWidget(_list);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(loading), 0, Qt::AlignCenter);
+    _list->addWidget(loading);
+
+    _error->setObjectName(QStringLiteral("productsError"));
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    _list->addWidget(_error);
+
+    auto *empty = new QWidget(_list);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(AppIcons::pixmap(AppIcon::Inventory, QColor(0xBD, 0xBD, 0xBD), 80));
+    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
+    emptyLayout->addWidget(label(tr("No products found"), 13, QFont::Medium, AppTheme::grey, empty), 0, Qt::AlignCenter);
+    emptyLayout->addStretch(1);
+    _list->addWidget(empty);
+
+    QFrame *tableCard = card(_list);
+    auto *tableLayout = new QVBoxLayout(tableCard);
+    tableLayout->setContentsMargins(1, 1, 1, 1);
+    _table->setObjectName(QStringLiteral("productsTable"));
+    _table->setModel(_model);
+    _table->setItemDelegate(_delegate);
+    _table->setShowGrid(false);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setFocusPolicy(Qt::NoFocus);
+    _table->setMouseTracking(true);
+    _table->setWordWrap(false);
+    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->verticalHeader()->setDefaultSectionSize(65);
+    QHeaderView *columns = _table->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(ProductsTableModel::Name, QHeaderView::Stretch);
+    const int widths[] = {0, 130, 120, 110, 130, 140, 110};
+    for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
+        columns->resizeSection(c, widths[c]);
+    _table->viewport()->installEventFilter(this);
+    connect(_delegate, &ProductsTableDelegate::hoveredRowChanged, _table->viewport(), qOverload<>(&QWidget::update));
+    connect(_delegate, &ProductsTableDelegate::editRequested, this,
+            [this](int row) { _showProductDialog(_model->productAt(row)); });
+    connect(_delegate, &ProductsTableDelegate::deleteRequested, this, [this](int row) {
+        if (const auto id = _model->productAt(row).id)
+            _confirmDelete(*id);
+    });
+    tableLayout->addWidget(_table);
+    _list->addWidget(tableCard);
+    layout->addWidget(_list, 1);
+
+    container.watch(productsProvider, this, [this] { render(); });
+    render();
+}
+
+bool ProductsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _table->viewport() && event->type() == QEvent::Leave)
+        _delegate->setHoveredRow(-1);
+    return QWidget::eventFilter(watched, event);
+}
+
+QString ProductsScreen::listView() const
+{
+    static const char *const names[] = {"loading", "error", "empty", "table"};
+    return QString::fromLatin1(names[_list->currentIndex()]);
+}
+
+void ProductsScreen::render()
+{
+    const ProductsState &state = _container.read(productsProvider).state();
+
+    while (QLayoutItem *item = _badgeLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (state.hasData()) {
+        _model->setProducts(state.products);
+        const int low = _model->lowStockCount();
+        _badgeLayout->addWidget(_buildStatBadge(tr("Total Products"), QString::number(_model->totalCount()),
+                                                QColor(0x19, 0x76, 0xD2), AppIcon::Inventory));
+        _badgeLayout->addWidget(_buildStatBadge(tr("Low Stock Items"), QString::number(low),
+                                                low == 0 ? AppTheme::success : AppTheme::danger, AppIcon::Warning));
+        _badgeLayout->addStretch(1);
+    } else {
+        _model->setProducts({});
+    }
+    _badges->setVisible(state.hasData());
+
+    if (state.isLoading())
+        _list->setCurrentIndex(LoadingPage);
+    else if (state.hasError()) {
+        _error->setText(tr("Error: ") + state.error);
+        _list->setCurrentIndex(ErrorPage);
+    } else {
+        renderList();
+    }
+}
+
+void ProductsScreen::renderList()
+{
+    if (!_container.read(productsProvider).state().hasData())
+        return;
+    _list->setCurrentIndex(_model->rowCount() == 0 ? EmptyPage : TablePage);
+}
+
+QWidget *ProductsScreen::_buildStatBadge(const QString &label, const QString &value, const QColor &color, AppIcon icon)
+{
+    QFrame *badge = card(_badges);
+    badge->setProperty("badgeLabel", label);
+    auto *layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(16, 12, 24, 12);
+    layout->setSpacing(14);
+    auto *iconLabel = new QLabel(badge);
+    iconLabel->setObjectName(QStringLiteral("badgeIcon"));
+    iconLabel->setProperty("iconColor", color.name());
+    iconLabel->setPixmap(AppIcons::pixmap(icon, color, 24));
+    iconLabel->setFixedSize(44, 44);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    QColor tint = color;
+    tint.setAlpha(0x1F);
+    iconLabel->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 10px;")
+                                 .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha()));
+    layout->addWidget(iconLabel);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(::label(label, 9, QFont::Medium, AppTheme::grey, badge));
+    QLabel *number = ::label(value, 16, QFont::Bold, AppTheme::onSurface, badge);
+    number->setObjectName(QStringLiteral("badgeValue"));
+    texts->addWidget(number);
+    layout->addLayout(texts);
+    return badge;
+}
+
+QWidget *ProductsScreen::_buildDialogField(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(::label(label, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
+    field->setObjectName(label);
+    field->setPlaceholderText(label);
+    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
+    field->setMinimumHeight(40);
+    if (isNumber)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(field);
+    return box;
+}
+
+void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    const bool editing = product.has_value();
+    auto *dialog = new AppDialog(500);
+    dialog->setObjectName(QStringLiteral("productDialog"));
+    dialog->setHeader(editing ? AppIcon::Edit : AppIcon::Add, AppTheme::primary,
+                      editing ? tr("Edit Product") : tr("Add New Product"));
+
+    auto *name = new QLineEdit(editing ? product->name : QString());
+    auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
+    auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
+    auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
+    auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
+    auto *stock = new QLineEdit(editing ? QString::number(product->stockQuantity) : QString());
+    for (QLineEdit *field : {name, hsn})
+        field->setCursorPosition(0);
+
+    QVBoxLayout *body = dialog->body();
+    body->addWidget(label(tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
+    body->addWidget(_buildDialogField(tr("Product Name"), name, AppIcon::Inventory));
+    body->addWidget(_buildDialogField(tr("HSN Code (Optional)"), hsn, AppIcon::Code));
+    auto *divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    body->addWidget(divider);
+    body->addWidget(label(tr("Pricing & Inventory"), 10, QFont::DemiBold, AppTheme::primary, dialog));
+    auto *row1 = new QHBoxLayout;
+    row1->setSpacing(12);
+    row1->addWidget(_buildDialogField(tr("Selling Price (₹)"), price, AppIcon::Rupee, true));
+    row1->addWidget(_buildDialogField(tr("GST %"), gst, AppIcon::Receipt, true));
+    body->addLayout(row1);
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(12);
+    row2->addWidget(_buildDialogField(tr("Discount %"), discount, AppIcon::Percent, true));
+    row2->addWidget(_buildDialogField(tr("Initial Stock"), stock, AppIcon::Layers, true));
+    body->addLayout(row2);
+
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *save = dialog->addButton(editing ? tr("Update Product") : tr("Save Product"), true);
+    save->setObjectName(QStringLiteral("save"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    const std::optional<qint64> id = editing ? product->id : std::nullopt;
+    connect(save, &QPushButton::clicked, dialog, [=, this] {
+        if (name->text().isEmpty() || price->text().isEmpty())
+            return;
+        Product edited;
+        edited.id = id;
+        edited.name = name->text();
+        edited.hsnCode = hsn->text();
+        edited.purchasePrice = 0;
+        edited.sellingPrice = NumberFormat::parseDecimal(price->text());
+        edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
+        edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
+        edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+        ProductsNotifier &notifier = _container.read(productsProvider);
+        if (editing)
+            reportFailure(notifier.updateProduct(edited), tr("update the product"));
+        else
+            reportFailure(notifier.addProduct(edited), tr("save the product"));
+        dialog->close();
+    });
+    host->showDialog(dialog, false);
+    name->setFocus();
+}
+
+void ProductsScreen::_confirmDelete(qint64 id)
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    auto *dialog = new AppDialog(400);
+    dialog->setObjectName(QStringLiteral("deleteDialog"));
+    dialog->setHeader(AppIcon::Warning, AppTheme::danger, tr("Delete Product?"));
+    dialog->body()->addWidget(label(tr("This action cannot be undone."), 10, QFont::Normal, AppTheme::onSurfaceVariant, dialog));
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *confirm = dialog->addButton(tr("Yes, Delete"), false, true);
+    confirm->setObjectName(QStringLiteral("confirmDelete"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    connect(confirm, &QPushButton::clicked, dialog, [this, dialog, id] {
+        reportFailure(_container.read(productsProvider).deleteProduct(id), tr("delete the product"));
+        dialog->close();
+    });
+    host->showDialog(dialog, true);
+}
+
+void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QString &action)
+{
+    // The dialog has closed by the time this fails, so say so at the bottom of the window.
+    QFuture<qint64>(operation).then(this, [this, action](QFuture<qint64> done) {
+        QString message;
+        try {
+            done.result();
+            return;
+        } catch (const SqlError &e) {
+            message = e.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY
+                          ? tr("❌ This product is on saved invoices, so it cannot be deleted.")
+                          : tr("❌ Could not %1: %2").arg(action, e.message());
+        } catch (...) {
+            message = tr("❌ Could not %1: %2").arg(action, describeException(std::current_exception()));
+        }
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showMessage(message, AppTheme::danger);
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/theme/app_icons.h"
+#include "features/products/domain/product_model.h"
+
+#include <QFuture>
+#include <QWidget>
+
+#include <optional>
+
+class ProductsTableDelegate;
+class ProductsTableModel;
+class ProviderContainer;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+
+// The "Stock" page: the catalogue with its counters, search, and the product dialogs.
+class ProductsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductsScreen)
+
+public:
+    explicit ProductsScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    // Opens the product dialog: for the given product, or for a new one.
+    void _showProductDialog(const std::optional<Product> &product);
+    // Opens the delete confirmation for a product id.
+    void _confirmDelete(qint64 id);
+
+    QLineEdit *searchField() const { return _search; }
+    QTableView *table() const { return _table; }
+    ProductsTableModel *model() const { return _model; }
+    // The list area's current view: "loading", "error", "empty" or "table".
+    QString listView() const;
+    QLabel *errorLabel() const { return _error; }
+    QWidget *badgeRow() const { return _badges; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void render();
+    void renderList();
+    QWidget *_buildDialogField(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber = false);
+    QWidget *_buildStatBadge(const QString &label, const QString &value, const QColor &color, AppIcon icon);
+    void reportFailure(const QFuture<qint64> &operation, const QString &action);
+
+    ProviderContainer &_container;
+    QString _searchQuery;
+    QLineEdit *_search;
+    QWidget *_badges;
+    QHBoxLayout *_badgeLayout;
+    QStackedWidget *_list;
+    QLabel *_error;
+    QTableView *_table;
+    ProductsTableModel *_model;
+    ProductsTableDelegate *_delegate;
+};

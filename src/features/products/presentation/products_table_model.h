@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/products/domain/product_model.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <vector>
+
+// The catalogue as table rows, filtered by a search on the name. Filtering keeps the
+// lower-cased names, so a keystroke over tens of thousands of products stays cheap.
+class ProductsTableModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductsTableModel)
+
+public:
+    enum Column { Name, HsnCode, Price, Tax, Discount, InStock, Actions, ColumnCount };
+    enum Role { ProductIdRole = Qt::UserRole + 1, LowStockRole, HasDiscountRole };
+
+    static constexpr qint64 kLowStockBelow = 5;
+
+    explicit ProductsTableModel(QObject *parent = nullptr);
+
+    void setProducts(const QList<Product> &products);
+    void setSearchQuery(const QString &query);
+
+    const Product &productAt(int row) const;
+    int totalCount() const { return int(_products.size()); }
+    int lowStockCount() const { return _lowStock; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void refilter();
+
+    QList<Product> _products;
+    QList<QString> _lowerNames;
+    QString _query;
+    std::vector<int> _visible;
+    int _lowStock = 0;
+};

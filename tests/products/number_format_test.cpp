@@ -1,0 +1,52 @@
+#include "core/utils/number_format.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(NumberFormat, TwoDecimalsRoundExactHalvesAwayFromZero)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {120, "120.00"},   {0.125, "0.13"},     {2.675, "2.67"},  {-0.125, "-0.13"},   {1.005, "1.00"},
+        {0.375, "0.38"},   {12345.625, "12345.63"}, {1234.5, "1234.50"}, {-0.001, "0.00"}, {0, "0.00"},
+        {99.995, "100.00"}, {1e15 + 0.125, "1000000000000000.13"}, {9.995, "9.99"}, {-99.875, "-99.88"}, {0.005, "0.01"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::fixed2(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(NumberFormat, ShortestFormKeepsAFractionalPart)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {120, "120.0"}, {99.5, "99.5"}, {18, "18.0"}, {0.1 + 0.2, "0.30000000000000004"}, {-2.5, "-2.5"}, {0, "0.0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::shortest(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(NumberFormat, TypedNumbersAreReadLeniently)
+{
+    const struct
+    {
+        const char *text;
+        double decimal;
+        qint64 whole;
+    } cases[] = {
+        {"12.5", 12.5, 0},   {"12", 12, 12},          {" 7 ", 7, 7},       {"abc", 0, 0},     {"", 0, 0},
+        {"NaN", 0, 0},       {"Infinity", 0, 0},      {"-Infinity", 0, 0}, {"1e999", 0, 0},   {"-3", -3, -3},
+        {"1e3", 1000, 0},    {"99999999999999999999", 1e20, 0},           {"१२", 0, 0},      {"12abc", 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NumberFormat::parseDecimal(QString::fromUtf8(c.text)), c.decimal) << c.text;
+        EXPECT_EQ(NumberFormat::parseWhole(QString::fromUtf8(c.text)), c.whole) << c.text;
+    }
+}

@@ -1,0 +1,243 @@
+#include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
+#include "features/home/home_screen.h"
+#include "features/products/data/products_repository.h"
+#include "features/products/presentation/products_provider.h"
+#include "features/products/presentation/products_screen.h"
+#include "features/products/presentation/products_table_delegate.h"
+#include "features/products/presentation/products_table_model.h"
+#include "my_app.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProductsScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        seed({
+            {"Toned Milk 1L", "0401", 60, 0, 5, 4},
+            {"Bath Soap", "", 45.5, 10, 18, 5},
+            {"Rice 5kg", "1006", 350, 2.5, 5, 40},
+        });
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        t.container->read(navigationProvider).setIndex(3);
+        screen = qobject_cast<ProductsScreen *>(app->homeScreen()->page(3));
+        ASSERT_NE(screen, nullptr);
+        settle();
+    }
+    void TearDown() override { app.reset(); }
+
+    struct Seed
+    {
+        const char *name;
+        const char *hsn;
+        double price, discount, gst;
+        qint64 stock;
+    };
+    void seed(std::initializer_list<Seed> rows)
+    {
+        ProductsRepository repository(t.database, t.clock);
+        for (const Seed &s : rows) {
+            Product p;
+            p.name = QString::fromUtf8(s.name);
+            p.hsnCode = QString::fromUtf8(s.hsn);
+            p.sellingPrice = s.price;
+            p.discountPercentage = s.discount;
+            p.gstPercentage = s.gst;
+            p.stockQuantity = s.stock;
+            repository.addProduct(p);
+        }
+        t.database.close();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.container->read(productsProvider).state().isLoading(); }));
+    }
+    QString cell(int row, int column) const { return screen->model()->index(row, column).data().toString(); }
+    int rowOf(const QString &name) const
+    {
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            if (cell(r, ProductsTableModel::Name) == name)
+                return r;
+        return -1;
+    }
+    QString badge(const QString &label) const
+    {
+        for (QWidget *w : screen->badgeRow()->findChildren<QWidget *>())
+            if (w->property("badgeLabel").toString() == label)
+                return w->findChild<QLabel *>(QStringLiteral("badgeValue"))->text();
+        return {};
+    }
+    QString badgeIconColor(const QString &label) const
+    {
+        for (QWidget *w : screen->badgeRow()->findChildren<QWidget *>())
+            if (w->property("badgeLabel").toString() == label)
+                return w->findChild<QLabel *>(QStringLiteral("badgeIcon"))->property("iconColor").toString();
+        return {};
+    }
+    QWidget *dialog() const { return app->overlays()->topPanel(); }
+    QLineEdit *field(const char *label) const { return dialog()->findChild<QLineEdit *>(QString::fromUtf8(label)); }
+    void click(const char *button) const
+    {
+        QTest::mouseClick(dialog()->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    ProductsScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProductsScreenTest, ShowsTheCatalogueWithItsForms)
+{
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(screen->listView(), QStringLiteral("table"));
+    ASSERT_EQ(screen->model()->rowCount(), 3);
+    EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Rice 5kg"));
+
+    const int milk = rowOf(QStringLiteral("Toned Milk 1L"));
+    const int soap = rowOf(QStringLiteral("Bath Soap"));
+    EXPECT_EQ(cell(milk, ProductsTableModel::Price), QStringLiteral("₹60.00"));
+    EXPECT_EQ(cell(milk, ProductsTableModel::Tax), QStringLiteral("5.0%"));
+    EXPECT_EQ(cell(milk, ProductsTableModel::Discount), QStringLiteral("—"));
+    EXPECT_EQ(cell(milk, ProductsTableModel::InStock), QStringLiteral("4 Units"));
+    EXPECT_TRUE(screen->model()->index(milk, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
+    EXPECT_EQ(cell(soap, ProductsTableModel::HsnCode), QStringLiteral("—"));
+    EXPECT_EQ(cell(soap, ProductsTableModel::Price), QStringLiteral("₹45.50"));
+    EXPECT_EQ(cell(soap, ProductsTableModel::Discount), QStringLiteral("10.0% OFF"));
+    EXPECT_FALSE(screen->model()->index(soap, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
+    EXPECT_GE(screen->table()->rowHeight(0), 65);
+
+    EXPECT_EQ(badge(QStringLiteral("Total Products")), QStringLiteral("3"));
+    EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("1"));
+    EXPECT_EQ(badgeIconColor(QStringLiteral("Low Stock Items")), QStringLiteral("#d32f2f"));
+}
+
+TEST_F(ProductsScreenTest, SearchMatchesNamesInAnyCaseAndKeepsTheBadges)
+{
+    QTest::keyClicks(screen->searchField(), QStringLiteral("MILK"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Toned Milk 1L"));
+    EXPECT_EQ(badge(QStringLiteral("Total Products")), QStringLiteral("3"));
+
+    screen->searchField()->setText(QStringLiteral("0401"));
+    EXPECT_EQ(screen->listView(), QStringLiteral("empty"));
+
+    // The search survives page switches and reloads.
+    screen->searchField()->setText(QStringLiteral("soap"));
+    t.container->read(navigationProvider).setIndex(1);
+    t.container->read(navigationProvider).setIndex(3);
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    EXPECT_EQ(screen->searchField()->text(), QStringLiteral("soap"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Bath Soap"));
+}
+
+TEST_F(ProductsScreenTest, AddingReadsNumbersLenientlyAndNeedsNameAndPrice)
+{
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(field("Discount %")->text(), QStringLiteral("0"));
+
+    QTest::keyClicks(field("Product Name"), QStringLiteral("Ghee 500ml"));
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 1) << "saved without a price";
+
+    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("abc"));
+    QTest::keyClicks(field("GST %"), QStringLiteral("12"));
+    QTest::keyClicks(field("Initial Stock"), QStringLiteral("12.5"));
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 4; }));
+    settle();
+    EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Ghee 500ml"));
+    EXPECT_EQ(cell(0, ProductsTableModel::Price), QStringLiteral("₹0.00"));
+    EXPECT_EQ(cell(0, ProductsTableModel::Tax), QStringLiteral("12.0%"));
+    EXPECT_EQ(cell(0, ProductsTableModel::InStock), QStringLiteral("0 Units"));
+    EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("2"));
+}
+
+TEST_F(ProductsScreenTest, EditingKeepsTheIdThroughTheRowButton)
+{
+    const int rice = rowOf(QStringLiteral("Rice 5kg"));
+    const qint64 id = screen->model()->productAt(rice).id.value();
+    const QRect cellRect = screen->table()->visualRect(screen->model()->index(rice, ProductsTableModel::Actions));
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      ProductsTableDelegate::editButtonRect(cellRect).center());
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(field("Selling Price (₹)")->text(), QStringLiteral("350.0"));
+    EXPECT_EQ(field("Discount %")->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(field("Initial Stock")->text(), QStringLiteral("40"));
+    field("Selling Price (₹)")->setText(QStringLiteral("375.25"));
+    click("save");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0, ProductsTableModel::Price) == QStringLiteral("₹375.25"); }));
+    EXPECT_EQ(screen->model()->productAt(0).id, id);
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+}
+
+TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
+{
+    const int milk = rowOf(QStringLiteral("Toned Milk 1L"));
+    const qint64 id = screen->model()->productAt(milk).id.value();
+    auto sold = t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral(
+            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
+            "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', 'x');"
+            "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, %1, 1, 60.0, 3.0, 63.0)")
+                                       .arg(id));
+    });
+    ASSERT_TRUE(waitFor(sold));
+
+    screen->_confirmDelete(id);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    click("confirmDelete");
+    EXPECT_EQ(app->overlays()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->messenger()->currentText().isEmpty(); }));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("cannot be deleted")));
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+
+    // A product on no invoice goes, after the confirmation.
+    const qint64 soap = screen->model()->productAt(rowOf(QStringLiteral("Bath Soap"))).id.value();
+    screen->_confirmDelete(soap);
+    click("cancel");
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    screen->_confirmDelete(soap);
+    click("confirmDelete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
+}
+
+TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)
+{
+    auto restock = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 5")); });
+    ASSERT_TRUE(waitFor(restock));
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("0"));
+    EXPECT_EQ(badgeIconColor(QStringLiteral("Low Stock Items")), QStringLiteral("#2e7d32"));
+
+    auto broken = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 'many'")); });
+    ASSERT_TRUE(waitFor(broken));
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    EXPECT_EQ(screen->listView(), QStringLiteral("error"));
+    EXPECT_TRUE(screen->errorLabel()->text().startsWith(QStringLiteral("Error: ")));
+    EXPECT_FALSE(screen->badgeRow()->isVisible());
+}
