@@ -27,7 +27,7 @@ QLineEdit {
 }
 QLineEdit:focus { border: 2px solid #0061A4; padding: 5px 9px; }
 QPushButton {
-    border: none; border-radius: 18px; padding: 8px 18px; background: #0061A4; color: white; font-weight: 600;
+    border: none; border-radius: 18px; padding: 8px 18px; min-height: 20px; background: #0061A4; color: white; font-weight: 600;
 }
 QPushButton:hover { background: #1970B5; }
 QPushButton:pressed { background: #00497D; }

@@ -17,7 +17,7 @@ AppDialog::AppDialog(int width, QWidget *parent)
     , _buttons(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appDialog"));
-    setStyleSheet(QStringLiteral("QFrame#appDialog { background: white; border-radius: 20px; }"));
+    setStyleSheet(QStringLiteral("AppDialog { background: white; border-radius: 20px; }"));
     if (width > 0)
         setFixedWidth(width);
     auto *shadow = new QGraphicsDropShadowEffect(this);
