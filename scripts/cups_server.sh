@@ -1,9 +1,10 @@
 # Sourced by test.sh: cups_start runs a throwaway cupsd with a cups-pdf queue named
-# "QuillmartPDF" and exports CUPS_SERVER and QUILLMART_CUPS_OUTDIR; cups_stop ends it.
+# "QuillmartPDF" and exports CUPS_SERVER, QUILLMART_CUPS_QUEUE and QUILLMART_CUPS_OUTDIR
+# (cups-pdf writes into the printing user's ~/PDF); cups_stop ends the server by its pid.
 cups_start() {
   cups_dir=$(mktemp -d /tmp/quillmart-cups.XXXXXX)
-  mkdir -p "$cups_dir"/{spool,cache,log,run,out,ppd}
-  chmod 0755 "$cups_dir" "$cups_dir/out"
+  mkdir -p "$cups_dir"/{spool,cache,log,run}
+  chmod 0755 "$cups_dir"
   local port=$((20000 + RANDOM % 20000))
   cat >"$cups_dir/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
@@ -26,18 +27,16 @@ ServerRoot $cups_dir
 RequestRoot $cups_dir/spool
 CacheDir $cups_dir/cache
 StateDir $cups_dir/run
-LogFilePrefix $cups_dir/log/
 ErrorLog $cups_dir/log/error_log
 AccessLog $cups_dir/log/access_log
 PageLog $cups_dir/log/page_log
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
-User root
-Group root
+User lp
+Group lp
 Sandboxing Relaxed
 FileDevice Yes
 CONF
-  # cups-pdf reads its own configuration from /etc/cups; point its output at our folder.
   /usr/sbin/cupsd -f -c "$cups_dir/cupsd.conf" -s "$cups_dir/cups-files.conf" &
   cups_pid=$!
   export CUPS_SERVER="$cups_dir/run/cups.sock"
@@ -46,11 +45,15 @@ CONF
     echo "cupsd did not start; the real-printer test will be skipped" >&2
     return 0
   fi
-  lpadmin -p QuillmartPDF -E -v "file://$cups_dir/out/job.pdf" -m raw >/dev/null 2>&1 || true
-  cupsenable QuillmartPDF >/dev/null 2>&1 || true
-  cupsaccept QuillmartPDF >/dev/null 2>&1 || true
+  if ! lpadmin -p QuillmartPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; then
+    echo "could not add the cups-pdf queue; the real-printer test will be skipped" >&2
+    return 0
+  fi
+  cupsenable QuillmartPDF
+  cupsaccept QuillmartPDF
   export QUILLMART_CUPS_QUEUE=QuillmartPDF
-  export QUILLMART_CUPS_OUTDIR="$cups_dir/out"
+  QUILLMART_CUPS_OUTDIR="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+  export QUILLMART_CUPS_OUTDIR
 }
 
 cups_stop() {

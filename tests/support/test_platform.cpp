@@ -6,7 +6,7 @@
 TempPaths::TempPaths(const QString &root)
     : data(QDir(root).filePath(QStringLiteral("data")))
     , documents(QDir(root).filePath(QStringLiteral("documents")))
-    , assets(qEnvironmentVariable("QUILLMART_ASSETS"))
+    , assets(QStringLiteral(QUILLMART_TEST_ASSETS))
 {
     QDir().mkpath(data);
     QDir().mkpath(documents);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class PdfFont;
+typedef struct _HPDF_Dict_Rec *HPDF_Page;
+
+// Draws on one page with the origin at the top left and y growing downwards.
+class PdfCanvas
+{
+public:
+    PdfCanvas(HPDF_Page page, double pageHeight);
+
+    // Text whose line box starts at top; the baseline sits one ascent below it.
+    void text(double x, double top, const PdfFont &font, double size, const QString &text);
+    void line(double x1, double y1, double x2, double y2, double thickness, bool dashed = false);
+    void fillRect(double x, double y, double width, double height, const QColor &color);
+
+private:
+    HPDF_Page _page;
+    double _height;
+};

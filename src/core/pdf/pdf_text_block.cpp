@@ -1,0 +1,84 @@
+#include "core/pdf/pdf_text_block.h"
+
+#include "core/pdf/pdf_canvas.h"
+
+PdfTextBlock::PdfTextBlock(QString text, PdfTextStyle style, PdfAlign align, int maxLines)
+    : _text(std::move(text))
+    , _style(style)
+    , _align(align)
+    , _maxLines(maxLines)
+{
+}
+
+double PdfTextBlock::naturalWidth() const
+{
+    return _style.font.width(_text, _style.size);
+}
+
+QStringList PdfTextBlock::lines(double width) const
+{
+    const PdfFont &font = _style.font;
+    const double size = _style.size;
+    const auto fits = [&](const QString &s) { return font.width(s, size) <= width + 1e-6; };
+    if (fits(_text))
+        return {_text};
+
+    QStringList result;
+    QString current;
+    const auto flush = [&] {
+        result << current;
+        current.clear();
+    };
+    for (const QString &word : _text.split(QLatin1Char(' '))) {
+        const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (fits(candidate)) {
+            current = candidate;
+            continue;
+        }
+        if (!current.isEmpty())
+            flush();
+        // A word wider than the line is broken between characters.
+        QString piece;
+        for (const QChar c : word) {
+            if (!piece.isEmpty() && !fits(piece + c)) {
+                result << piece;
+                piece.clear();
+            }
+            piece += c;
+        }
+        current = piece;
+        if (_maxLines > 0 && result.size() > _maxLines)
+            break;
+    }
+    if (!current.isEmpty() || result.isEmpty())
+        flush();
+
+    if (_maxLines > 0 && result.size() > _maxLines) {
+        result = result.mid(0, _maxLines);
+        QString &last = result.last();
+        while (!last.isEmpty() && !fits(last + QStringLiteral("...")))
+            last.chop(1);
+        last += QStringLiteral("...");
+    }
+    return result;
+}
+
+double PdfTextBlock::height(double width) const
+{
+    return lines(width).size() * _style.font.lineHeight(_style.size);
+}
+
+void PdfTextBlock::draw(PdfCanvas &canvas, double x, double y, double width) const
+{
+    const double lineHeight = _style.font.lineHeight(_style.size);
+    for (const QString &line : lines(width)) {
+        const double w = _style.font.width(line, _style.size);
+        double left = x;
+        if (_align == PdfAlign::Center)
+            left = x + (width - w) / 2;
+        else if (_align == PdfAlign::Right)
+            left = x + width - w;
+        canvas.text(left, y, _style.font, _style.size, line);
+        y += lineHeight;
+    }
+}

@@ -1,0 +1,190 @@
+#include "services/printing_service.h"
+
+#include "core/database/database_thread.h"
+#include "core/pdf/pdf_canvas.h"
+#include "core/pdf/pdf_column_block.h"
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_row_block.h"
+#include "core/pdf/pdf_rule_block.h"
+#include "core/pdf/pdf_space_block.h"
+#include "core/pdf/pdf_table_block.h"
+#include "core/pdf/pdf_text_block.h"
+#include "core/platform/print_facility.h"
+#include "core/utils/number_format.h"
+#include "core/utils/shop_details_helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+const PageFormat kA4{QStringLiteral("A4"), 595.2756, 841.8898, 56.6929};
+
+struct Faces
+{
+    PdfFont regular;
+    PdfFont bold;
+    PdfFont helvetica;
+};
+
+PdfBlockPtr text(const QString &s, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left)
+{
+    return PdfTextBlock::make(s, PdfTextStyle{font, size}, align, 2);
+}
+
+PdfBlockPtr divider()
+{
+    return PdfRuleBlock::make(1, 16);
+}
+
+PdfTableRow tableHeader(const Faces &f)
+{
+    const PdfTextStyle style{f.bold, 12};
+    return {{QStringLiteral("Product"), style, PdfAlign::Left},  {QStringLiteral("Qty"), style, PdfAlign::Center},
+            {QStringLiteral("Price"), style, PdfAlign::Right},   {QStringLiteral("Disc"), style, PdfAlign::Right},
+            {QStringLiteral("GST"), style, PdfAlign::Right},     {QStringLiteral("Total"), style, PdfAlign::Right}};
+}
+
+PdfTableRow tableRow(const InvoiceItem &item, const Faces &f)
+{
+    const PdfTextStyle style{f.helvetica, 12};
+    const QString discount =
+        item.discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(item.discount)) : QStringLiteral("-");
+    return {{item.productName, style, PdfAlign::Left},
+            {QString::number(item.quantity), style, PdfAlign::Center},
+            {NumberFormat::fixed2(item.price), style, PdfAlign::Right},
+            {discount, style, PdfAlign::Right},
+            {NumberFormat::fixed2(item.gstAmount), style, PdfAlign::Right},
+            {NumberFormat::fixed2(item.total), style, PdfAlign::Right}};
+}
+
+} // namespace
+
+PrintingService::PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility,
+                                 QString fontsDir, QWidget *dialogParent)
+    : _databaseThread(databaseThread)
+    , _database(database)
+    , _facility(facility)
+    , _fontsDir(std::move(fontsDir))
+    , _dialogParent(dialogParent)
+{
+}
+
+QFuture<void> PrintingService::printInvoice(const Invoice &invoice)
+{
+    // The profile read and the document both happen off the UI thread; the dialog on it.
+    auto document = _databaseThread.submit([database = &_database, invoice, fonts = _fontsDir] {
+        return _generatePdf(invoice, ShopDetailsHelper::getDetails(*database), fonts);
+    });
+    PrintFacility *facility = &_facility;
+    const QString jobName = QStringLiteral("Invoice_") + invoice.invoiceNumber;
+    QPointer<QWidget> parent = _dialogParent;
+    return document
+        .then(QCoreApplication::instance(),
+              [facility, jobName, parent](const QByteArray &bytes) {
+                  // Whatever paper the dialog asks for, the document stays A4.
+                  return facility->layoutPdf(parent, jobName, std::nullopt, [bytes](const PageFormat &) { return bytes; });
+              })
+        .unwrap()
+        .then([](bool) {});
+}
+
+QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir)
+{
+    PdfDocument document;
+    const PdfFont helvetica = document.standardFont(PdfDocument::Standard::Helvetica);
+    const QDir fonts(fontsDir);
+    const PdfFont regular = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica);
+    const PdfFont bold = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf"))).value_or(helvetica);
+    const Faces f{regular, bold, helvetica};
+
+    const double margin = kA4.margin;
+    const double width = kA4.width - 2 * margin;
+    const double contentHeight = kA4.height - 2 * margin;
+
+    // 1. Shop on the left, invoice on the right.
+    const PdfBlockPtr shopBlock = PdfColumnBlock::make({
+        text(shop.name, bold, 20),
+        text(shop.address, regular, 12),
+        text(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12),
+        text(QStringLiteral("Phone: ") + shop.phone, regular, 12),
+    });
+    const PdfBlockPtr invoiceBlock = PdfColumnBlock::make({
+        text(QStringLiteral("INVOICE"), bold, 24, PdfAlign::Right),
+        text(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),
+        text(QStringLiteral("Date: ") + invoice.createdAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")), helvetica, 12,
+             PdfAlign::Right),
+    });
+    const double invoiceWidth = std::min(invoiceBlock->naturalWidth(), width / 2);
+    const PdfBlockPtr header = PdfRowBlock::make(
+        {{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}}, PdfRowBlock::VAlign::Center);
+
+    const QString customer = invoice.customerName.value_or(QString());
+    std::vector<PdfBlockPtr> top{
+        header,
+        PdfSpaceBlock::make(20),
+        divider(),
+        text(QStringLiteral("Bill To:"), bold, 12),
+        text(customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer, helvetica, 12),
+        text(invoice.customerPhone.value_or(QString()), helvetica, 12),
+        PdfSpaceBlock::make(20),
+    };
+
+    const PdfBlockPtr totals = PdfColumnBlock::make({
+        text(QStringLiteral("Subtotal: ") + NumberFormat::fixed2(invoice.subtotal), helvetica, 12, PdfAlign::Right),
+        text(QStringLiteral("CGST: ") + NumberFormat::fixed2(invoice.cgst), helvetica, 12, PdfAlign::Right),
+        text(QStringLiteral("SGST: ") + NumberFormat::fixed2(invoice.sgst), helvetica, 12, PdfAlign::Right),
+        PdfSpaceBlock::make(5),
+        text(QStringLiteral("GRAND TOTAL: Rs. ") + NumberFormat::fixed2(invoice.total), bold, 18, PdfAlign::Right),
+    });
+    const std::vector<PdfBlockPtr> bottom{PdfSpaceBlock::make(10), divider(),
+                                          PdfRowBlock::make({{nullptr, 0, 1}, {totals, 0, 0}})};
+    const PdfBlockPtr closing = text(QStringLiteral("Thank you for your business!"), regular, 12, PdfAlign::Center);
+
+    // The page is one page: rows that do not fit make way for a note, so the totals and
+    // the closing line always stay on the paper.
+    PdfTableBlock::Style tableStyle;
+    tableStyle.shares = {3, 1, 1.5, 1.5, 1.5, 2};
+    tableStyle.headerBackground = QColor(224, 224, 224);
+    std::vector<PdfTableRow> rows;
+    for (const InvoiceItem &item : invoice.items)
+        rows.push_back(tableRow(item, f));
+    auto table = std::make_shared<PdfTableBlock>(tableStyle, tableHeader(f), rows);
+
+    double fixed = closing->height(width);
+    for (const auto &block : top)
+        fixed += block->height(width);
+    for (const auto &block : bottom)
+        fixed += block->height(width);
+    if (fixed + table->height(width) > contentHeight) {
+        const auto noteFor = [&](int left) {
+            return PdfTableRow{{QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
+                                PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
+        };
+        int shown = table->rowCount();
+        std::shared_ptr<PdfTableBlock> cut;
+        do {
+            --shown;
+            cut = table->slice(0, std::max(shown, 0), {noteFor(table->rowCount() - shown)});
+        } while (shown > 0 && fixed + cut->height(width) > contentHeight);
+        table = cut;
+    }
+
+    HPDF_Page page = document.addPage(kA4.width, kA4.height);
+    PdfCanvas canvas(page, kA4.height);
+    double y = margin;
+    for (const auto &block : top) {
+        block->draw(canvas, margin, y, width);
+        y += block->height(width);
+    }
+    table->draw(canvas, margin, y, width);
+    y += table->height(width);
+    for (const auto &block : bottom) {
+        block->draw(canvas, margin, y, width);
+        y += block->height(width);
+    }
+    closing->draw(canvas, margin, kA4.height - margin - closing->height(width), width);
+    return document.save();
+}

@@ -1,0 +1,148 @@
+#include "core/database/sql_connection.h"
+#include "core/utils/shop_details_helper.h"
+#include "services/printing_service.h"
+#include "support/pdf_tools.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+InvoiceItem line(const char *name, qint64 quantity, double price, double discount, double gstRate)
+{
+    InvoiceItem item;
+    item.productId = 1;
+    item.productName = QString::fromUtf8(name);
+    item.quantity = quantity;
+    item.price = price;
+    item.discount = discount;
+    item.gstPercentage = gstRate;
+    const double taxable = (price - discount) * quantity;
+    item.gstAmount = taxable * gstRate / 100;
+    item.total = taxable + item.gstAmount;
+    return item;
+}
+
+Invoice invoice(int lines = 2)
+{
+    Invoice inv;
+    inv.invoiceNumber = QStringLiteral("INV-1");
+    inv.customerName = QString();
+    inv.customerPhone = QString();
+    inv.paymentMode = QStringLiteral("UPI");
+    inv.createdAt = QDateTime(QDate(2025, 12, 14), QTime(21, 5, 30));
+    inv.items = {line("Bath Soap", 1, 100, 0, 18), line("Basmati Rice 5kg", 2, 350, 5, 5)};
+    for (int i = 2; i < lines; ++i)
+        inv.items.append(line("Extra item", 1, 10, 0, 12));
+    double gst = 0;
+    for (const InvoiceItem &item : inv.items) {
+        inv.subtotal += item.price * double(item.quantity);
+        gst += item.gstAmount;
+        inv.total += item.total;
+    }
+    inv.cgst = gst / 2;
+    inv.sgst = gst / 2;
+    return inv;
+}
+
+class CheckoutInvoiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShopDetailsHelper::saveDetails(t.database, QStringLiteral("Gupta Stores"), QStringLiteral("Ramesh Gupta"),
+                                       QStringLiteral("12 MG Road, Pune"), QStringLiteral("98765 43210"),
+                                       QStringLiteral("27ABCDE1234F1Z5"));
+        t.database.close();
+    }
+
+    PdfFacts print(const Invoice &inv, const QString &fontsDir)
+    {
+        PrintingService service(*t.databaseThread, t.database, t.printer, fontsDir);
+        auto done = service.printInvoice(inv);
+        EXPECT_TRUE(waitFor(done));
+        done.waitForFinished();
+        EXPECT_EQ(t.printer.jobs.size(), 1u);
+        return t.printer.jobs.empty() ? PdfFacts{} : readPdf(t.printer.jobs.back().bytes);
+    }
+
+    QString fonts() const { return QDir(t.paths.assetsDir()).filePath(QStringLiteral("fonts")); }
+
+    TestPlatform t;
+};
+
+} // namespace
+
+TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
+{
+    const PdfFacts pdf = print(invoice(), fonts());
+    ASSERT_EQ(t.printer.jobs.size(), 1u);
+    EXPECT_EQ(t.printer.jobs[0].name, QStringLiteral("Invoice_INV-1"));
+    EXPECT_FALSE(t.printer.jobs[0].format.has_value());
+
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_NEAR(pdf.pageSize.width(), 595.28, 0.01);
+    EXPECT_NEAR(pdf.pageSize.height(), 841.89, 0.01);
+    // libharu names the bold face "Roboto-Bold,Bold".
+    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Regular$"))).size(), 1)
+        << pdf.fonts.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Bold"))).size(), 1);
+    EXPECT_TRUE(pdf.fonts.contains(QStringLiteral("Helvetica")));
+    EXPECT_FALSE(pdf.embeddedFonts.contains(QStringLiteral("Helvetica")));
+
+    const QString &text = pdf.text;
+    for (const char *expected : {"Gupta Stores", "12 MG Road, Pune", "GSTIN: 27ABCDE1234F1Z5", "Phone: 98765 43210",
+                                 "INVOICE", "#INV-1", "Date: 14-12-2025 21:05", "Bill To:", "Walk-in Customer",
+                                 "Product", "Qty", "Price", "Disc", "GST", "Total", "-5.00", "18.00", "118.00",
+                                 "Subtotal: 800.00", "GRAND TOTAL: Rs. ", "Thank you for your business!"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    // The GST column shows the amount, not the rate; only the grand total carries "Rs.".
+    EXPECT_FALSE(text.contains(QStringLiteral("18%")));
+    EXPECT_EQ(text.count(QStringLiteral("Rs.")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral("UPI")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Ramesh")));
+    // The soap line has no discount: its Disc cell is "-" alone.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Bath Soap\\s+1\\s+100.00\\s+-\\s+18.00\\s+118.00")).match(text).hasMatch())
+        << text.toStdString();
+}
+
+TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
+{
+    const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.embeddedFonts.isEmpty()) << pdf.fonts.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("Helvetica")});
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
+}
+
+TEST_F(CheckoutInvoiceTest, ManyLinesStayOnOnePageWithTotalsAndACountOfWhatWasLeftOut)
+{
+    Invoice inv = invoice(60);
+    inv.customerName = QStringLiteral("Anita Sharma");
+    inv.customerPhone = QStringLiteral("90000 12345");
+    const PdfFacts pdf = print(inv, fonts());
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Anita Sharma")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Thank you for your business!")));
+    const auto note = QRegularExpression(QStringLiteral("\\.\\.\\. (\\d+) more lines")).match(pdf.text);
+    ASSERT_TRUE(note.hasMatch()) << pdf.text.toStdString();
+    const int shown = int(pdf.text.count(QStringLiteral("Extra item"))) + 2;
+    EXPECT_EQ(shown + note.captured(1).toInt(), 60);
+}
+
+TEST_F(CheckoutInvoiceTest, AProfileReadFailureFailsThePrint)
+{
+    QFile file(t.database.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("garbage").repeated(200));
+    file.close();
+    PrintingService service(*t.databaseThread, t.database, t.printer, fonts());
+    auto done = service.printInvoice(invoice());
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_ANY_THROW(done.waitForFinished());
+    EXPECT_TRUE(t.printer.jobs.empty());
+}

@@ -1,0 +1,57 @@
+#include "support/pdf_tools.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace {
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+PdfFacts readPdf(const QByteArray &pdf)
+{
+    PdfFacts facts;
+    QTemporaryFile file(QStringLiteral("quillmart-XXXXXX.pdf"));
+    if (!file.open())
+        return facts;
+    file.write(pdf);
+    file.flush();
+    const QString path = file.fileName();
+
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("9999"), path});
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    facts.pages = pages.match(info).captured(1).toInt();
+    static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        facts.pageSizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    if (!facts.pageSizes.isEmpty())
+        facts.pageSize = facts.pageSizes.first();
+
+    facts.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    facts.pageTexts = facts.text.split(QLatin1Char('\f'));
+
+    const QStringList lines = run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'));
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList cols = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cols.size() < 5)
+            continue;
+        QString name = cols[0];
+        if (name.size() > 7 && name[6] == QLatin1Char('+'))
+            name = name.mid(7);
+        facts.fonts << name;
+        // Columns from the right: object ID (2), uni, sub, emb.
+        if (cols[cols.size() - 5] == QStringLiteral("yes"))
+            facts.embeddedFonts << name;
+    }
+    return facts;
+}
