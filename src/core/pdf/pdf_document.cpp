@@ -20,7 +20,7 @@ PdfDocument::PdfDocument()
     _doc = HPDF_New(recordError, _error.get());
     if (!_doc)
         throw AppError(QStringLiteral("Could not start a PDF document"));
-    HPDF_SetCompressionMode(_doc, HPDF_COMP_ALL);
+    HPDF_SetCompressionMode(_doc, HPDF_COMP_TEXT | HPDF_COMP_METADATA);
     HPDF_UseUTFEncodings(_doc);
     check("start the PDF document");
 }
@@ -50,18 +50,18 @@ PdfFont PdfDocument::standardFont(Standard face)
     return PdfFont(font, false);
 }
 
-std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path)
+std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path, bool unicode)
 {
     if (!QFile::exists(path))
         return std::nullopt;
     const char *name = HPDF_LoadTTFontFromFile(_doc, QFile::encodeName(path).constData(), HPDF_TRUE);
-    HPDF_Font font = name ? HPDF_GetFont(_doc, name, "UTF-8") : nullptr;
+    HPDF_Font font = name ? HPDF_GetFont(_doc, name, unicode ? "UTF-8" : "WinAnsiEncoding") : nullptr;
     if (!font || *_error != 0) {
         *_error = 0;
         HPDF_ResetError(_doc);
         return std::nullopt;
     }
-    return PdfFont(font, true);
+    return PdfFont(font, unicode);
 }
 
 HPDF_Page PdfDocument::addPage(double width, double height)

@@ -24,7 +24,9 @@ public:
 
     PdfFont standardFont(Standard face);
     // Loads and embeds a TrueType face; nullopt when the file is missing or unreadable.
-    std::optional<PdfFont> loadTrueType(const QString &path);
+    // A unicode face takes any text; a WinAnsi one is far quicker to build but takes only
+    // what that encoding has.
+    std::optional<PdfFont> loadTrueType(const QString &path, bool unicode = true);
 
     HPDF_Page addPage(double width, double height);
     QByteArray save();

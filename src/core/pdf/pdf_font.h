@@ -27,6 +27,8 @@ public:
 
     // UTF-16 text to the WinAnsi (Windows-1252) bytes of the standard PDF faces.
     static QByteArray toWinAnsi(const QString &text);
+    // True when every character has a WinAnsi byte.
+    static bool fitsWinAnsi(const QString &text);
 
 private:
     HPDF_Font _handle = nullptr;

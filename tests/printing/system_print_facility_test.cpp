@@ -1,0 +1,121 @@
+#include "core/platform/system_print_facility.h"
+#include "core/utils/print_helper.h"
+#include "support/pdf_tools.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SystemPrintFacility::Chooser answer(std::optional<PrintDestination> destination, std::optional<PageFormat> *asked = nullptr)
+{
+    return [destination, asked](QWidget *, const QString &, const std::optional<PageFormat> &format) {
+        if (asked)
+            *asked = format;
+        return QtFuture::makeReadyFuture(destination);
+    };
+}
+
+QByteArray receipt(const QString &number)
+{
+    const Row invoice{{QStringLiteral("invoice_number"), number},   {QStringLiteral("subtotal"), 100.0},
+                      {QStringLiteral("cgst"), 9.0},                {QStringLiteral("sgst"), 9.0},
+                      {QStringLiteral("total"), 118.0},             {QStringLiteral("payment_mode"), QStringLiteral("Cash")},
+                      {QStringLiteral("created_at"), QStringLiteral("2025-12-14T21:05:00.000")}};
+    const Row item{{QStringLiteral("product_name"), QStringLiteral("Soap")}, {QStringLiteral("quantity"), qint64(1)},
+                   {QStringLiteral("price"), 100.0}, {QStringLiteral("discount"), 0.0},
+                   {QStringLiteral("gst_amount"), 18.0}, {QStringLiteral("total"), 118.0}};
+    ShopDetails shop;
+    shop.name = QStringLiteral("Gupta Stores");
+    return PrintHelper::buildDocument(QStringLiteral("Thermal"), invoice, {item}, shop, QDateTime::currentDateTime());
+}
+
+} // namespace
+
+TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
+{
+    int built = 0;
+    const auto build = [&](const PageFormat &) {
+        ++built;
+        return QByteArray("%PDF-1.4 test");
+    };
+    SystemPrintFacility cancelled(answer(std::nullopt));
+    auto none = cancelled.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), std::nullopt, build);
+    ASSERT_TRUE(waitFor(none));
+    EXPECT_FALSE(none.result());
+    EXPECT_EQ(built, 0);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.pdf"));
+    std::optional<PageFormat> asked;
+    SystemPrintFacility toFile(answer(PrintDestination{{}, target, 1}, &asked));
+    auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), PrintHelper::pageFormat(QStringLiteral("A5")), build);
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_TRUE(done.result());
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->name, QStringLiteral("A5"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("%PDF-1.4 test"));
+
+    // A folder that cannot take the file fails the print instead of reporting success.
+    SystemPrintFacility nowhere(answer(PrintDestination{{}, dir.filePath(QStringLiteral("missing/dir/out.pdf")), 1}));
+    auto failed = nowhere.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), std::nullopt, build);
+    ASSERT_TRUE(waitFor(failed));
+    EXPECT_ANY_THROW(failed.waitForFinished());
+}
+
+TEST(SystemPrintFacility, ReadsThePageSizeOfTheDocument)
+{
+    const auto size = SystemPrintFacility::pageSize(receipt(QStringLiteral("INV-7")));
+    ASSERT_TRUE(size.has_value());
+    EXPECT_NEAR(size->width(), 226.77, 0.01);
+    EXPECT_GT(size->height(), 200);
+    EXPECT_FALSE(SystemPrintFacility::pageSize("not a pdf").has_value());
+}
+
+// Prints to the cups-pdf queue of the private CUPS server that the test command starts.
+TEST(SystemPrintFacility, PrintsToARealCupsQueue)
+{
+    const QString queue = qEnvironmentVariable("QUILLMART_CUPS_QUEUE");
+    const QString outDir = qEnvironmentVariable("QUILLMART_CUPS_OUTDIR");
+    if (queue.isEmpty() || outDir.isEmpty())
+        GTEST_SKIP() << "no CUPS server with a cups-pdf queue (the test command starts one)";
+
+    const QString number = QStringLiteral("INV-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QStringList before = QDir(outDir).entryList(QDir::Files);
+    SystemPrintFacility facility(answer(PrintDestination{queue, {}, 1}));
+    auto done = facility.layoutPdf(nullptr, QStringLiteral("Invoice_") + number, PrintHelper::pageFormat(QStringLiteral("Thermal")),
+                                   [&](const PageFormat &) { return receipt(number); });
+    ASSERT_TRUE(waitFor(done, 30000));
+    ASSERT_NO_THROW(done.waitForFinished());
+    EXPECT_TRUE(done.result());
+
+    // cups-pdf converts the job through PostScript and writes a new PDF file.
+    QString found;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            for (const QString &name : QDir(outDir).entryList(QDir::Files)) {
+                if (before.contains(name) || !name.endsWith(QStringLiteral(".pdf")))
+                    continue;
+                const PdfFacts facts = readPdf([&] {
+                    QFile file(QDir(outDir).filePath(name));
+                    file.open(QIODevice::ReadOnly);
+                    return file.readAll();
+                }());
+                if (facts.text.contains(number)) {
+                    found = name;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(arrived) << "no output in " << outDir.toStdString();
+    QFile::remove(QDir(outDir).filePath(found));
+}
