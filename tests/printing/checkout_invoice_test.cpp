@@ -118,6 +118,19 @@ TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
 }
 
+TEST_F(CheckoutInvoiceTest, ShopTextsBeyondWinAnsiKeepTheirCharacters)
+{
+    auto saved = t.databaseThread->submit([&] {
+        ShopDetailsHelper::saveDetails(t.database, QStringLiteral("Café Ñandú"), QString(),
+                                       QStringLiteral("Prices in ₹, MG Road"), QString(), QString());
+    });
+    ASSERT_TRUE(waitFor(saved));
+    const PdfFacts pdf = print(invoice(), fonts());
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Café Ñandú")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Prices in ₹, MG Road"))) << pdf.text.toStdString();
+    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Regular$"))).size(), 1);
+}
+
 TEST_F(CheckoutInvoiceTest, ManyLinesStayOnOnePageWithTotalsAndACountOfWhatWasLeftOut)
 {
     Invoice inv = invoice(60);
