@@ -1,7 +1,6 @@
 #include "core/utils/print_helper.h"
 #include "services/printing_service.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +45,3 @@ void BM_ThermalReceipt40(benchmark::State &state)
 BENCHMARK(BM_ThermalReceipt40)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

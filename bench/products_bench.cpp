@@ -6,7 +6,6 @@
 #include "features/products/presentation/products_state.h"
 #include "features/products/presentation/products_table_model.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -74,12 +73,3 @@ void BM_LoadCatalogue(benchmark::State &state)
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

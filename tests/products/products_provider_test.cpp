@@ -57,13 +57,7 @@ TEST(ProductsNotifier, ChangesReloadAndFailuresLeaveTheList)
 
     // A product on an invoice line: the delete fails back to the caller, no reload follows.
     const qint64 soldId = *notifier.state().products.back().id;
-    auto seeded = t.databaseThread->submit([&t, soldId] {
-        t.database.database().exec(QStringLiteral(
-            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-            "VALUES (1, 'INV-1', 10.0, 0.0, 0.0, 10.0, 'Cash', 'x');"
-            "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, %1, 1, 10.0, 0.0, 10.0)")
-                                       .arg(soldId));
-    });
+    auto seeded = t.databaseThread->submit([&t, soldId] { addInvoiceLine(t.database, soldId); });
     ASSERT_TRUE(waitFor(seeded));
     int changes = 0;
     QObject::connect(&notifier, &ProductsNotifier::changed, [&] { ++changes; });

@@ -60,11 +60,7 @@ TEST_F(ProductsRepositoryTest, ProductOnAnInvoiceCannotBeDeleted)
 {
     const qint64 sold = repository.addProduct(product(QStringLiteral("Sold")));
     const qint64 unsold = repository.addProduct(product(QStringLiteral("Unsold")));
-    t.database.database().exec(QStringLiteral(
-        "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-        "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', '2025-12-14T21:05:00.000');"
-        "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, %1, 1, 60.0, 3.0, 63.0)")
-                                   .arg(sold));
+    addInvoiceLine(t.database, sold);
     try {
         repository.deleteProduct(sold);
         ADD_FAILURE() << "deleted a product that is on an invoice";

@@ -197,13 +197,7 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
 {
     const int milk = rowOf(QStringLiteral("Toned Milk 1L"));
     const qint64 id = screen->model()->productAt(milk).id.value();
-    auto sold = t.databaseThread->submit([&] {
-        t.database.database().exec(QStringLiteral(
-            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-            "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', 'x');"
-            "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, %1, 1, 60.0, 3.0, 63.0)")
-                                       .arg(id));
-    });
+    auto sold = t.databaseThread->submit([&] { addInvoiceLine(t.database, id); });
     ASSERT_TRUE(waitFor(sold));
 
     screen->_confirmDelete(id);

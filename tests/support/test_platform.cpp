@@ -1,5 +1,7 @@
 #include "support/test_platform.h"
 
+#include "core/database/sql_connection.h"
+
 #include <QDir>
 #include <QPromise>
 
@@ -63,4 +65,16 @@ TestPlatform::~TestPlatform()
 Platform TestPlatform::platform()
 {
     return Platform{&clock, &paths, &preferences, &fileDialog, &launcher, &printer};
+}
+
+void addInvoiceLine(DatabaseHelper &database, qint64 productId, qint64 invoiceId)
+{
+    SqlConnection &db = database.database();
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, "
+                              "payment_mode, created_at) VALUES (?, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', "
+                              "'2025-12-14T21:05:00.000')"),
+               {invoiceId});
+    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
+                              "VALUES (?, ?, 1, 60.0, 3.0, 63.0)"),
+               {invoiceId, productId});
 }

@@ -82,6 +82,9 @@ public:
     std::vector<Job> jobs;
 };
 
+// Records a one-line sale of the product (invoice id 1 unless given), straight in SQL.
+void addInvoiceLine(DatabaseHelper &database, qint64 productId, qint64 invoiceId = 1);
+
 // A whole test world: temporary folders, fixed clock, fakes, database thread and container.
 class TestPlatform
 {

@@ -1,6 +1,7 @@
 #include "core/theme/app_icons.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -203,6 +204,20 @@ QPixmap pixmap(AppIcon icon, const QColor &color, int size, bool filled)
 QIcon icon(AppIcon which, const QColor &color, int size, bool filled)
 {
     return QIcon(pixmap(which, color, size, filled));
+}
+
+QLabel *tile(AppIcon which, const QColor &color, int box, int iconSize, int radius, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(box, box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(pixmap(which, color, iconSize));
+    label->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: %4px;")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(radius));
+    return label;
 }
 
 } // namespace AppIcons

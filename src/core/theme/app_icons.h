@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QLabel;
+class QWidget;
+
 // The program's line icons, drawn on a 24-unit grid so they scale cleanly.
 enum class AppIcon {
     Dashboard,
@@ -34,5 +37,8 @@ namespace AppIcons {
 // filled: the selected (rounded, filled) look; otherwise the outlined look.
 QPixmap pixmap(AppIcon icon, const QColor &color, int size, bool filled = false);
 QIcon icon(AppIcon icon, const QColor &color, int size = 24, bool filled = false);
+
+// A label showing the icon on a lightly tinted rounded square of its colour.
+QLabel *tile(AppIcon icon, const QColor &color, int box, int iconSize, int radius, QWidget *parent);
 
 } // namespace AppIcons

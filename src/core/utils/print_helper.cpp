@@ -347,15 +347,7 @@ QWidget *PrintHelper::_buildPrintOption(AppIcon icon, const QColor &color, std::
     layout->setContentsMargins(8, 12, 8, 12);
     layout->setSpacing(16);
 
-    auto *iconBox = new QLabel(option);
-    iconBox->setFixedSize(48, 48);
-    iconBox->setAlignment(Qt::AlignCenter);
-    iconBox->setPixmap(AppIcons::pixmap(icon, color, 26));
-    QColor tint = color;
-    tint.setAlpha(0x1F);
-    iconBox->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 12px;")
-                               .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha()));
-    layout->addWidget(iconBox);
+    layout->addWidget(AppIcons::tile(icon, color, 48, 26, 12, option));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

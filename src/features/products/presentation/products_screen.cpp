@@ -227,16 +227,9 @@ QWidget *ProductsScreen::_buildStatBadge(const QString &label, const QString &va
     auto *layout = new QHBoxLayout(badge);
     layout->setContentsMargins(16, 12, 24, 12);
     layout->setSpacing(14);
-    auto *iconLabel = new QLabel(badge);
+    QLabel *iconLabel = AppIcons::tile(icon, color, 44, 24, 10, badge);
     iconLabel->setObjectName(QStringLiteral("badgeIcon"));
     iconLabel->setProperty("iconColor", color.name());
-    iconLabel->setPixmap(AppIcons::pixmap(icon, color, 24));
-    iconLabel->setFixedSize(44, 44);
-    iconLabel->setAlignment(Qt::AlignCenter);
-    QColor tint = color;
-    tint.setAlpha(0x1F);
-    iconLabel->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 10px;")
-                                 .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha()));
     layout->addWidget(iconLabel);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
