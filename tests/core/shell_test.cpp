@@ -1,6 +1,7 @@
 #include "core/navigation/navigation_provider.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/custom_title_bar.h"
+#include "core/widgets/date_picker.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "features/home/home_screen.h"
@@ -8,6 +9,7 @@
 #include "support/test_platform.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,4 +137,36 @@ TEST_F(ShellTest, MessagesQueueOneAfterAnother)
     QTRY_COMPARE(messenger->currentText(), QStringLiteral("second"));
     QTRY_COMPARE(messenger->currentText(), QString());
     ASSERT_EQ(shown.count(), 2);
+}
+
+TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
+{
+    QDate picked;
+    int calls = 0;
+    const auto open = [&] {
+        DatePicker::show(app->homeScreen()->page(0), QDate(2025, 12, 14), QDate(2020, 1, 1), QDate(2025, 12, 31),
+                         [&](const QDate &date) {
+                             picked = date;
+                             ++calls;
+                         });
+        return app->overlays()->topPanel();
+    };
+    QWidget *dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_GE(dialog->mapTo(app.get(), QPoint(0, 0)).y(), 40);
+    auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 14));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 12, 31));
+    calendar->setSelectedDate(QDate(2025, 11, 3));
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("OK"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(picked, QDate(2025, 11, 3));
+
+    // Escape closes it without a date.
+    dialog = open();
+    QTest::keyClick(app->overlays()->topBackdrop(), Qt::Key_Escape);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(calls, 1);
 }

@@ -4,7 +4,10 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFile>
 #include <QPromise>
 
@@ -68,6 +71,36 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     auto failed = nowhere.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), std::nullopt, build);
     ASSERT_TRUE(waitFor(failed));
     EXPECT_ANY_THROW(failed.waitForFinished());
+}
+
+TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
+{
+    SystemPrintFacility facility;
+    QWidget window;
+    window.show();
+    int built = 0;
+    auto done = facility.layoutPdf(&window, QStringLiteral("Invoice_INV-1"), PrintHelper::pageFormat(QStringLiteral("A5")),
+                                   [&](const PageFormat &) {
+                                       ++built;
+                                       return QByteArray();
+                                   });
+    QPrintDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = window.findChild<QPrintDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    QStringList names;
+    for (int i = 0; i < printers->count(); ++i)
+        names << printers->itemText(i);
+    EXPECT_TRUE(names.filter(QStringLiteral("Print to File")).size() == 1) << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+
+    dialog->reject();
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_FALSE(done.result());
+    EXPECT_EQ(built, 0);
 }
 
 TEST(SystemPrintFacility, ReadsThePageSizeOfTheDocument)

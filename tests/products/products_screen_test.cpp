@@ -218,6 +218,36 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
 }
 
+TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
+{
+    ProductsRepository repository(t.database, t.clock);
+    auto added = t.databaseThread->submit([&] {
+        for (const QString &name : {QString(10000, QLatin1Char('x')), QStringLiteral("Chai ☕ 🍵 \"Masala\""),
+                                    QStringLiteral("दूध (टोंड) १ लीटर")}) {
+            Product p;
+            p.name = name;
+            p.hsnCode = QStringLiteral("'; DROP TABLE products; --");
+            p.sellingPrice = -12.5;
+            p.stockQuantity = -3;
+            repository.addProduct(p);
+        }
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    ASSERT_EQ(screen->model()->rowCount(), 6);
+    EXPECT_EQ(cell(0, ProductsTableModel::Price), QStringLiteral("₹-12.50"));
+    EXPECT_EQ(cell(0, ProductsTableModel::InStock), QStringLiteral("-3 Units"));
+    EXPECT_EQ(cell(2, ProductsTableModel::Name).size(), 10000);
+    EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("4"));
+    // Painting every cell, with hover, must neither crash nor grow the rows.
+    screen->table()->resize(1100, 600);
+    const QImage image = screen->table()->viewport()->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(screen->table()->rowHeight(row), 65);
+}
+
 TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)
 {
     auto restock = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 5")); });

@@ -83,14 +83,6 @@ double Row::realOr(const QString &column, double fallback) const
     return fallback;
 }
 
-qint64 Row::integerOr(const QString &column, qint64 fallback) const
-{
-    const SqlValue *value = find(column);
-    if (const auto *i = value ? std::get_if<qint64>(value) : nullptr)
-        return *i;
-    return fallback;
-}
-
 QString Row::textOr(const QString &column, const QString &fallback) const
 {
     const SqlValue *value = find(column);

@@ -44,7 +44,6 @@ public:
 
     // Lenient readers for display: NULL, missing or another kind give the fallback.
     double realOr(const QString &column, double fallback) const;
-    qint64 integerOr(const QString &column, qint64 fallback) const;
     QString textOr(const QString &column, const QString &fallback = {}) const;
 
     const std::vector<Cell> &cells() const { return _cells; }

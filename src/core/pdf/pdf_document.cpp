@@ -15,9 +15,8 @@ void recordError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void *user)
 } // namespace
 
 PdfDocument::PdfDocument()
-    : _error(std::make_unique<unsigned long>(0))
+    : _doc(HPDF_New(recordError, &_error))
 {
-    _doc = HPDF_New(recordError, _error.get());
     if (!_doc)
         throw AppError(QStringLiteral("Could not start a PDF document"));
     HPDF_SetCompressionMode(_doc, HPDF_COMP_TEXT | HPDF_COMP_METADATA);
@@ -32,10 +31,10 @@ PdfDocument::~PdfDocument()
 
 void PdfDocument::check(const char *what)
 {
-    if (*_error == 0)
+    if (_error == 0)
         return;
-    const unsigned long code = *_error;
-    *_error = 0;
+    const unsigned long code = _error;
+    _error = 0;
     HPDF_ResetError(_doc);
     throw AppError(QStringLiteral("Could not %1 (PDF error 0x%2)").arg(QLatin1String(what)).arg(code, 4, 16, QLatin1Char('0')));
 }
@@ -56,8 +55,8 @@ std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path, bool unico
         return std::nullopt;
     const char *name = HPDF_LoadTTFontFromFile(_doc, QFile::encodeName(path).constData(), HPDF_TRUE);
     HPDF_Font font = name ? HPDF_GetFont(_doc, name, unicode ? "UTF-8" : "WinAnsiEncoding") : nullptr;
-    if (!font || *_error != 0) {
-        *_error = 0;
+    if (!font || _error != 0) {
+        _error = 0;
         HPDF_ResetError(_doc);
         return std::nullopt;
     }
@@ -83,8 +82,8 @@ QByteArray PdfDocument::save()
     HPDF_ResetStream(_doc);
     HPDF_ReadFromStream(_doc, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &size);
     // Reading to the end reports HPDF_STREAM_EOF, which is not a failure.
-    if (*_error == HPDF_STREAM_EOF) {
-        *_error = 0;
+    if (_error == HPDF_STREAM_EOF) {
+        _error = 0;
         HPDF_ResetError(_doc);
     }
     check("read the PDF document");

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 typedef struct _HPDF_Doc_Rec *HPDF_Doc;
@@ -34,6 +33,6 @@ public:
 private:
     void check(const char *what);
 
+    unsigned long _error = 0; // set by libharu's error handler
     HPDF_Doc _doc;
-    std::unique_ptr<unsigned long> _error;
 };

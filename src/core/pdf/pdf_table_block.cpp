@@ -63,11 +63,6 @@ double PdfTableBlock::height(double width) const
     return total;
 }
 
-double PdfTableBlock::naturalWidth() const
-{
-    return 0;
-}
-
 void PdfTableBlock::drawRow(PdfCanvas &canvas, const PdfTableRow &cells, const std::vector<double> &widths, double x,
                             double y, double height) const
 {
@@ -134,11 +129,8 @@ std::shared_ptr<PdfTableBlock> PdfTableBlock::slice(int first, int count, std::v
     std::vector<PdfTableRow> rows(_rows.begin() + first, _rows.begin() + first + count);
     rows.insert(rows.end(), extra.begin(), extra.end());
     Style style = _style;
-    if (style.shares.empty()) {
-        // Keep the whole table's proportions on every slice.
-        style.shares.clear();
-        const auto natural = columnWidths(1000);
-        style.shares = natural;
-    }
+    // Keep the whole table's proportions on every slice.
+    if (style.shares.empty())
+        style.shares = columnWidths(1000);
     return std::make_shared<PdfTableBlock>(style, _header, std::move(rows));
 }

@@ -37,7 +37,6 @@ public:
 
     double height(double width) const override;
     void draw(PdfCanvas &canvas, double x, double y, double width) const override;
-    double naturalWidth() const override;
 
     int rowCount() const { return int(_rows.size()); }
     std::vector<double> columnWidths(double width) const;

@@ -1,6 +1,5 @@
 #include "core/utils/print_helper.h"
 
-#include "core/errors/app_error.h"
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_column_block.h"
 #include "core/pdf/pdf_document.h"
@@ -22,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
