@@ -16,14 +16,16 @@ constexpr int kProducts = 50000;
 
 QList<Product> makeProducts()
 {
-    static const char *const words[] = {"Toned", "Milk", "Rice", "Basmati", "Soap", "Atta", "Dal", "Ghee", "Tea", "Oil"};
+    static const char *const words[] = {"Toned", "Milk", "Rice", "Basmati", "Soap",
+                                        "Atta",  "Dal",  "Ghee", "Tea",     "Oil"};
     QList<Product> products;
     products.reserve(kProducts);
     for (int i = 0; i < kProducts; ++i) {
         Product p;
         p.id = kProducts - i;
         p.name = QStringLiteral("%1 %2 %3 pack %4")
-                     .arg(QLatin1String(words[i % 10]), QLatin1String(words[(i / 10) % 10]), QLatin1String(words[(i / 100) % 10]))
+                     .arg(QLatin1String(words[i % 10]), QLatin1String(words[(i / 10) % 10]),
+                          QLatin1String(words[(i / 100) % 10]))
                      .arg(i);
         p.hsnCode = QString::number(1000 + i % 9000);
         p.sellingPrice = 10 + (i % 997) * 0.25;
@@ -39,7 +41,8 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     ProductsTableModel model;
     model.setProducts(makeProducts());
-    const QString queries[] = {QStringLiteral("m"), QStringLiteral("mi"), QStringLiteral("mil"), QStringLiteral("milk")};
+    const QString queries[] = {QStringLiteral("m"), QStringLiteral("mi"), QStringLiteral("mil"),
+                               QStringLiteral("milk")};
     int i = 0;
     for (auto _ : state) {
         model.setSearchQuery(queries[i++ % 4]);

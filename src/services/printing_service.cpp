@@ -42,9 +42,9 @@ PdfBlockPtr divider()
 PdfTableRow tableHeader(const Faces &f)
 {
     const PdfTextStyle style{f.bold, 12};
-    return {{QStringLiteral("Product"), style, PdfAlign::Left},  {QStringLiteral("Qty"), style, PdfAlign::Center},
-            {QStringLiteral("Price"), style, PdfAlign::Right},   {QStringLiteral("Disc"), style, PdfAlign::Right},
-            {QStringLiteral("GST"), style, PdfAlign::Right},     {QStringLiteral("Total"), style, PdfAlign::Right}};
+    return {{QStringLiteral("Product"), style, PdfAlign::Left}, {QStringLiteral("Qty"), style, PdfAlign::Center},
+            {QStringLiteral("Price"), style, PdfAlign::Right},  {QStringLiteral("Disc"), style, PdfAlign::Right},
+            {QStringLiteral("GST"), style, PdfAlign::Right},    {QStringLiteral("Total"), style, PdfAlign::Right}};
 }
 
 PdfTableRow tableRow(const InvoiceItem &item, const Faces &f)
@@ -85,7 +85,8 @@ QFuture<void> PrintingService::printInvoice(const Invoice &invoice)
         .then(QCoreApplication::instance(),
               [facility, jobName, parent](const QByteArray &bytes) {
                   // Whatever paper the dialog asks for, the document stays A4.
-                  return facility->layoutPdf(parent, jobName, std::nullopt, [bytes](const PageFormat &) { return bytes; });
+                  return facility->layoutPdf(parent, jobName, std::nullopt,
+                                             [bytes](const PageFormat &) { return bytes; });
               })
         .unwrap()
         .then([](bool) {});
@@ -122,8 +123,8 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
              PdfAlign::Right),
     });
     const double invoiceWidth = std::min(invoiceBlock->naturalWidth(), width / 2);
-    const PdfBlockPtr header = PdfRowBlock::make(
-        {{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}}, PdfRowBlock::VAlign::Center);
+    const PdfBlockPtr header = PdfRowBlock::make({{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}},
+                                                 PdfRowBlock::VAlign::Center);
 
     const QString customer = invoice.customerName.value_or(QString());
     std::vector<PdfBlockPtr> top{
@@ -164,8 +165,9 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
         fixed += block->height(width);
     if (fixed + table->height(width) > contentHeight) {
         const auto noteFor = [&](int left) {
-            return PdfTableRow{{QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
-                                PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
+            return PdfTableRow{
+                {QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
+                 PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
         };
         int shown = table->rowCount();
         std::shared_ptr<PdfTableBlock> cut;

@@ -16,8 +16,8 @@ class QWidget;
 class PrintingService
 {
 public:
-    PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility,
-                    QString fontsDir, QWidget *dialogParent = nullptr);
+    PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility, QString fontsDir,
+                    QWidget *dialogParent = nullptr);
 
     // Reads the shop profile, builds the document and hands it to the print dialog. Ends
     // when the dialog has closed, printed or cancelled; any failure ends it with the error.

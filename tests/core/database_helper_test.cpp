@@ -46,21 +46,26 @@ void writeOldFile(const QString &path, int version)
         "gst_percentage REAL NOT NULL, stock_quantity INTEGER NOT NULL, created_at TEXT NOT NULL);"
         "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT NOT NULL, "
         "address TEXT, gstin TEXT, created_at TEXT NOT NULL);"));
-    const QString customerColumns = version >= 2 ? QStringLiteral("customer_name TEXT, customer_phone TEXT, ") : QString();
-    db->exec(QStringLiteral("CREATE TABLE invoices (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_number TEXT NOT NULL, "
-                            "customer_id INTEGER, ") + customerColumns +
-             QStringLiteral("subtotal REAL NOT NULL, cgst REAL NOT NULL, sgst REAL NOT NULL, total REAL NOT NULL, "
-                            "payment_mode TEXT NOT NULL, created_at TEXT NOT NULL, "
-                            "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION);"
-                            "CREATE TABLE invoice_items (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_id INTEGER NOT NULL, "
-                            "product_id INTEGER NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, "
-                            "discount REAL NOT NULL DEFAULT 0.0, gst_amount REAL NOT NULL, total REAL NOT NULL, "
-                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
-                            "FOREIGN KEY (product_id) REFERENCES products (id));"
-                            "INSERT INTO products VALUES (1, 'Toned Milk 1L', NULL, 0.0, 60.0, 0.0, 5.0, 10, '2024-01-01T10:00:00.000');"
-                            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-                            "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', '2024-01-01T10:05:00.000');"
-                            "INSERT INTO invoice_items VALUES (1, 1, 1, 1, 60.0, 0.0, 3.0, 63.0);"));
+    const QString customerColumns =
+        version >= 2 ? QStringLiteral("customer_name TEXT, customer_phone TEXT, ") : QString();
+    db->exec(
+        QStringLiteral("CREATE TABLE invoices (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_number TEXT NOT NULL, "
+                       "customer_id INTEGER, ")
+        + customerColumns
+        + QStringLiteral(
+            "subtotal REAL NOT NULL, cgst REAL NOT NULL, sgst REAL NOT NULL, total REAL NOT NULL, "
+            "payment_mode TEXT NOT NULL, created_at TEXT NOT NULL, "
+            "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION);"
+            "CREATE TABLE invoice_items (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_id INTEGER NOT NULL, "
+            "product_id INTEGER NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, "
+            "discount REAL NOT NULL DEFAULT 0.0, gst_amount REAL NOT NULL, total REAL NOT NULL, "
+            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
+            "FOREIGN KEY (product_id) REFERENCES products (id));"
+            "INSERT INTO products VALUES (1, 'Toned Milk 1L', NULL, 0.0, 60.0, 0.0, 5.0, 10, "
+            "'2024-01-01T10:00:00.000');"
+            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
+            "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', '2024-01-01T10:05:00.000');"
+            "INSERT INTO invoice_items VALUES (1, 1, 1, 1, 60.0, 0.0, 3.0, 63.0);"));
     db->setUserVersion(version);
 }
 
@@ -76,18 +81,19 @@ protected:
 TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtVersionThree)
 {
     SqlConnection &db = helper.database();
-    EXPECT_EQ(tables(db), (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"),
-                                       QStringLiteral("invoices"), QStringLiteral("products"),
-                                       QStringLiteral("shop_profile")}));
+    EXPECT_EQ(tables(db),
+              (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
+                           QStringLiteral("products"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), 3);
     EXPECT_EQ(columns(db, QStringLiteral("invoices")),
               (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
-                           QStringLiteral("customer_name"), QStringLiteral("customer_phone"), QStringLiteral("subtotal"),
-                           QStringLiteral("cgst"), QStringLiteral("sgst"), QStringLiteral("total"),
-                           QStringLiteral("payment_mode"), QStringLiteral("created_at")}));
+                           QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
+                           QStringLiteral("subtotal"), QStringLiteral("cgst"), QStringLiteral("sgst"),
+                           QStringLiteral("total"), QStringLiteral("payment_mode"), QStringLiteral("created_at")}));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("quillmart.db"))));
     // Only the primary keys' own indexes.
-    EXPECT_TRUE(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")).empty());
+    EXPECT_TRUE(
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")).empty());
 }
 
 TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
@@ -135,18 +141,22 @@ TEST_F(DatabaseHelperTest, ReopensAfterCloseWithForeignKeysOn)
 TEST_F(DatabaseHelperTest, RefusesOrphanLinesAndSecondProfiles)
 {
     SqlConnection &db = helper.database();
-    db.exec(QStringLiteral("INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x');"
-                           "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-                           "VALUES (1, 'INV-1', 40.0, 3.6, 3.6, 47.2, 'Cash', 'x');"));
+    db.exec(QStringLiteral(
+        "INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x');"
+        "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
+        "VALUES (1, 'INV-1', 40.0, 3.6, 3.6, 47.2, 'Cash', 'x');"));
     const struct
     {
         const char *sql;
     } refused[] = {
-        {"INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (99, 1, 1, 40.0, 7.2, 47.2)"},
-        {"INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, 99, 1, 40.0, 7.2, 47.2)"},
+        {"INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (99, 1, 1, "
+         "40.0, 7.2, 47.2)"},
+        {"INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, 99, 1, "
+         "40.0, 7.2, 47.2)"},
         {"INSERT INTO shop_profile (id, name) VALUES (2, 'Other')"},
         {"DELETE FROM products WHERE id = 1; "
-         "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, 1, 1, 40.0, 7.2, 47.2)"},
+         "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) VALUES (1, 1, 1, "
+         "40.0, 7.2, 47.2)"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.sql);

@@ -84,16 +84,16 @@ TEST(DatabaseThread, RunsJobsInOrderOffTheUiThreadAndCarriesErrors)
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(offUiThread);
 
-    QFuture<qint64> failing = t.databaseThread->submit([&t] {
-        return qint64(t.database.database().query(QStringLiteral("SELECT * FROM no_such_table")).size());
-    });
+    QFuture<qint64> failing = t.databaseThread->submit(
+        [&t] { return qint64(t.database.database().query(QStringLiteral("SELECT * FROM no_such_table")).size()); });
     ASSERT_TRUE(waitFor(failing));
     EXPECT_THROW(failing.result(), SqlError);
 
     // The continuation comes back on the UI thread.
     bool onUi = false;
     QObject context;
-    auto done = t.databaseThread->submit([] { return 1; }).then(&context, [&](int) { onUi = QThread::currentThread() == ui; });
+    auto done =
+        t.databaseThread->submit([] { return 1; }).then(&context, [&](int) { onUi = QThread::currentThread() == ui; });
     ASSERT_TRUE(waitFor(done));
     EXPECT_TRUE(onUi);
 }

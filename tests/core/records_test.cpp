@@ -67,9 +67,8 @@ TEST(ProductModel, RefusesValuesOfTheWrongKind)
         const char *column;
         SqlValue value;
     } cases[] = {
-        {"selling_price", qint64(60)},        {"purchase_price", SqlValue()},
-        {"gst_percentage", QStringLiteral("18")}, {"discount_percentage", qint64(0)},
-        {"stock_quantity", 12.0},             {"name", SqlValue()},
+        {"selling_price", qint64(60)},      {"purchase_price", SqlValue()}, {"gst_percentage", QStringLiteral("18")},
+        {"discount_percentage", qint64(0)}, {"stock_quantity", 12.0},       {"name", SqlValue()},
         {"stock_quantity", SqlValue()},
     };
     for (const auto &c : cases) {
@@ -88,10 +87,11 @@ TEST(ProductModel, MapsToTheNineColumnsInOrder)
     QStringList names;
     for (const auto &cell : row.cells())
         names << cell.first;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
-                                  QStringLiteral("purchase_price"), QStringLiteral("selling_price"),
-                                  QStringLiteral("discount_percentage"), QStringLiteral("gst_percentage"),
-                                  QStringLiteral("stock_quantity"), QStringLiteral("created_at")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
+                           QStringLiteral("purchase_price"), QStringLiteral("selling_price"),
+                           QStringLiteral("discount_percentage"), QStringLiteral("gst_percentage"),
+                           QStringLiteral("stock_quantity"), QStringLiteral("created_at")}));
     EXPECT_EQ(row.text(QStringLiteral("hsn_code")), QStringLiteral(""));
     EXPECT_EQ(row.text(QStringLiteral("created_at")), QStringLiteral("2024-03-05T14:07:09.123"));
     p.id.reset();
@@ -133,9 +133,10 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
     QStringList names;
     for (const auto &cell : line.cells())
         names << cell.first;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
-                                  QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
-                                  QStringLiteral("total")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
+                           QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
+                           QStringLiteral("total")}));
     EXPECT_EQ(line.real(QStringLiteral("discount")), 5.0);
 }
 
@@ -154,8 +155,9 @@ TEST(ShopDetailsHelper, GetSaveAndReplace)
     ShopDetailsHelper::saveDetails(database, QStringLiteral("गुप्ता स्टोर्स"), QString(), QStringLiteral(""),
                                    QStringLiteral("0"), QStringLiteral("\"quoted\""));
     const ShopDetails saved = ShopDetailsHelper::getDetails(database);
-    EXPECT_EQ(saved, (ShopDetails{QStringLiteral("गुप्ता स्टोर्स"), QString(), QString(), QStringLiteral("0"),
-                                  QStringLiteral("\"quoted\"")}));
+    EXPECT_EQ(saved,
+              (ShopDetails{QStringLiteral("गुप्ता स्टोर्स"), QString(), QString(), QStringLiteral("0"),
+                           QStringLiteral("\"quoted\"")}));
     const auto rows = database.database().query(QStringLiteral("SELECT * FROM shop_profile"));
     ASSERT_EQ(rows.size(), 1u);
     // Empty texts stay texts, not NULL.

@@ -50,8 +50,8 @@ TEST_F(ShellTest, OpensAtHomeWithTheFrame)
     HomeScreen *home = app->homeScreen();
     EXPECT_EQ(home->currentPage(), home->page(0));
     EXPECT_TRUE(home->destination(0)->isChecked());
-    const QStringList labels{QStringLiteral("Home"),   QStringLiteral("Billing"), QStringLiteral("Invoices"),
-                             QStringLiteral("Stock"),  QStringLiteral("Reports"), QStringLiteral("Settings")};
+    const QStringList labels{QStringLiteral("Home"),  QStringLiteral("Billing"), QStringLiteral("Invoices"),
+                             QStringLiteral("Stock"), QStringLiteral("Reports"), QStringLiteral("Settings")};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(home->destination(i)->text(), labels[i]);
 }

@@ -94,10 +94,27 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_FALSE(pdf.embeddedFonts.contains(QStringLiteral("Helvetica")));
 
     const QString &text = pdf.text;
-    for (const char *expected : {"Gupta Stores", "12 MG Road, Pune", "GSTIN: 27ABCDE1234F1Z5", "Phone: 98765 43210",
-                                 "INVOICE", "#INV-1", "Date: 14-12-2025 21:05", "Bill To:", "Walk-in Customer",
-                                 "Product", "Qty", "Price", "Disc", "GST", "Total", "-5.00", "18.00", "118.00",
-                                 "Subtotal: 800.00", "GRAND TOTAL: Rs. ", "Thank you for your business!"})
+    for (const char *expected : {"Gupta Stores",
+                                 "12 MG Road, Pune",
+                                 "GSTIN: 27ABCDE1234F1Z5",
+                                 "Phone: 98765 43210",
+                                 "INVOICE",
+                                 "#INV-1",
+                                 "Date: 14-12-2025 21:05",
+                                 "Bill To:",
+                                 "Walk-in Customer",
+                                 "Product",
+                                 "Qty",
+                                 "Price",
+                                 "Disc",
+                                 "GST",
+                                 "Total",
+                                 "-5.00",
+                                 "18.00",
+                                 "118.00",
+                                 "Subtotal: 800.00",
+                                 "GRAND TOTAL: Rs. ",
+                                 "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     // The GST column shows the amount, not the rate; only the grand total carries "Rs.".
     EXPECT_FALSE(text.contains(QStringLiteral("18%")));
@@ -105,7 +122,8 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_FALSE(text.contains(QStringLiteral("UPI")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ramesh")));
     // The soap line has no discount: its Disc cell is "-" alone.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Bath Soap\\s+1\\s+100.00\\s+-\\s+18.00\\s+118.00")).match(text).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("Bath Soap\\s+1\\s+100.00\\s+-\\s+18.00\\s+118.00")).match(text).hasMatch())
         << text.toStdString();
 }
 

@@ -29,7 +29,7 @@ Row invoiceRow()
 
 Row itemRow(const QString &name, double discount = 0)
 {
-    return Row{{QStringLiteral("id"), qint64(1)},        {QStringLiteral("invoice_id"), qint64(1)},
+    return Row{{QStringLiteral("id"), qint64(1)},         {QStringLiteral("invoice_id"), qint64(1)},
                {QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("quantity"), qint64(2)},
                {QStringLiteral("price"), 100.0},          {QStringLiteral("discount"), discount},
                {QStringLiteral("gst_amount"), 36.0},      {QStringLiteral("total"), 236.0},
@@ -85,16 +85,17 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     EXPECT_EQ(job.format->name, QStringLiteral("Thermal"));
 
     const QString &text = one->text;
-    for (const char *expected : {"GUPTA STORES", "Invoice: #INV-1", "Date: 14 Dec 2025, 09:05 PM", "Mode: UPI",
-                                 "Bill To:", "Anita Sharma", "Ph: 90000 12345", "Item", "Qty", "Total",
-                                 "Subtotal:", "Rs. 800.00", "CGST:", "Rs. 26.25", "SGST:", "GRAND", "Rs. 842.50",
-                                 "Thank you for your business!"})
+    for (const char *expected :
+         {"GUPTA STORES", "Invoice: #INV-1", "Date: 14 Dec 2025, 09:05 PM", "Mode: UPI", "Bill To:", "Anita Sharma",
+          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "Rs. 800.00", "CGST:", "Rs. 26.25", "SGST:", "GRAND",
+          "Rs. 842.50", "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
     EXPECT_FALSE(text.contains(QStringLiteral("GST ")));
-    EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()), (QSet<QString>{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"),
-                                                 QStringLiteral("Helvetica-Oblique")}));
+    EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()),
+              (QSet<QString>{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"),
+                             QStringLiteral("Helvetica-Oblique")}));
     EXPECT_TRUE(one->embeddedFonts.isEmpty());
 }
 
@@ -119,7 +120,9 @@ TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndSixColumns)
         for (const char *expected : {"Item Description", "Price", "Disc", "GST", "-12.50", "Unknown Item",
                                      "Invoice: #INV-1", "GRAND", "TOTAL:", "Rs. 842.50"})
             EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+2\\s+100.00\\s+-\\s+36.00\\s+236.00")).match(pdf->text).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+2\\s+100.00\\s+-\\s+36.00\\s+236.00"))
+                        .match(pdf->text)
+                        .hasMatch())
             << pdf->text.toStdString();
     }
     EXPECT_EQ(t.printer.jobs[1].format->name, QStringLiteral("A5"));
@@ -209,8 +212,9 @@ TEST_F(ReprintTest, ChooserOffersThreeLayoutsAndPrintsThePickedOne)
     QStringList titles;
     for (auto *option : sheet->findChildren<QAbstractButton *>())
         titles << option->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Professional Invoice (A4)"),
-                                   QStringLiteral("Multi-part Invoice (A5)")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Professional Invoice (A4)"),
+                           QStringLiteral("Multi-part Invoice (A5)")}));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("Multi-part Invoice (A5)")), Qt::LeftButton);
     EXPECT_EQ(app.overlays()->count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));

@@ -6,16 +6,17 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QFile>
 #include <QPromise>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-SystemPrintFacility::Chooser answer(std::optional<PrintDestination> destination, std::optional<PageFormat> *asked = nullptr)
+SystemPrintFacility::Chooser answer(std::optional<PrintDestination> destination,
+                                    std::optional<PageFormat> *asked = nullptr)
 {
     return [destination, asked](QWidget *, const QString &, const std::optional<PageFormat> &format) {
         if (asked)
@@ -26,13 +27,19 @@ SystemPrintFacility::Chooser answer(std::optional<PrintDestination> destination,
 
 QByteArray receipt(const QString &number)
 {
-    const Row invoice{{QStringLiteral("invoice_number"), number},   {QStringLiteral("subtotal"), 100.0},
-                      {QStringLiteral("cgst"), 9.0},                {QStringLiteral("sgst"), 9.0},
-                      {QStringLiteral("total"), 118.0},             {QStringLiteral("payment_mode"), QStringLiteral("Cash")},
+    const Row invoice{{QStringLiteral("invoice_number"), number},
+                      {QStringLiteral("subtotal"), 100.0},
+                      {QStringLiteral("cgst"), 9.0},
+                      {QStringLiteral("sgst"), 9.0},
+                      {QStringLiteral("total"), 118.0},
+                      {QStringLiteral("payment_mode"), QStringLiteral("Cash")},
                       {QStringLiteral("created_at"), QStringLiteral("2025-12-14T21:05:00.000")}};
-    const Row item{{QStringLiteral("product_name"), QStringLiteral("Soap")}, {QStringLiteral("quantity"), qint64(1)},
-                   {QStringLiteral("price"), 100.0}, {QStringLiteral("discount"), 0.0},
-                   {QStringLiteral("gst_amount"), 18.0}, {QStringLiteral("total"), 118.0}};
+    const Row item{{QStringLiteral("product_name"), QStringLiteral("Soap")},
+                   {QStringLiteral("quantity"), qint64(1)},
+                   {QStringLiteral("price"), 100.0},
+                   {QStringLiteral("discount"), 0.0},
+                   {QStringLiteral("gst_amount"), 18.0},
+                   {QStringLiteral("total"), 118.0}};
     ShopDetails shop;
     shop.name = QStringLiteral("Gupta Stores");
     return PrintHelper::buildDocument(QStringLiteral("Thermal"), invoice, {item}, shop, QDateTime::currentDateTime());
@@ -57,7 +64,8 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     const QString target = dir.filePath(QStringLiteral("out.pdf"));
     std::optional<PageFormat> asked;
     SystemPrintFacility toFile(answer(PrintDestination{{}, target, 1}, &asked));
-    auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), PrintHelper::pageFormat(QStringLiteral("A5")), build);
+    auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"),
+                                 PrintHelper::pageFormat(QStringLiteral("A5")), build);
     ASSERT_TRUE(waitFor(done));
     EXPECT_TRUE(done.result());
     ASSERT_TRUE(asked.has_value());
@@ -79,8 +87,8 @@ TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
     QWidget window;
     window.show();
     int built = 0;
-    auto done = facility.layoutPdf(&window, QStringLiteral("Invoice_INV-1"), PrintHelper::pageFormat(QStringLiteral("A5")),
-                                   [&](const PageFormat &) {
+    auto done = facility.layoutPdf(&window, QStringLiteral("Invoice_INV-1"),
+                                   PrintHelper::pageFormat(QStringLiteral("A5")), [&](const PageFormat &) {
                                        ++built;
                                        return QByteArray();
                                    });
@@ -94,7 +102,8 @@ TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
     QStringList names;
     for (int i = 0; i < printers->count(); ++i)
         names << printers->itemText(i);
-    EXPECT_TRUE(names.filter(QStringLiteral("Print to File")).size() == 1) << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(names.filter(QStringLiteral("Print to File")).size() == 1)
+        << names.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
 
     dialog->reject();
@@ -123,7 +132,8 @@ TEST(SystemPrintFacility, PrintsToARealCupsQueue)
     const QString number = QStringLiteral("INV-%1").arg(QDateTime::currentMSecsSinceEpoch());
     const QStringList before = QDir(outDir).entryList(QDir::Files);
     SystemPrintFacility facility(answer(PrintDestination{queue, {}, 1}));
-    auto done = facility.layoutPdf(nullptr, QStringLiteral("Invoice_") + number, PrintHelper::pageFormat(QStringLiteral("Thermal")),
+    auto done = facility.layoutPdf(nullptr, QStringLiteral("Invoice_") + number,
+                                   PrintHelper::pageFormat(QStringLiteral("Thermal")),
                                    [&](const PageFormat &) { return receipt(number); });
     ASSERT_TRUE(waitFor(done, 30000));
     ASSERT_NO_THROW(done.waitForFinished());

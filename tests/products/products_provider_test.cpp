@@ -82,9 +82,8 @@ TEST(ProductsNotifier, UnreadableRowGivesErrorAndInvalidationLoadsAfresh)
     ASSERT_TRUE(notifier->state().hasError());
     EXPECT_TRUE(notifier->state().error.contains(QStringLiteral("selling_price")));
 
-    auto fixed = t.databaseThread->submit([&t] {
-        t.database.database().exec(QStringLiteral("UPDATE products SET selling_price = 12.5"));
-    });
+    auto fixed = t.databaseThread->submit(
+        [&t] { t.database.database().exec(QStringLiteral("UPDATE products SET selling_price = 12.5")); });
     ASSERT_TRUE(waitFor(fixed));
     t.container->invalidate(productsProvider);
     ProductsNotifier &fresh = t.container->read(productsProvider);

@@ -116,11 +116,13 @@ TEST_F(ProductsScreenTest, ShowsTheCatalogueWithItsForms)
     EXPECT_EQ(cell(milk, ProductsTableModel::Tax), QStringLiteral("5.0%"));
     EXPECT_EQ(cell(milk, ProductsTableModel::Discount), QStringLiteral("—"));
     EXPECT_EQ(cell(milk, ProductsTableModel::InStock), QStringLiteral("4 Units"));
-    EXPECT_TRUE(screen->model()->index(milk, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
+    EXPECT_TRUE(
+        screen->model()->index(milk, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
     EXPECT_EQ(cell(soap, ProductsTableModel::HsnCode), QStringLiteral("—"));
     EXPECT_EQ(cell(soap, ProductsTableModel::Price), QStringLiteral("₹45.50"));
     EXPECT_EQ(cell(soap, ProductsTableModel::Discount), QStringLiteral("10.0% OFF"));
-    EXPECT_FALSE(screen->model()->index(soap, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
+    EXPECT_FALSE(
+        screen->model()->index(soap, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
     EXPECT_GE(screen->table()->rowHeight(0), 65);
 
     EXPECT_EQ(badge(QStringLiteral("Total Products")), QStringLiteral("3"));
@@ -215,7 +217,8 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
     EXPECT_EQ(screen->model()->rowCount(), 3);
     screen->_confirmDelete(soap);
     click("confirmDelete");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
 }
 
 TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
@@ -250,14 +253,16 @@ TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
 
 TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)
 {
-    auto restock = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 5")); });
+    auto restock = t.databaseThread->submit(
+        [&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 5")); });
     ASSERT_TRUE(waitFor(restock));
     t.container->read(productsProvider).loadProducts();
     settle();
     EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("0"));
     EXPECT_EQ(badgeIconColor(QStringLiteral("Low Stock Items")), QStringLiteral("#2e7d32"));
 
-    auto broken = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 'many'")); });
+    auto broken = t.databaseThread->submit(
+        [&] { t.database.database().exec(QStringLiteral("UPDATE products SET stock_quantity = 'many'")); });
     ASSERT_TRUE(waitFor(broken));
     t.container->read(productsProvider).loadProducts();
     settle();

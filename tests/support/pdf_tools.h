@@ -9,11 +9,11 @@
 struct PdfFacts
 {
     int pages = 0;
-    QSizeF pageSize;                // first page, points
-    QList<QSizeF> pageSizes;        // every page
-    QString text;                   // pdftotext -layout
-    QStringList pageTexts;          // per page
-    QStringList fonts;              // base names without the subset prefix
+    QSizeF pageSize; // first page, points
+    QList<QSizeF> pageSizes; // every page
+    QString text; // pdftotext -layout
+    QStringList pageTexts; // per page
+    QStringList fonts; // base names without the subset prefix
     QStringList embeddedFonts;
 };
 

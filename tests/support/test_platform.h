@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/qt_printers.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/platform/app_paths.h"
@@ -11,6 +10,7 @@
 #include "core/platform/print_facility.h"
 #include "core/platform/process_launcher.h"
 #include "core/providers/provider_container.h"
+#include "support/qt_printers.h"
 
 #include <QMap>
 #include <QStringList>

@@ -11,14 +11,13 @@
 
 namespace {
 
-const QString kCreateShopProfile = QStringLiteral(
-    "CREATE TABLE shop_profile ("
-    "id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "name TEXT, "
-    "owner_name TEXT, "
-    "address TEXT, "
-    "phone TEXT, "
-    "gstin TEXT)");
+const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
+                                                  "id INTEGER PRIMARY KEY CHECK (id = 1), "
+                                                  "name TEXT, "
+                                                  "owner_name TEXT, "
+                                                  "address TEXT, "
+                                                  "phone TEXT, "
+                                                  "gstin TEXT)");
 
 } // namespace
 
@@ -84,51 +83,47 @@ void DatabaseHelper::_onConfigure(SqlConnection &db)
 
 void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
 {
-    db.exec(QStringLiteral(
-        "CREATE TABLE products ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "name TEXT NOT NULL, "
-        "hsn_code TEXT, "
-        "purchase_price REAL NOT NULL, "
-        "selling_price REAL NOT NULL, "
-        "discount_percentage REAL NOT NULL DEFAULT 0.0, "
-        "gst_percentage REAL NOT NULL, "
-        "stock_quantity INTEGER NOT NULL, "
-        "created_at TEXT NOT NULL)"));
-    db.exec(QStringLiteral(
-        "CREATE TABLE customers ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "name TEXT NOT NULL, "
-        "phone TEXT NOT NULL, "
-        "address TEXT, "
-        "gstin TEXT, "
-        "created_at TEXT NOT NULL)"));
-    db.exec(QStringLiteral(
-        "CREATE TABLE invoices ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "invoice_number TEXT NOT NULL, "
-        "customer_id INTEGER, "
-        "customer_name TEXT, "
-        "customer_phone TEXT, "
-        "subtotal REAL NOT NULL, "
-        "cgst REAL NOT NULL, "
-        "sgst REAL NOT NULL, "
-        "total REAL NOT NULL, "
-        "payment_mode TEXT NOT NULL, "
-        "created_at TEXT NOT NULL, "
-        "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION)"));
-    db.exec(QStringLiteral(
-        "CREATE TABLE invoice_items ("
-        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "invoice_id INTEGER NOT NULL, "
-        "product_id INTEGER NOT NULL, "
-        "quantity INTEGER NOT NULL, "
-        "price REAL NOT NULL, "
-        "discount REAL NOT NULL DEFAULT 0.0, "
-        "gst_amount REAL NOT NULL, "
-        "total REAL NOT NULL, "
-        "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
-        "FOREIGN KEY (product_id) REFERENCES products (id))"));
+    db.exec(QStringLiteral("CREATE TABLE products ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "name TEXT NOT NULL, "
+                           "hsn_code TEXT, "
+                           "purchase_price REAL NOT NULL, "
+                           "selling_price REAL NOT NULL, "
+                           "discount_percentage REAL NOT NULL DEFAULT 0.0, "
+                           "gst_percentage REAL NOT NULL, "
+                           "stock_quantity INTEGER NOT NULL, "
+                           "created_at TEXT NOT NULL)"));
+    db.exec(QStringLiteral("CREATE TABLE customers ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "name TEXT NOT NULL, "
+                           "phone TEXT NOT NULL, "
+                           "address TEXT, "
+                           "gstin TEXT, "
+                           "created_at TEXT NOT NULL)"));
+    db.exec(QStringLiteral("CREATE TABLE invoices ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "invoice_number TEXT NOT NULL, "
+                           "customer_id INTEGER, "
+                           "customer_name TEXT, "
+                           "customer_phone TEXT, "
+                           "subtotal REAL NOT NULL, "
+                           "cgst REAL NOT NULL, "
+                           "sgst REAL NOT NULL, "
+                           "total REAL NOT NULL, "
+                           "payment_mode TEXT NOT NULL, "
+                           "created_at TEXT NOT NULL, "
+                           "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION)"));
+    db.exec(QStringLiteral("CREATE TABLE invoice_items ("
+                           "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "invoice_id INTEGER NOT NULL, "
+                           "product_id INTEGER NOT NULL, "
+                           "quantity INTEGER NOT NULL, "
+                           "price REAL NOT NULL, "
+                           "discount REAL NOT NULL DEFAULT 0.0, "
+                           "gst_amount REAL NOT NULL, "
+                           "total REAL NOT NULL, "
+                           "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
+                           "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
 }
 

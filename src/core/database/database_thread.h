@@ -24,8 +24,7 @@ public:
     // Runs every job already submitted, then ends the thread. Later jobs are not run.
     void stop();
 
-    template <typename Job>
-    auto submit(Job job) -> QFuture<std::invoke_result_t<Job>>
+    template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job>>
     {
         using Result = std::invoke_result_t<Job>;
         auto promise = std::make_shared<QPromise<Result>>();

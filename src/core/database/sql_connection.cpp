@@ -51,8 +51,8 @@ public:
             rc = sqlite3_bind_double(_stmt, index, *d);
         } else if (const auto *s = std::get_if<QString>(&value)) {
             const QByteArray utf8 = s->toUtf8();
-            rc = sqlite3_bind_text64(_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
         } else {
             rc = sqlite3_bind_null(_stmt, index);
         }
@@ -120,8 +120,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -173,8 +172,7 @@ qint64 SqlConnection::execute(const QString &sql, const std::vector<SqlValue> &p
 {
     Statement statement(_db, sql);
     statement.bind(params);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
     return sqlite3_changes64(_db);
 }
 

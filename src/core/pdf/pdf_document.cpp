@@ -36,14 +36,15 @@ void PdfDocument::check(const char *what)
     const unsigned long code = _error;
     _error = 0;
     HPDF_ResetError(_doc);
-    throw AppError(QStringLiteral("Could not %1 (PDF error 0x%2)").arg(QLatin1String(what)).arg(code, 4, 16, QLatin1Char('0')));
+    throw AppError(
+        QStringLiteral("Could not %1 (PDF error 0x%2)").arg(QLatin1String(what)).arg(code, 4, 16, QLatin1Char('0')));
 }
 
 PdfFont PdfDocument::standardFont(Standard face)
 {
-    const char *name = face == Standard::Helvetica       ? "Helvetica"
-                       : face == Standard::HelveticaBold ? "Helvetica-Bold"
-                                                         : "Helvetica-Oblique";
+    const char *name = face == Standard::Helvetica ? "Helvetica"
+        : face == Standard::HelveticaBold          ? "Helvetica-Bold"
+                                                   : "Helvetica-Oblique";
     HPDF_Font font = HPDF_GetFont(_doc, name, "WinAnsiEncoding");
     check("load the Helvetica face");
     return PdfFont(font, false);

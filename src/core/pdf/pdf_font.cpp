@@ -18,8 +18,8 @@ double PdfFont::width(const QString &text, double size) const
     if (text.isEmpty())
         return 0;
     const QByteArray bytes = encode(text);
-    const HPDF_TextWidth tw = HPDF_Font_TextWidth(_handle, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()),
-                                                  HPDF_UINT(bytes.size()));
+    const HPDF_TextWidth tw =
+        HPDF_Font_TextWidth(_handle, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()), HPDF_UINT(bytes.size()));
     return tw.width * size / 1000.0;
 }
 
@@ -53,8 +53,7 @@ int winAnsiCode(char32_t code)
     return -1;
 }
 
-template <typename Visit>
-void forEachCodePoint(const QString &text, Visit visit)
+template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
 {
     for (auto it = text.begin(); it != text.end(); ++it) {
         char32_t code = it->unicode();

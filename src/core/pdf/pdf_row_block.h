@@ -12,8 +12,8 @@ public:
     struct Cell
     {
         PdfBlockPtr block; // may be null: empty space
-        double fixed = 0;  // > 0: this width
-        double flex = 0;   // > 0: this share of the rest; neither: the content's natural width
+        double fixed = 0; // > 0: this width
+        double flex = 0; // > 0: this share of the rest; neither: the content's natural width
     };
     enum class VAlign { Top, Center };
 

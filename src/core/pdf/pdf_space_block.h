@@ -13,7 +13,7 @@ public:
     static PdfBlockPtr make(double height) { return std::make_shared<PdfSpaceBlock>(height); }
 
     double height(double) const override { return _height; }
-    void draw(PdfCanvas &, double, double, double) const override {}
+    void draw(PdfCanvas &, double, double, double) const override { }
 
 private:
     double _height;

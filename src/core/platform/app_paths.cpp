@@ -8,10 +8,7 @@ namespace {
 class SystemAppPaths final : public AppPaths
 {
 public:
-    QString appDataDir() const override
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    }
+    QString appDataDir() const override { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
     QString documentsDir() const override
     {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

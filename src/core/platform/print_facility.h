@@ -32,8 +32,8 @@ public:
     // Opens the print dialog for a job. The future ends once the dialog has closed: true when
     // the document was sent, false when the user cancelled. A failure to build or send the
     // document ends it with that exception.
-    virtual QFuture<bool> layoutPdf(QWidget *parent, const QString &jobName,
-                                    const std::optional<PageFormat> &format, BuildDocument build) = 0;
+    virtual QFuture<bool> layoutPdf(QWidget *parent, const QString &jobName, const std::optional<PageFormat> &format,
+                                    BuildDocument build) = 0;
 
     static PrintFacility &system();
 };

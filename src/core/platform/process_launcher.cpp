@@ -22,7 +22,10 @@ public:
         return startDetached(QStringLiteral("xdg-open"), {path});
 #endif
     }
-    void exit(int status) override { QCoreApplication::exit(status); }
+    void exit(int status) override
+    {
+        QCoreApplication::exit(status);
+    }
 };
 } // namespace
 

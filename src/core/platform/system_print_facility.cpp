@@ -116,8 +116,8 @@ void SystemPrintFacility::send(const PrintDestination &destination, const QStrin
     int count = 0;
     count = cupsAddOption("copies", QByteArray::number(destination.copies).constData(), count, &options);
     if (const auto size = pageSize(pdf)) {
-        const QByteArray media = "Custom." + QByteArray::number(size->width(), 'f', 2) + "x"
-                                 + QByteArray::number(size->height(), 'f', 2);
+        const QByteArray media =
+            "Custom." + QByteArray::number(size->width(), 'f', 2) + "x" + QByteArray::number(size->height(), 'f', 2);
         count = cupsAddOption("media", media.constData(), count, &options);
     }
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), title.constData(), count, options);
@@ -126,7 +126,7 @@ void SystemPrintFacility::send(const PrintDestination &destination, const QStrin
         throw AppError(QStringLiteral("The printer %1 refused the job: %2")
                            .arg(destination.queue, QString::fromUtf8(cupsLastErrorString())));
     bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, title.constData(), CUPS_FORMAT_PDF, 1)
-                == HTTP_STATUS_CONTINUE;
+        == HTTP_STATUS_CONTINUE;
     sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
     if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {

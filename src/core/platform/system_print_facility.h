@@ -21,8 +21,8 @@ class SystemPrintFacility final : public PrintFacility
 {
 public:
     // Asks where to print; an empty answer is a cancel.
-    using Chooser = std::function<QFuture<std::optional<PrintDestination>>(
-        QWidget *parent, const QString &jobName, const std::optional<PageFormat> &format)>;
+    using Chooser = std::function<QFuture<std::optional<PrintDestination>>(QWidget *parent, const QString &jobName,
+                                                                           const std::optional<PageFormat> &format)>;
 
     // Without a chooser, the system print dialog asks.
     explicit SystemPrintFacility(Chooser chooser = {});

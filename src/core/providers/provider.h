@@ -6,8 +6,7 @@ class ProviderContainer;
 
 // A named recipe for one shared object; the container builds it on first use.
 // Providers are globals: their address is their identity.
-template <typename T>
-struct Provider
+template <typename T> struct Provider
 {
     using Type = T;
     const char *name;

@@ -28,8 +28,7 @@ public:
     DatabaseThread &databaseThread() const { return _databaseThread; }
     DatabaseHelper &database() const { return _database; }
 
-    template <typename T>
-    T &read(const Provider<T> &provider)
+    template <typename T> T &read(const Provider<T> &provider)
     {
         auto it = _objects.find(&provider);
         if (it == _objects.end()) {
@@ -40,35 +39,27 @@ public:
         return *static_cast<T *>(it->second.object);
     }
 
-    template <typename T>
-    bool contains(const Provider<T> &provider) const
-    {
-        return _objects.count(&provider) != 0;
-    }
+    template <typename T> bool contains(const Provider<T> &provider) const { return _objects.count(&provider) != 0; }
 
     // Drops the object; watchers get a fresh one at once, other readers on their next read.
-    template <typename T>
-    void invalidate(const Provider<T> &provider)
-    {
-        invalidateKey(&provider);
-    }
+    template <typename T> void invalidate(const Provider<T> &provider) { invalidateKey(&provider); }
 
     // Calls onChange on every change of the provided holder (its changed() signal) and
     // when the holder is rebuilt. The holder must be a QObject with a changed() signal.
-    template <typename T, typename Slot>
-    void watch(const Provider<T> &provider, QObject *receiver, Slot onChange)
+    template <typename T, typename Slot> void watch(const Provider<T> &provider, QObject *receiver, Slot onChange)
     {
         static_assert(std::is_base_of_v<QObject, T>);
         const auto attach = [this, &provider, receiver, onChange] {
             QObject::connect(&read(provider), &T::changed, receiver, onChange);
         };
         attach();
-        connect(this, &ProviderContainer::invalidated, receiver, [attach, onChange, key = &provider](const void *which) {
-            if (which != key)
-                return;
-            attach();
-            onChange();
-        });
+        connect(this, &ProviderContainer::invalidated, receiver,
+                [attach, onChange, key = &provider](const void *which) {
+                    if (which != key)
+                        return;
+                    attach();
+                    onChange();
+                });
     }
 
 signals:
@@ -83,8 +74,7 @@ private:
         Deleter deleter;
     };
 
-    template <typename T>
-    static Deleter makeDeleter()
+    template <typename T> static Deleter makeDeleter()
     {
         return [](void *object, bool later) {
             auto *typed = static_cast<T *>(object);

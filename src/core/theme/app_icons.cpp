@@ -113,8 +113,8 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
     case AppIcon::Edit:
-        p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5),
-                                 QPointF(8.5, 19)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5), QPointF(8.5, 19)}));
         p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
         break;
     case AppIcon::Delete:
@@ -158,8 +158,8 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawPolyline(QPolygonF({QPointF(3, 13.5), QPointF(12, 19.5), QPointF(21, 13.5)}));
         break;
     case AppIcon::Pdf:
-        p.drawPolygon(QPolygonF({QPointF(5, 2.5), QPointF(14.5, 2.5), QPointF(19, 7), QPointF(19, 21.5),
-                                 QPointF(5, 21.5)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(5, 2.5), QPointF(14.5, 2.5), QPointF(19, 7), QPointF(19, 21.5), QPointF(5, 21.5)}));
         p.drawPolyline(QPolygonF({QPointF(14.5, 2.5), QPointF(14.5, 7), QPointF(19, 7)}));
         p.setFont(QFont(QStringLiteral("Sans Serif"), 4, QFont::Bold));
         p.drawText(QRectF(5, 11, 14, 8), Qt::AlignCenter, QStringLiteral("PDF"));

@@ -90,12 +90,14 @@ PdfBlockPtr invoiceLines(const Row &invoice, const QString &date, const Layout &
     const QString name = invoice.textOr(QStringLiteral("customer_name"));
     const QString customer = name.isEmpty() ? QStringLiteral("Walk-in Customer") : name;
     const SqlValue *phone = invoice.find(QStringLiteral("customer_phone"));
-    const bool hasPhone = phone && std::holds_alternative<QString>(*phone) && std::get<QString>(*phone) != QStringLiteral("N/A");
+    const bool hasPhone =
+        phone && std::holds_alternative<QString>(*phone) && std::get<QString>(*phone) != QStringLiteral("N/A");
     const QString number = invoice.textOr(QStringLiteral("invoice_number"));
     const QString mode = invoice.textOr(QStringLiteral("payment_mode"));
     const double size = l.lines();
 
-    std::vector<PdfBlockPtr> customerLines{text(QStringLiteral("Bill To:"), l.bold, size), text(customer, l.normal, size)};
+    std::vector<PdfBlockPtr> customerLines{text(QStringLiteral("Bill To:"), l.bold, size),
+                                           text(customer, l.normal, size)};
     if (hasPhone)
         customerLines.push_back(text(QStringLiteral("Ph: ") + std::get<QString>(*phone), l.normal, size));
 
@@ -130,10 +132,14 @@ std::shared_ptr<PdfTableBlock> itemsTable(const std::vector<Row> &items, const L
     else
         style.headerBackground = QColor(238, 238, 238);
 
-    const QStringList titles = l.thermal ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
-                                         : QStringList{QStringLiteral("Item Description"), QStringLiteral("Qty"),
-                                                       QStringLiteral("Price"), QStringLiteral("Disc"),
-                                                       QStringLiteral("GST"), QStringLiteral("Total")};
+    const QStringList titles = l.thermal
+        ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
+        : QStringList{QStringLiteral("Item Description"),
+                      QStringLiteral("Qty"),
+                      QStringLiteral("Price"),
+                      QStringLiteral("Disc"),
+                      QStringLiteral("GST"),
+                      QStringLiteral("Total")};
     PdfTableRow header;
     for (int i = 0; i < titles.size(); ++i)
         header.push_back({titles[i], head, i == 0 ? PdfAlign::Left : PdfAlign::Center});
@@ -145,7 +151,8 @@ std::shared_ptr<PdfTableBlock> itemsTable(const std::vector<Row> &items, const L
         if (!l.thermal) {
             const double discount = item.realOr(QStringLiteral("discount"), 0);
             cells << money(item, "price")
-                  << (discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(discount)) : QStringLiteral("-"))
+                  << (discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(discount))
+                                   : QStringLiteral("-"))
                   << money(item, "gst_amount");
         }
         cells << money(item, "total");
@@ -221,7 +228,8 @@ void layOut(PdfDocument &document, const PageFormat &format, const std::vector<P
         while (first < table->rowCount()) {
             double used = table->headerHeight(width);
             int count = 0;
-            while (first + count < table->rowCount() && y + used + table->rowHeight(first + count, width) <= bottom + 1e-6)
+            while (first + count < table->rowCount()
+                   && y + used + table->rowHeight(first + count, width) <= bottom + 1e-6)
                 used += table->rowHeight(first + count++, width);
             if (count == 0 && y > format.margin) {
                 newPage();
@@ -294,8 +302,8 @@ QByteArray PrintHelper::buildDocument(const QString &layoutKey, const Row &invoi
     QDateTime created = DateTimeText::parse(invoice.textOr(QStringLiteral("created_at")));
     if (!created.isValid())
         created = now;
-    const QString date = QLocale(QLocale::English, QLocale::UnitedStates)
-                             .toString(created, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+    const QString date =
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(created, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 
     std::vector<PdfBlockPtr> blocks = shopHeader(shop, l);
     blocks.push_back(PdfSpaceBlock::make(10));
@@ -331,7 +339,8 @@ QFuture<void> PrintHelper::_executePrint(const QString &layoutKey, const Row &in
     return facility.layoutPdf(parent, jobName, pageFormat(layoutKey), build)
         .then([](bool) {})
         .onFailed([jobName](const std::exception &error) {
-            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(error.what());
         });
 }
 

@@ -58,8 +58,9 @@ void Messenger::showNext()
     _queue.pop_front();
     _showing = true;
     _label->setText(message.text);
-    _label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 14px 16px; }")
-                              .arg(message.background.name()));
+    _label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 14px 16px; }")
+            .arg(message.background.name()));
     place();
     _label->show();
     _label->raise();

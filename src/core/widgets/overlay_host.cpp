@@ -117,9 +117,11 @@ void OverlayHost::place(const Layer &layer)
         size.setWidth(panel->maximumWidth());
     if (layer.sheet) {
         size.setWidth(qMin(area.width(), 640));
-        size.setHeight(qMin(panel->heightForWidth(size.width()) > 0 ? panel->heightForWidth(size.width()) : size.height(),
-                            area.height() * 9 / 16));
-        panel->setGeometry((area.width() - size.width()) / 2, area.height() - size.height(), size.width(), size.height());
+        size.setHeight(
+            qMin(panel->heightForWidth(size.width()) > 0 ? panel->heightForWidth(size.width()) : size.height(),
+                 area.height() * 9 / 16));
+        panel->setGeometry((area.width() - size.width()) / 2, area.height() - size.height(), size.width(),
+                           size.height());
     } else {
         size = size.boundedTo(area - QSize(48, 48));
         panel->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(),

@@ -114,7 +114,8 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     auto *rail = new QWidget(this);
     rail->setObjectName(QStringLiteral("navigationRail"));
     rail->setAttribute(Qt::WA_StyledBackground);
-    rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { background: #FAFAFA; border-right: 1px solid #E0E0E0; }"));
+    rail->setStyleSheet(
+        QStringLiteral("QWidget#navigationRail { background: #FAFAFA; border-right: 1px solid #E0E0E0; }"));
     rail->setFixedWidth(kRailWidth);
     auto *railLayout = new QVBoxLayout(rail);
     railLayout->setContentsMargins(0, 12, 1, 12);

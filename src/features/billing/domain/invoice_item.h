@@ -10,11 +10,11 @@ struct InvoiceItem
     qint64 productId = 0;
     QString productName;
     qint64 quantity = 0;
-    double price = 0;         // selling price per unit
-    double discount = 0;      // per unit, in rupees
+    double price = 0; // selling price per unit
+    double discount = 0; // per unit, in rupees
     double gstPercentage = 0; // rate, not stored
-    double gstAmount = 0;     // on the whole line
-    double total = 0;         // whole line after discount, GST included
+    double gstAmount = 0; // on the whole line
+    double total = 0; // whole line after discount, GST included
 
     // The invoice_items row written at checkout.
     Row toMap(qint64 invoiceId) const;

@@ -25,8 +25,8 @@ Product Product::fromMap(const Row &row)
     p.purchasePrice = requireDecimal(row, QStringLiteral("purchase_price"));
     p.sellingPrice = requireDecimal(row, QStringLiteral("selling_price"));
     p.discountPercentage = row.isNull(QStringLiteral("discount_percentage"))
-                               ? 0.0
-                               : requireDecimal(row, QStringLiteral("discount_percentage"));
+        ? 0.0
+        : requireDecimal(row, QStringLiteral("discount_percentage"));
     p.gstPercentage = requireDecimal(row, QStringLiteral("gst_percentage"));
     p.stockQuantity = row.integer(QStringLiteral("stock_quantity"));
     return p;

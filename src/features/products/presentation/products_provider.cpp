@@ -31,8 +31,7 @@ QFuture<void> ProductsNotifier::loadProducts()
         });
 }
 
-template <typename Job>
-QFuture<qint64> ProductsNotifier::changeThenReload(Job job)
+template <typename Job> QFuture<qint64> ProductsNotifier::changeThenReload(Job job)
 {
     return _databaseThread.submit(std::move(job)).then(this, [this](QFuture<qint64> done) {
         const qint64 result = done.result(); // rethrows: no reload after a failure

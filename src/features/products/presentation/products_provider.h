@@ -33,8 +33,7 @@ signals:
     void changed();
 
 private:
-    template <typename Job>
-    QFuture<qint64> changeThenReload(Job job);
+    template <typename Job> QFuture<qint64> changeThenReload(Job job);
     void setState(ProductsState state);
 
     ProductsRepository &_repository;

@@ -42,7 +42,8 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("card"));
-    frame->setStyleSheet(QStringLiteral("QFrame#card { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#card { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
     return frame;
 }
 
@@ -71,7 +72,8 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(label(tr("Inventory Management"), 20, QFont::Bold, AppTheme::onSurface, this));
-    titles->addWidget(label(tr("Manage your products, pricing, and stock levels"), 10, QFont::Normal, AppTheme::grey, this));
+    titles->addWidget(
+        label(tr("Manage your products, pricing, and stock levels"), 10, QFont::Normal, AppTheme::grey, this));
     header->addLayout(titles, 1);
 
     _search->setObjectName(QStringLiteral("productSearch"));
@@ -124,7 +126,8 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     auto *emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(AppIcons::pixmap(AppIcon::Inventory, QColor(0xBD, 0xBD, 0xBD), 80));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(label(tr("No products found"), 13, QFont::Medium, AppTheme::grey, empty), 0, Qt::AlignCenter);
+    emptyLayout->addWidget(label(tr("No products found"), 13, QFont::Medium, AppTheme::grey, empty), 0,
+                           Qt::AlignCenter);
     emptyLayout->addStretch(1);
     _list->addWidget(empty);
 
@@ -335,7 +338,8 @@ void ProductsScreen::_confirmDelete(qint64 id)
     auto *dialog = new AppDialog(400);
     dialog->setObjectName(QStringLiteral("deleteDialog"));
     dialog->setHeader(AppIcon::Warning, AppTheme::danger, tr("Delete Product?"));
-    dialog->body()->addWidget(label(tr("This action cannot be undone."), 10, QFont::Normal, AppTheme::onSurfaceVariant, dialog));
+    dialog->body()->addWidget(
+        label(tr("This action cannot be undone."), 10, QFont::Normal, AppTheme::onSurfaceVariant, dialog));
     QPushButton *cancel = dialog->addButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton *confirm = dialog->addButton(tr("Yes, Delete"), false, true);
@@ -358,8 +362,8 @@ void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QStri
             return;
         } catch (const SqlError &e) {
             message = e.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-                          ? tr("❌ This product is on saved invoices, so it cannot be deleted.")
-                          : tr("❌ Could not %1: %2").arg(action, e.message());
+                ? tr("❌ This product is on saved invoices, so it cannot be deleted.")
+                : tr("❌ Could not %1: %2").arg(action, e.message());
         } catch (...) {
             message = tr("❌ Could not %1: %2").arg(action, describeException(std::current_exception()));
         }

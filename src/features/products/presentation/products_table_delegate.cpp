@@ -93,7 +93,8 @@ void ProductsTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     }
     default: {
         const QVariant font = index.data(Qt::FontRole);
-        QFont f = font.isValid() ? font.value<QFont>() : AppTheme::font(10, index.column() == 0 ? QFont::DemiBold : QFont::Normal);
+        QFont f = font.isValid() ? font.value<QFont>()
+                                 : AppTheme::font(10, index.column() == 0 ? QFont::DemiBold : QFont::Normal);
         p->setFont(f);
         const bool empty = text == QStringLiteral("—");
         p->setPen(empty ? AppTheme::grey : AppTheme::onSurface);

@@ -79,8 +79,9 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
         case Tax:
             return QString(NumberFormat::shortest(p.gstPercentage) + QLatin1Char('%'));
         case Discount:
-            return p.discountPercentage > 0 ? QString(NumberFormat::shortest(p.discountPercentage) + QStringLiteral("% OFF"))
-                                            : QStringLiteral("—");
+            return p.discountPercentage > 0
+                ? QString(NumberFormat::shortest(p.discountPercentage) + QStringLiteral("% OFF"))
+                : QStringLiteral("—");
         case InStock:
             return QString(QString::number(p.stockQuantity) + QStringLiteral(" Units"));
         case Actions:
@@ -109,6 +110,7 @@ QVariant ProductsTableModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[] = {"PRODUCT NAME", "HSN CODE", "PRICE", "TAX (GST)", "DISCOUNT", "IN STOCK", "ACTIONS"};
+    static const char *const titles[] = {"PRODUCT NAME", "HSN CODE", "PRICE",  "TAX (GST)",
+                                         "DISCOUNT",     "IN STOCK", "ACTIONS"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }
