@@ -360,6 +360,7 @@ QWidget *PrintHelper::_buildPrintOption(AppIcon icon, const QColor &color, std::
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title, option);
     titleLabel->setFont(AppTheme::font(12, QFont::Bold));
+    titleLabel->setStyleSheet(QStringLiteral("color: #1A1C1E;"));
     auto *descriptionLabel = new QLabel(description, option);
     descriptionLabel->setFont(AppTheme::font(9.75));
     descriptionLabel->setStyleSheet(QStringLiteral("color: #757575;"));
