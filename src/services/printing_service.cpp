@@ -169,13 +169,16 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
                 {QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
                  PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
         };
-        int shown = table->rowCount();
-        std::shared_ptr<PdfTableBlock> cut;
-        do {
-            --shown;
-            cut = table->slice(0, std::max(shown, 0), {noteFor(table->rowCount() - shown)});
-        } while (shown > 0 && fixed + cut->height(width) > contentHeight);
-        table = cut;
+        // Whole rows while they and the note still fit.
+        double room =
+            contentHeight - fixed - table->headerHeight(width) - table->heightOf(noteFor(table->rowCount()), width);
+        int shown = 0;
+        for (; shown < table->rowCount(); ++shown) {
+            room -= table->rowHeight(shown, width);
+            if (room < 0)
+                break;
+        }
+        table = table->slice(0, shown, {noteFor(table->rowCount() - shown)});
     }
 
     HPDF_Page page = document.addPage(kA4.width, kA4.height);

@@ -11,26 +11,30 @@ PdfTableBlock::PdfTableBlock(Style style, PdfTableRow header, std::vector<PdfTab
     , _header(std::move(header))
     , _rows(std::move(rows))
 {
+    const size_t columns = _header.size();
+    if (_style.shares.size() == columns) {
+        _weights = _style.shares;
+        return;
+    }
+    // Without shares, each column is as wide as its widest cell, header included.
+    _weights.assign(columns, 0.0);
+    for (size_t c = 0; c < columns; ++c) {
+        double widest = _header[c].style.font.width(_header[c].text, _header[c].style.size);
+        for (const PdfTableRow &row : _rows) {
+            if (c < row.size())
+                widest = std::max(widest, row[c].style.font.width(row[c].text, row[c].style.size));
+        }
+        _weights[c] = widest + 2 * _style.padding;
+    }
 }
 
 std::vector<double> PdfTableBlock::columnWidths(double width) const
 {
-    const size_t columns = _header.size();
-    std::vector<double> weights(columns, 1.0);
-    if (_style.shares.size() == columns) {
-        weights = _style.shares;
-    } else {
-        for (size_t c = 0; c < columns; ++c) {
-            double widest = _header[c].style.font.width(_header[c].text, _header[c].style.size);
-            for (const PdfTableRow &row : _rows)
-                widest = std::max(widest, row[c].style.font.width(row[c].text, row[c].style.size));
-            weights[c] = widest + 2 * _style.padding;
-        }
-    }
-    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    const size_t columns = _weights.size();
+    const double total = std::accumulate(_weights.begin(), _weights.end(), 0.0);
     std::vector<double> widths(columns);
     for (size_t c = 0; c < columns; ++c)
-        widths[c] = total > 0 ? width * weights[c] / total : width / double(columns);
+        widths[c] = total > 0 ? width * _weights[c] / total : width / double(columns);
     return widths;
 }
 
@@ -52,6 +56,11 @@ double PdfTableBlock::headerHeight(double width) const
 double PdfTableBlock::rowHeight(int row, double width) const
 {
     return cellsHeight(_rows[size_t(row)], columnWidths(width));
+}
+
+double PdfTableBlock::heightOf(const PdfTableRow &cells, double width) const
+{
+    return cellsHeight(cells, columnWidths(width));
 }
 
 double PdfTableBlock::height(double width) const
@@ -130,7 +139,6 @@ std::shared_ptr<PdfTableBlock> PdfTableBlock::slice(int first, int count, std::v
     rows.insert(rows.end(), extra.begin(), extra.end());
     Style style = _style;
     // Keep the whole table's proportions on every slice.
-    if (style.shares.empty())
-        style.shares = columnWidths(1000);
+    style.shares = _weights;
     return std::make_shared<PdfTableBlock>(style, _header, std::move(rows));
 }

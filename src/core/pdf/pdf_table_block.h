@@ -42,6 +42,8 @@ public:
     std::vector<double> columnWidths(double width) const;
     double headerHeight(double width) const;
     double rowHeight(int row, double width) const;
+    // The height a row of these cells would take in this table.
+    double heightOf(const PdfTableRow &cells, double width) const;
     // The same table (header included) with rows [first, first + count) and optional extra rows.
     std::shared_ptr<PdfTableBlock> slice(int first, int count, std::vector<PdfTableRow> extra = {}) const;
 
@@ -53,4 +55,5 @@ private:
     Style _style;
     PdfTableRow _header;
     std::vector<PdfTableRow> _rows;
+    std::vector<double> _weights; // relative column widths, fixed for the table
 };
