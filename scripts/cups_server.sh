@@ -5,9 +5,7 @@ cups_start() {
   cups_dir=$(mktemp -d /tmp/quillmart-cups.XXXXXX)
   mkdir -p "$cups_dir"/{spool,cache,log,run}
   chmod 0755 "$cups_dir"
-  local port=$((20000 + RANDOM % 20000))
   cat >"$cups_dir/cupsd.conf" <<CONF
-Listen 127.0.0.1:$port
 Listen $cups_dir/run/cups.sock
 LogLevel warn
 WebInterface No
