@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kProducts = 50000;
 
-QList<Product> makeProducts()
+SharedList<Product> makeProducts()
 {
     static const char *const words[] = {"Toned", "Milk", "Rice", "Basmati", "Soap",
                                         "Atta",  "Dal",  "Ghee", "Tea",     "Oil"};
-    QList<Product> products;
+    std::vector<Product> products;
     products.reserve(kProducts);
     for (int i = 0; i < kProducts; ++i) {
         Product p;
@@ -31,9 +31,9 @@ QList<Product> makeProducts()
         p.sellingPrice = 10 + (i % 997) * 0.25;
         p.gstPercentage = 18;
         p.stockQuantity = i % 50;
-        products.append(p);
+        products.push_back(p);
     }
-    return products;
+    return SharedList<Product>(std::move(products));
 }
 
 // One keystroke in the search field: the model filters the whole catalogue again.

@@ -1,5 +1,6 @@
 #include "services/printing_service.h"
 
+#include "core/async/deliver.h"
 #include "core/database/database_thread.h"
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_column_block.h"
@@ -15,8 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
-#include <QWidget>
 
 namespace {
 
@@ -63,12 +62,12 @@ PdfTableRow tableRow(const InvoiceItem &item, const Faces &f)
 } // namespace
 
 PrintingService::PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility,
-                                 QString fontsDir, QWidget *dialogParent)
+                                 QString fontsDir, WindowProvider dialogParent)
     : _databaseThread(databaseThread)
     , _database(database)
     , _facility(facility)
     , _fontsDir(std::move(fontsDir))
-    , _dialogParent(dialogParent)
+    , _dialogParent(std::move(dialogParent))
 {
 }
 
@@ -80,14 +79,12 @@ QFuture<void> PrintingService::printInvoice(const Invoice &invoice)
     });
     PrintFacility *facility = &_facility;
     const QString jobName = QStringLiteral("Invoice_") + invoice.invoiceNumber;
-    QPointer<QWidget> parent = _dialogParent;
-    return document
-        .then(QCoreApplication::instance(),
-              [facility, jobName, parent](const QByteArray &bytes) {
-                  // Whatever paper the dialog asks for, the document stays A4.
-                  return facility->layoutPdf(parent, jobName, std::nullopt,
-                                             [bytes](const PageFormat &) { return bytes; });
-              })
+    return deliver(document, QCoreApplication::instance(),
+                   [facility, jobName, parent = _dialogParent](const QByteArray &bytes) {
+                       // Whatever paper the dialog asks for, the document stays A4.
+                       return facility->layoutPdf(parent ? parent() : nullptr, jobName, std::nullopt,
+                                                  [bytes](const PageFormat &) { return bytes; });
+                   })
         .unwrap()
         .then([](bool) {});
 }

@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 class DatabaseHelper;
 class DatabaseThread;
 class PrintFacility;
@@ -16,8 +18,11 @@ class QWidget;
 class PrintingService
 {
 public:
+    // The window the print dialog opens over, asked for when the dialog opens (it may be gone).
+    using WindowProvider = std::function<QWidget *()>;
+
     PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility, QString fontsDir,
-                    QWidget *dialogParent = nullptr);
+                    WindowProvider dialogParent = {});
 
     // Reads the shop profile, builds the document and hands it to the print dialog. Ends
     // when the dialog has closed, printed or cancelled; any failure ends it with the error.
@@ -31,5 +36,5 @@ private:
     DatabaseHelper &_database;
     PrintFacility &_facility;
     QString _fontsDir;
-    QWidget *_dialogParent;
+    WindowProvider _dialogParent;
 };

@@ -1,3 +1,4 @@
+#include "core/async/deliver.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
 #include "core/navigation/navigation_provider.h"
@@ -92,8 +93,8 @@ TEST(DatabaseThread, RunsJobsInOrderOffTheUiThreadAndCarriesErrors)
     // The continuation comes back on the UI thread.
     bool onUi = false;
     QObject context;
-    auto done =
-        t.databaseThread->submit([] { return 1; }).then(&context, [&](int) { onUi = QThread::currentThread() == ui; });
+    auto done = deliver(t.databaseThread->submit([] { return 1; }), &context,
+                        [&](int) { onUi = QThread::currentThread() == ui; });
     ASSERT_TRUE(waitFor(done));
     EXPECT_TRUE(onUi);
 }

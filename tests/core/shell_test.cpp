@@ -102,7 +102,7 @@ TEST_F(ShellTest, DialogBackdropCoversOnlyTheContent)
     auto *dialog = new AppDialog(400);
     dialog->setHeader(AppIcon::Warning, Qt::red, QStringLiteral("Delete Product?"));
     QPushButton *cancel = dialog->addButton(QStringLiteral("Cancel"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     app->overlays()->showDialog(dialog, false);
 
     QWidget *backdrop = app->overlays()->topBackdrop();

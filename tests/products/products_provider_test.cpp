@@ -63,7 +63,7 @@ TEST(ProductsNotifier, ChangesReloadAndFailuresLeaveTheList)
     QObject::connect(&notifier, &ProductsNotifier::changed, [&] { ++changes; });
     auto deleted = notifier.deleteProduct(soldId);
     ASSERT_TRUE(waitFor(deleted));
-    EXPECT_THROW(deleted.result(), SqlError);
+    EXPECT_THROW(deleted.result(), ProductInUseError);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(notifier.state().products.size(), 2);
 }

@@ -64,8 +64,8 @@ TEST_F(ProductsRepositoryTest, ProductOnAnInvoiceCannotBeDeleted)
     try {
         repository.deleteProduct(sold);
         ADD_FAILURE() << "deleted a product that is on an invoice";
-    } catch (const SqlError &e) {
-        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    } catch (const ProductInUseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("This product is on saved invoices, so it cannot be deleted."));
     }
     EXPECT_EQ(repository.deleteProduct(unsold), 1);
     EXPECT_EQ(repository.deleteProduct(unsold), 0);
@@ -83,12 +83,13 @@ TEST_F(ProductsRepositoryTest, AwkwardValuesRoundTrip)
     };
     for (const Product &p : odd)
         repository.addProduct(p);
-    auto all = repository.getAllProducts();
+    const auto newestFirst = repository.getAllProducts();
+    std::vector<Product> all(newestFirst.begin(), newestFirst.end());
     std::reverse(all.begin(), all.end());
-    ASSERT_EQ(all.size(), odd.size());
+    ASSERT_EQ(qsizetype(all.size()), odd.size());
     for (int i = 0; i < odd.size(); ++i) {
         Product expected = odd[i];
-        expected.id = all[i].id;
-        EXPECT_EQ(all[i], expected) << i;
+        expected.id = all[size_t(i)].id;
+        EXPECT_EQ(all[size_t(i)], expected) << i;
     }
 }

@@ -4,11 +4,10 @@
 
 DatabaseThread::DatabaseThread(QObject *parent)
     : QObject(parent)
-    , _worker(new QObject)
+    , _worker(std::make_unique<QObject>())
 {
     _thread.setObjectName(QStringLiteral("database"));
     _worker->moveToThread(&_thread);
-    connect(&_thread, &QThread::finished, _worker, &QObject::deleteLater);
     _thread.start();
 }
 
@@ -19,14 +18,14 @@ DatabaseThread::~DatabaseThread()
 
 void DatabaseThread::stop()
 {
-    if (_thread.isFinished() || !_thread.isRunning())
+    if (_stopped.exchange(true))
         return;
     // Queued behind every pending job, so a sale being written is finished first.
-    post([this] { _thread.quit(); });
+    QMetaObject::invokeMethod(_worker.get(), [this] { _thread.quit(); }, Qt::QueuedConnection);
     _thread.wait();
 }
 
 void DatabaseThread::post(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(_worker, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(_worker.get(), std::move(task), Qt::QueuedConnection);
 }

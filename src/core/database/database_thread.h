@@ -1,14 +1,27 @@
 #pragma once
 
+#include "core/errors/app_error.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
+
+// A job submitted after the database thread has stopped.
+class DatabaseStoppedError : public AppError
+{
+public:
+    DatabaseStoppedError()
+        : AppError(QStringLiteral("The database is closed: the program is shutting down"))
+    {
+    }
+};
 
 // The one background thread that owns the database connection. Jobs run there one at a
 // time, in the order they were submitted; their results (or exceptions) come back as futures.
@@ -21,8 +34,10 @@ public:
     explicit DatabaseThread(QObject *parent = nullptr);
     ~DatabaseThread() override;
 
-    // Runs every job already submitted, then ends the thread. Later jobs are not run.
+    // Runs every job already submitted, then ends the thread. Later jobs fail at once
+    // with DatabaseStoppedError.
     void stop();
+    bool isStopped() const { return _stopped; }
 
     template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job>>
     {
@@ -30,6 +45,11 @@ public:
         auto promise = std::make_shared<QPromise<Result>>();
         QFuture<Result> future = promise->future();
         promise->start();
+        if (_stopped) {
+            promise->setException(std::make_exception_ptr(DatabaseStoppedError()));
+            promise->finish();
+            return future;
+        }
         auto task = std::make_shared<Job>(std::move(job));
         post([promise, task] {
             try {
@@ -52,5 +72,7 @@ private:
     void post(std::function<void()> task);
 
     QThread _thread;
-    QObject *_worker;
+    // Lives until the destructor, so a late post never reaches a freed object.
+    std::unique_ptr<QObject> _worker;
+    std::atomic<bool> _stopped{false};
 };

@@ -100,7 +100,9 @@ QString sqlValueKind(const SqlValue &value)
         return QStringLiteral("an integer");
     case 2:
         return QStringLiteral("a decimal number");
-    default:
+    case 3:
         return QStringLiteral("text");
+    default:
+        return QStringLiteral("a blob");
     }
 }

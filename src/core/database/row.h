@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <initializer_list>
@@ -9,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-// One SQLite value: NULL, 64-bit integer, double or text.
-using SqlValue = std::variant<std::monostate, qint64, double, QString>;
+// One SQLite value: NULL, 64-bit integer, double, text or blob.
+using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
 // A value of the wrong kind, or a missing column, met while reading a row.
 class RowError : public AppError

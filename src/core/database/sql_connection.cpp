@@ -8,113 +8,26 @@
 
 #include <cmath>
 
-namespace {
-
-[[noreturn]] void fail(sqlite3 *db, int code)
+SqlQuery::SqlQuery(SqlStatement *statement, std::unique_ptr<SqlStatement> temporary)
+    : _statement(statement)
+    , _temporary(std::move(temporary))
 {
-    const char *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    const int extended = db ? sqlite3_extended_errcode(db) : code;
-    throw SqlError(extended, QString::fromUtf8(message));
+    _statement->inUse = true;
 }
 
-// A prepared statement that finalises itself.
-class Statement
+SqlQuery::SqlQuery(SqlQuery &&other) noexcept
+    : _statement(std::exchange(other._statement, nullptr))
+    , _temporary(std::move(other._temporary))
 {
-public:
-    Statement(sqlite3 *db, const QString &sql)
-        : _db(db)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &_stmt, nullptr);
-        if (rc != SQLITE_OK)
-            fail(db, rc);
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
+}
 
-    void bind(const std::vector<SqlValue> &params)
-    {
-        for (int i = 0; i < int(params.size()); ++i)
-            bindOne(i + 1, params[size_t(i)]);
-    }
-
-    void bindOne(int index, const SqlValue &value)
-    {
-        int rc = SQLITE_OK;
-        if (const auto *i = std::get_if<qint64>(&value)) {
-            rc = sqlite3_bind_int64(_stmt, index, *i);
-        } else if (const auto *d = std::get_if<double>(&value)) {
-            // SQLite would store a NaN as NULL; refuse it instead of losing the value.
-            if (!std::isfinite(*d))
-                throw SqlError(SQLITE_MISMATCH, QStringLiteral("A number that is not finite cannot be stored"));
-            rc = sqlite3_bind_double(_stmt, index, *d);
-        } else if (const auto *s = std::get_if<QString>(&value)) {
-            const QByteArray utf8 = s->toUtf8();
-            rc = sqlite3_bind_text64(_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-        } else {
-            rc = sqlite3_bind_null(_stmt, index);
-        }
-        if (rc != SQLITE_OK)
-            fail(_db, rc);
-    }
-
-    // Steps once; true while a row is available.
-    bool step()
-    {
-        const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail(_db, rc);
-    }
-
-    const std::vector<QString> &names()
-    {
-        if (_names.empty()) {
-            const int count = sqlite3_column_count(_stmt);
-            _names.reserve(size_t(count));
-            for (int i = 0; i < count; ++i)
-                _names.push_back(QString::fromUtf8(sqlite3_column_name(_stmt, i)));
-        }
-        return _names;
-    }
-
-    Row row()
-    {
-        const auto &columns = names();
-        Row result;
-        for (int i = 0; i < int(columns.size()); ++i) {
-            SqlValue value;
-            switch (sqlite3_column_type(_stmt, i)) {
-            case SQLITE_INTEGER:
-                value = qint64(sqlite3_column_int64(_stmt, i));
-                break;
-            case SQLITE_FLOAT:
-                value = sqlite3_column_double(_stmt, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, i));
-                value = QString::fromUtf8(text, sqlite3_column_bytes(_stmt, i));
-                break;
-            }
-            }
-            result.set(columns[size_t(i)], std::move(value));
-        }
-        return result;
-    }
-
-private:
-    sqlite3 *_db;
-    sqlite3_stmt *_stmt = nullptr;
-    std::vector<QString> _names;
-};
-
-} // namespace
+SqlQuery::~SqlQuery()
+{
+    if (!_statement)
+        return;
+    _statement->reset();
+    _statement->inUse = false;
+}
 
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
 {
@@ -138,7 +51,25 @@ SqlConnection::SqlConnection(sqlite3 *db)
 
 SqlConnection::~SqlConnection()
 {
+    _statements.clear(); // finalised before the connection closes
     sqlite3_close_v2(_db);
+}
+
+SqlQuery SqlConnection::prepare(const QString &sql, const std::vector<SqlValue> &params)
+{
+    auto it = _statements.find(sql);
+    if (it == _statements.end())
+        it = _statements.emplace(sql, std::make_unique<SqlStatement>(_db, sql.toUtf8())).first;
+    std::unique_ptr<SqlStatement> temporary;
+    SqlStatement *statement = it->second.get();
+    if (statement->inUse) {
+        // The same SQL inside its own run (a nested read): a statement of its own.
+        temporary = std::make_unique<SqlStatement>(_db, sql.toUtf8());
+        statement = temporary.get();
+    }
+    SqlQuery query(statement, std::move(temporary));
+    query->bind(params);
+    return query;
 }
 
 void SqlConnection::exec(const QString &sql)
@@ -162,17 +93,15 @@ std::vector<Row> SqlConnection::query(const QString &sql, const std::vector<SqlV
 void SqlConnection::forEach(const QString &sql, const std::vector<SqlValue> &params,
                             const std::function<void(const Row &)> &visit)
 {
-    Statement statement(_db, sql);
-    statement.bind(params);
-    while (statement.step())
-        visit(statement.row());
+    SqlQuery statement = prepare(sql, params);
+    while (statement->step())
+        visit(statement->row());
 }
 
 qint64 SqlConnection::execute(const QString &sql, const std::vector<SqlValue> &params)
 {
-    Statement statement(_db, sql);
-    statement.bind(params);
-    while (statement.step()) { }
+    SqlQuery statement = prepare(sql, params);
+    while (statement->step()) { }
     return sqlite3_changes64(_db);
 }
 

@@ -1,14 +1,36 @@
 #pragma once
 
 #include "core/database/row.h"
+#include "core/database/sql_statement.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+
+// A statement lent out by its connection for one run; reset and handed back when it goes.
+class SqlQuery
+{
+public:
+    SqlQuery(SqlStatement *statement, std::unique_ptr<SqlStatement> temporary);
+    ~SqlQuery();
+    SqlQuery(SqlQuery &&other) noexcept;
+    SqlQuery(const SqlQuery &) = delete;
+    SqlQuery &operator=(const SqlQuery &) = delete;
+    SqlQuery &operator=(SqlQuery &&) = delete;
+
+    SqlStatement &operator*() const { return *_statement; }
+    SqlStatement *operator->() const { return _statement; }
+
+private:
+    SqlStatement *_statement;
+    std::unique_ptr<SqlStatement> _temporary; // when the cached one was busy
+};
 
 // Owns one SQLite connection. Every statement binds its parameters; failures throw SqlError.
 class SqlConnection
@@ -23,6 +45,9 @@ public:
 
     // Runs statements that take no parameters and return nothing (may be several).
     void exec(const QString &sql);
+    // The statement for this SQL, prepared once per connection and reused, with the
+    // parameters bound. Step it and read its columns by index.
+    SqlQuery prepare(const QString &sql, const std::vector<SqlValue> &params = {});
     // Runs one statement and returns every row.
     std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {});
     // Runs one statement and hands each row to the visitor without keeping them.
@@ -46,4 +71,5 @@ private:
     explicit SqlConnection(sqlite3 *db);
 
     sqlite3 *_db;
+    std::unordered_map<QString, std::unique_ptr<SqlStatement>> _statements;
 };

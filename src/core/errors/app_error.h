@@ -20,5 +20,7 @@ private:
     QString _message;
 };
 
-// Describes any caught exception in plain words.
+// Describes any caught exception in plain words, unwrapping what Qt's thread pool wrapped.
 QString describeException(std::exception_ptr error);
+// The same for the exception being handled, inside a catch block.
+QString describeCurrentException();

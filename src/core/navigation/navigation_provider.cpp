@@ -10,4 +10,4 @@ void NavigationNotifier::setIndex(int index)
 }
 
 const Provider<NavigationNotifier> navigationProvider{
-    "navigationProvider", [](ProviderContainer &) { return std::make_unique<NavigationNotifier>(); }};
+    "navigationProvider", [](ProviderContainer &) { return std::make_unique<NavigationNotifier>(); }, false};

@@ -11,4 +11,6 @@ template <typename T> struct Provider
     using Type = T;
     const char *name;
     std::unique_ptr<T> (*create)(ProviderContainer &container);
+    // Data holders are rebuilt by ProviderContainer::rebuildDataHolders (after a restore).
+    bool holdsData = true;
 };

@@ -1,6 +1,10 @@
 #include "core/providers/provider_container.h"
 
+#include "core/async/deliver.h"
 #include "core/database/database_thread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 ProviderContainer::ProviderContainer(Platform platform, DatabaseThread &databaseThread, DatabaseHelper &database,
                                      QObject *parent)
@@ -15,17 +19,51 @@ ProviderContainer::~ProviderContainer()
 {
     // Jobs still queued may use the objects held here.
     _databaseThread.stop();
-    for (auto &[key, entry] : _objects)
-        entry.deleter(entry.object, false);
+    while (!_entries.empty()) {
+        Entry &last = _entries.back();
+        last.retire(last.object.get());
+        _entries.pop_back();
+    }
+    // QObject holders were handed to deleteLater; with no event loop left, delete them now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ProviderContainer::invalidateKey(const void *key)
+const ProviderContainer::Entry *ProviderContainer::find(const void *key) const
 {
-    const auto it = _objects.find(key);
-    if (it == _objects.end())
-        return;
-    const Entry entry = it->second;
-    _objects.erase(it);
-    entry.deleter(entry.object, true);
-    emit invalidated(key);
+    for (const Entry &entry : _entries) {
+        if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void ProviderContainer::invalidateKeys(const std::vector<const void *> &keys)
+{
+    std::vector<const void *> dropped;
+    for (const void *key : keys) {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+            if (it->key != key)
+                continue;
+            it->retire(it->object.get());
+            _entries.erase(it);
+            dropped.push_back(key);
+            break;
+        }
+    }
+    // Every object is dropped before any is rebuilt, so a rebuilt holder never picks up a
+    // dependency that is about to go.
+    for (const void *key : dropped)
+        emit invalidated(key);
+}
+
+QFuture<void> ProviderContainer::rebuildDataHolders()
+{
+    return deliver(_databaseThread.submit([] {}), this, [this] {
+        std::vector<const void *> keys;
+        for (const Entry &entry : _entries) {
+            if (entry.holdsData)
+                keys.push_back(entry.key);
+        }
+        invalidateKeys(keys);
+    });
 }

@@ -3,17 +3,22 @@
 #include "core/platform/platform.h"
 #include "core/providers/provider.h"
 
+#include <QFuture>
 #include <QObject>
 
-#include <map>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 class DatabaseHelper;
 class DatabaseThread;
 
 // Holds the program's shared objects: each is built from its provider on first use, kept
 // for the run, and rebuilt after invalidate(). Lives on the UI thread.
+//
+// Objects are shared: a job that must outlive an invalidation keeps its own reference
+// (share()), so nothing it points at is freed under it. QObject holders are deleted
+// from the event loop, never in the middle of one of their own calls.
 class ProviderContainer final : public QObject
 {
     Q_OBJECT
@@ -22,27 +27,34 @@ class ProviderContainer final : public QObject
 public:
     ProviderContainer(Platform platform, DatabaseThread &databaseThread, DatabaseHelper &database,
                       QObject *parent = nullptr);
+    // Drains the database thread, then destroys the objects in reverse order of creation.
     ~ProviderContainer() override;
 
     const Platform &platform() const { return _platform; }
     DatabaseThread &databaseThread() const { return _databaseThread; }
     DatabaseHelper &database() const { return _database; }
 
-    template <typename T> T &read(const Provider<T> &provider)
+    template <typename T> std::shared_ptr<T> share(const Provider<T> &provider)
     {
-        auto it = _objects.find(&provider);
-        if (it == _objects.end()) {
-            std::unique_ptr<T> object = provider.create(*this);
-            it = _objects.emplace(&provider, Entry{object.get(), makeDeleter<T>()}).first;
-            object.release();
+        for (const Entry &entry : _entries) {
+            if (entry.key == &provider)
+                return std::static_pointer_cast<T>(entry.object);
         }
-        return *static_cast<T *>(it->second.object);
+        std::shared_ptr<T> object = own(provider.create(*this));
+        _entries.push_back(Entry{&provider, object, provider.holdsData, &retire<T>});
+        return object;
     }
 
-    template <typename T> bool contains(const Provider<T> &provider) const { return _objects.count(&provider) != 0; }
+    template <typename T> T &read(const Provider<T> &provider) { return *share(provider); }
+
+    template <typename T> bool contains(const Provider<T> &provider) const { return find(&provider) != nullptr; }
 
     // Drops the object; watchers get a fresh one at once, other readers on their next read.
-    template <typename T> void invalidate(const Provider<T> &provider) { invalidateKey(&provider); }
+    template <typename T> void invalidate(const Provider<T> &provider) { invalidateKeys({&provider}); }
+
+    // Once every job already on the database thread has run, drops every data holder and
+    // lets the watchers build fresh ones (after the database file was replaced).
+    QFuture<void> rebuildDataHolders();
 
     // Calls onChange on every change of the provided holder (its changed() signal) and
     // when the holder is rebuilt. The holder must be a QObject with a changed() signal.
@@ -66,34 +78,34 @@ signals:
     void invalidated(const void *provider);
 
 private:
-    // Deletes the object, at once or once control returns to the event loop.
-    using Deleter = void (*)(void *, bool later);
     struct Entry
     {
-        void *object;
-        Deleter deleter;
+        const void *key;
+        std::shared_ptr<void> object;
+        bool holdsData;
+        void (*retire)(void *object);
     };
 
-    template <typename T> static Deleter makeDeleter()
+    template <typename T> static std::shared_ptr<T> own(std::unique_ptr<T> object)
     {
-        return [](void *object, bool later) {
-            auto *typed = static_cast<T *>(object);
-            if constexpr (std::is_base_of_v<QObject, T>) {
-                if (later) {
-                    // The holder may be in the middle of one of its own calls; let it finish.
-                    QObject::disconnect(typed, nullptr, nullptr, nullptr);
-                    typed->deleteLater();
-                    return;
-                }
-            }
-            delete typed;
-        };
+        if constexpr (std::is_base_of_v<QObject, T>)
+            return std::shared_ptr<T>(object.release(), [](T *holder) { holder->deleteLater(); });
+        else
+            return std::shared_ptr<T>(std::move(object));
     }
 
-    void invalidateKey(const void *key);
+    // A dropped holder stops talking to the pages at once, even while jobs still hold it.
+    template <typename T> static void retire(void *object)
+    {
+        if constexpr (std::is_base_of_v<QObject, T>)
+            QObject::disconnect(static_cast<T *>(object), nullptr, nullptr, nullptr);
+    }
+
+    const Entry *find(const void *key) const;
+    void invalidateKeys(const std::vector<const void *> &keys);
 
     Platform _platform;
     DatabaseThread &_databaseThread;
     DatabaseHelper &_database;
-    std::map<const void *, Entry> _objects;
+    std::vector<Entry> _entries; // in order of creation
 };

@@ -1,5 +1,7 @@
 #include "core/utils/print_helper.h"
 
+#include "core/errors/app_error.h"
+
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_column_block.h"
 #include "core/pdf/pdf_document.h"
@@ -338,9 +340,9 @@ QFuture<void> PrintHelper::_executePrint(const QString &layoutKey, const Row &in
     const QString jobName = QStringLiteral("Invoice_") + invoice.textOr(QStringLiteral("invoice_number"));
     return facility.layoutPdf(parent, jobName, pageFormat(layoutKey), build)
         .then([](bool) {})
-        .onFailed([jobName](const std::exception &error) {
+        .onFailed([jobName] {
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
-                    + QString::fromLocal8Bit(error.what());
+                    + describeCurrentException();
         });
 }
 

@@ -72,7 +72,7 @@ QPushButton *AppDialog::addButton(const QString &text, bool primary, bool danger
     return button;
 }
 
-void AppDialog::close()
+void AppDialog::dismiss()
 {
     if (OverlayHost *host = OverlayHost::of(this))
         host->dismiss(this);

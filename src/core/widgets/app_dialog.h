@@ -25,8 +25,8 @@ public:
 
     QString title() const;
 
-    // Closes the dialog through its overlay host.
-    void close();
+    // Closes the dialog through its overlay host (QWidget::close() does the same).
+    void dismiss();
 
 private:
     QLabel *_icon;

@@ -28,10 +28,10 @@ void show(QWidget *from, const QDate &initial, const QDate &first, const QDate &
 
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     QPushButton *ok = dialog->addButton(QObject::tr("OK"), true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, calendar, onPicked] {
         const QDate picked = calendar->selectedDate();
-        dialog->close();
+        dialog->dismiss();
         onPicked(picked);
     });
     host->showDialog(dialog, true);

@@ -92,6 +92,15 @@ void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
         backdrop->onEscape = close;
     }
     panel->installEventFilter(this);
+    // However the panel goes (deleted, closed, hidden), its backdrop goes with it.
+    connect(panel, &QObject::destroyed, this, [this, backdrop] {
+        for (size_t i = 0; i < _layers.size(); ++i) {
+            if (_layers[i].backdrop == backdrop) {
+                remove(i);
+                return;
+            }
+        }
+    });
     _layers.push_back(Layer{backdrop, panel, sheet, dismissible});
     place(_layers.back());
     backdrop->show();
@@ -165,6 +174,15 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
     if (watched == _area && event->type() == QEvent::Resize) {
         for (const Layer &layer : _layers)
             place(layer);
+    }
+    if (event->type() == QEvent::Close || event->type() == QEvent::HideToParent) {
+        for (const Layer &layer : _layers) {
+            if (layer.panel == watched) {
+                dismiss(layer.panel);
+                break;
+            }
+        }
+        return false;
     }
     if (event->type() == QEvent::LayoutRequest) {
         for (const Layer &layer : _layers) {

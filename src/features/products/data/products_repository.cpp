@@ -2,8 +2,11 @@
 
 #include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
+#include "core/database/sql_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
+
+#include <sqlite3.h>
 
 ProductsRepository::ProductsRepository(DatabaseHelper &database, const Clock &clock)
     : _database(database)
@@ -11,12 +14,14 @@ ProductsRepository::ProductsRepository(DatabaseHelper &database, const Clock &cl
 {
 }
 
-QList<Product> ProductsRepository::getAllProducts()
+SharedList<Product> ProductsRepository::getAllProducts()
 {
-    QList<Product> products;
-    _database.database().forEach(QStringLiteral("SELECT * FROM products ORDER BY id DESC"), {},
-                                 [&products](const Row &row) { products.append(Product::fromMap(row)); });
-    return products;
+    SqlQuery query = _database.database().prepare(QStringLiteral("SELECT * FROM products ORDER BY id DESC"));
+    const Product::Columns columns(*query);
+    std::vector<Product> products;
+    while (query->step())
+        products.push_back(Product::fromStatement(*query, columns));
+    return SharedList<Product>(std::move(products));
 }
 
 qint64 ProductsRepository::addProduct(const Product &product)
@@ -32,7 +37,13 @@ qint64 ProductsRepository::updateProduct(const Product &product)
 
 qint64 ProductsRepository::deleteProduct(qint64 id)
 {
-    return _database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+    try {
+        return _database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+    } catch (const SqlError &e) {
+        if (e.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY)
+            throw ProductInUseError();
+        throw;
+    }
 }
 
 const Provider<ProductsRepository> productsRepositoryProvider{

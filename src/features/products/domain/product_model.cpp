@@ -32,6 +32,33 @@ Product Product::fromMap(const Row &row)
     return p;
 }
 
+Product::Columns::Columns(SqlStatement &statement)
+    : id(statement.column(QStringLiteral("id")))
+    , name(statement.column(QStringLiteral("name")))
+    , hsnCode(statement.column(QStringLiteral("hsn_code")))
+    , purchasePrice(statement.column(QStringLiteral("purchase_price")))
+    , sellingPrice(statement.column(QStringLiteral("selling_price")))
+    , discountPercentage(statement.column(QStringLiteral("discount_percentage")))
+    , gstPercentage(statement.column(QStringLiteral("gst_percentage")))
+    , stockQuantity(statement.column(QStringLiteral("stock_quantity")))
+{
+}
+
+Product Product::fromStatement(const SqlStatement &s, const Columns &c)
+{
+    Product p;
+    if (!s.isNull(c.id))
+        p.id = s.integer(c.id);
+    p.name = s.text(c.name);
+    p.hsnCode = s.isNull(c.hsnCode) ? QString() : s.text(c.hsnCode);
+    p.purchasePrice = s.decimal(c.purchasePrice);
+    p.sellingPrice = s.decimal(c.sellingPrice);
+    p.discountPercentage = s.isNull(c.discountPercentage) ? 0.0 : s.decimal(c.discountPercentage);
+    p.gstPercentage = s.decimal(c.gstPercentage);
+    p.stockQuantity = s.integer(c.stockQuantity);
+    return p;
+}
+
 Row Product::toMap(const QDateTime &now) const
 {
     return Row{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/row.h"
+#include "core/database/sql_statement.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,15 @@ struct Product
     // Reads a products row strictly: REAL columns must hold decimals and stock an integer.
     // Throws RowError on a value of the wrong kind.
     static Product fromMap(const Row &row);
+    // Column positions of a products statement, resolved once for all its rows.
+    struct Columns
+    {
+        explicit Columns(SqlStatement &statement);
+        int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity;
+    };
+    // The same strict reading straight from a statement's current row.
+    static Product fromStatement(const SqlStatement &statement, const Columns &columns);
+
     // The row for insert and update; created_at is the given moment.
     Row toMap(const QDateTime &now) const;
 

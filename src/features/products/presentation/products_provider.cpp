@@ -1,5 +1,6 @@
 #include "features/products/presentation/products_provider.h"
 
+#include "core/async/deliver.h"
 #include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
@@ -10,8 +11,8 @@ ProductsState ProductsState::failed(std::exception_ptr exception)
     return {Status::Error, {}, describeException(exception), exception};
 }
 
-ProductsNotifier::ProductsNotifier(ProductsRepository &repository, DatabaseThread &databaseThread)
-    : _repository(repository)
+ProductsNotifier::ProductsNotifier(std::shared_ptr<ProductsRepository> repository, DatabaseThread &databaseThread)
+    : _repository(std::move(repository))
     , _databaseThread(databaseThread)
 {
     loadProducts();
@@ -20,21 +21,20 @@ ProductsNotifier::ProductsNotifier(ProductsRepository &repository, DatabaseThrea
 QFuture<void> ProductsNotifier::loadProducts()
 {
     setState(ProductsState::loading());
-    ProductsRepository *repository = &_repository;
-    return _databaseThread.submit([repository] { return repository->getAllProducts(); })
-        .then(this, [this](QFuture<QList<Product>> loaded) {
-            try {
-                setState(ProductsState::data(loaded.result()));
-            } catch (...) {
-                setState(ProductsState::failed(std::current_exception()));
-            }
-        });
+    auto loaded = _databaseThread.submit([repository = _repository] { return repository->getAllProducts(); });
+    return deliver(loaded, this, [this](const QFuture<SharedList<Product>> &done) {
+        try {
+            setState(ProductsState::data(done.result()));
+        } catch (...) {
+            setState(ProductsState::failed(std::current_exception()));
+        }
+    });
 }
 
 template <typename Job> QFuture<qint64> ProductsNotifier::changeThenReload(Job job)
 {
-    return _databaseThread.submit(std::move(job)).then(this, [this](QFuture<qint64> done) {
-        const qint64 result = done.result(); // rethrows: no reload after a failure
+    return deliver(_databaseThread.submit(std::move(job)), this, [this](qint64 result) {
+        // Only reached after success: a failure goes back through the future as it is.
         loadProducts();
         return result;
     });
@@ -42,17 +42,17 @@ template <typename Job> QFuture<qint64> ProductsNotifier::changeThenReload(Job j
 
 QFuture<qint64> ProductsNotifier::addProduct(const Product &product)
 {
-    return changeThenReload([repository = &_repository, product] { return repository->addProduct(product); });
+    return changeThenReload([repository = _repository, product] { return repository->addProduct(product); });
 }
 
 QFuture<qint64> ProductsNotifier::updateProduct(const Product &product)
 {
-    return changeThenReload([repository = &_repository, product] { return repository->updateProduct(product); });
+    return changeThenReload([repository = _repository, product] { return repository->updateProduct(product); });
 }
 
 QFuture<qint64> ProductsNotifier::deleteProduct(qint64 id)
 {
-    return changeThenReload([repository = &_repository, id] { return repository->deleteProduct(id); });
+    return changeThenReload([repository = _repository, id] { return repository->deleteProduct(id); });
 }
 
 void ProductsNotifier::setState(ProductsState state)
@@ -63,6 +63,6 @@ void ProductsNotifier::setState(ProductsState state)
 
 const Provider<ProductsNotifier> productsProvider{"productsProvider", [](ProviderContainer &container) {
                                                       return std::make_unique<ProductsNotifier>(
-                                                          container.read(productsRepositoryProvider),
+                                                          container.share(productsRepositoryProvider),
                                                           container.databaseThread());
                                                   }};

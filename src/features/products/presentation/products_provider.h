@@ -6,6 +6,8 @@
 #include <QFuture>
 #include <QObject>
 
+#include <memory>
+
 class DatabaseThread;
 class ProductsRepository;
 
@@ -17,7 +19,7 @@ class ProductsNotifier final : public QObject
 
 public:
     // Starts the first load at once.
-    ProductsNotifier(ProductsRepository &repository, DatabaseThread &databaseThread);
+    ProductsNotifier(std::shared_ptr<ProductsRepository> repository, DatabaseThread &databaseThread);
 
     const ProductsState &state() const { return _state; }
 
@@ -36,7 +38,8 @@ private:
     template <typename Job> QFuture<qint64> changeThenReload(Job job);
     void setState(ProductsState state);
 
-    ProductsRepository &_repository;
+    // Shared with the jobs in flight, which may outlive this holder.
+    std::shared_ptr<ProductsRepository> _repository;
     DatabaseThread &_databaseThread;
     ProductsState _state;
 };

@@ -1,6 +1,7 @@
 #include "features/products/presentation/products_screen.h"
 
-#include "core/database/sql_error.h"
+#include "core/async/deliver.h"
+#include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/products/data/products_repository.h"
 #include "features/products/presentation/products_provider.h"
 #include "features/products/presentation/products_table_delegate.h"
 #include "features/products/presentation/products_table_model.h"
@@ -23,8 +25,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -305,7 +305,7 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton *save = dialog->addButton(editing ? tr("Update Product") : tr("Save Product"), true);
     save->setObjectName(QStringLiteral("save"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     const std::optional<qint64> id = editing ? product->id : std::nullopt;
     connect(save, &QPushButton::clicked, dialog, [=, this] {
         if (name->text().isEmpty() || price->text().isEmpty())
@@ -324,7 +324,7 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
             reportFailure(notifier.updateProduct(edited), tr("update the product"));
         else
             reportFailure(notifier.addProduct(edited), tr("save the product"));
-        dialog->close();
+        dialog->dismiss();
     });
     host->showDialog(dialog, false);
     name->setFocus();
@@ -344,10 +344,10 @@ void ProductsScreen::_confirmDelete(qint64 id)
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton *confirm = dialog->addButton(tr("Yes, Delete"), false, true);
     confirm->setObjectName(QStringLiteral("confirmDelete"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::close);
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     connect(confirm, &QPushButton::clicked, dialog, [this, dialog, id] {
         reportFailure(_container.read(productsProvider).deleteProduct(id), tr("delete the product"));
-        dialog->close();
+        dialog->dismiss();
     });
     host->showDialog(dialog, true);
 }
@@ -355,17 +355,15 @@ void ProductsScreen::_confirmDelete(qint64 id)
 void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QString &action)
 {
     // The dialog has closed by the time this fails, so say so at the bottom of the window.
-    QFuture<qint64>(operation).then(this, [this, action](QFuture<qint64> done) {
+    deliver(operation, this, [this, action](const QFuture<qint64> &done) {
         QString message;
         try {
             done.result();
             return;
-        } catch (const SqlError &e) {
-            message = e.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-                ? tr("❌ This product is on saved invoices, so it cannot be deleted.")
-                : tr("❌ Could not %1: %2").arg(action, e.message());
+        } catch (const ProductInUseError &e) {
+            message = QStringLiteral("❌ ") + e.message();
         } catch (...) {
-            message = tr("❌ Could not %1: %2").arg(action, describeException(std::current_exception()));
+            message = tr("❌ Could not %1: %2").arg(action, describeCurrentException());
         }
         if (Messenger *messenger = Messenger::of(this))
             messenger->showMessage(message, AppTheme::danger);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/utils/shared_list.h"
 #include "features/products/domain/product_model.h"
 
-#include <QList>
 #include <QString>
 
 #include <exception>
@@ -13,12 +13,12 @@ struct ProductsState
     enum class Status { Loading, Data, Error };
 
     Status status = Status::Loading;
-    QList<Product> products;
+    SharedList<Product> products;
     QString error;
     std::exception_ptr exception;
 
     static ProductsState loading() { return {}; }
-    static ProductsState data(QList<Product> products) { return {Status::Data, std::move(products), {}, {}}; }
+    static ProductsState data(SharedList<Product> products) { return {Status::Data, std::move(products), {}, {}}; }
     static ProductsState failed(std::exception_ptr exception);
 
     bool isLoading() const { return status == Status::Loading; }

@@ -10,7 +10,7 @@ ProductsTableModel::ProductsTableModel(QObject *parent)
 {
 }
 
-void ProductsTableModel::setProducts(const QList<Product> &products)
+void ProductsTableModel::setProducts(const SharedList<Product> &products)
 {
     beginResetModel();
     _products = products;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/shared_list.h"
 #include "features/products/domain/product_model.h"
 
 #include <QAbstractTableModel>
@@ -22,7 +23,7 @@ public:
 
     explicit ProductsTableModel(QObject *parent = nullptr);
 
-    void setProducts(const QList<Product> &products);
+    void setProducts(const SharedList<Product> &products);
     void setSearchQuery(const QString &query);
 
     const Product &productAt(int row) const;
@@ -37,7 +38,7 @@ public:
 private:
     void refilter();
 
-    QList<Product> _products;
+    SharedList<Product> _products;
     QList<QString> _lowerNames;
     QString _query;
     std::vector<int> _visible;

@@ -1,0 +1,210 @@
+#include "core/async/deliver.h"
+#include "core/errors/app_error.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/overlay_host.h"
+#include "features/products/presentation/products_provider.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QPushButton>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+
+namespace {
+
+// Holds the database thread until released, so tests can act while jobs are queued.
+class Gate
+{
+public:
+    explicit Gate(DatabaseThread &thread)
+    {
+        _done = thread.submit([this] { _open.acquire(); });
+    }
+    ~Gate() { release(); }
+    void release()
+    {
+        if (!_released.exchange(true))
+            _open.release();
+        waitFor(_done);
+    }
+
+private:
+    std::binary_semaphore _open{0};
+    std::atomic<bool> _released{false};
+    QFuture<void> _done;
+};
+
+} // namespace
+
+TEST(Deliver, DropsTheResultOfAReceiverThatIsGoneAndStillFinishes)
+{
+    TestPlatform t;
+    Gate gate(*t.databaseThread);
+    auto receiver = std::make_unique<QObject>();
+    bool ran = false;
+    QFuture<int> delivered = deliver(t.databaseThread->submit([] { return 7; }), receiver.get(), [&](int v) {
+        ran = true;
+        return v;
+    });
+    receiver.reset();
+    gate.release();
+    ASSERT_TRUE(waitFor(delivered));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(delivered.isCanceled());
+
+    // A continuation of the cancelled result reads it as CancelledError, never as garbage.
+    QObject other;
+    QString seen;
+    auto chained = deliver(delivered, &other, [&](const QFuture<int> &done) {
+        try {
+            done.result();
+        } catch (...) {
+            seen = describeCurrentException();
+        }
+    });
+    ASSERT_TRUE(waitFor(chained));
+    EXPECT_EQ(seen, QStringLiteral("The operation was cancelled"));
+}
+
+TEST(Deliver, AHandlerMayDeleteItsOwnReceiverAndErrorsKeepTheirCause)
+{
+    QObject *receiver = new QObject;
+    QFuture<int> ok = deliver(QtFuture::makeReadyFuture(2), receiver, [receiver](int v) {
+        delete receiver;
+        return v * 2;
+    });
+    ASSERT_TRUE(waitFor(ok));
+    EXPECT_EQ(ok.result(), 4);
+
+    // Qt's pool wraps what it does not know: the message still names the real cause.
+    QObject context;
+    QFuture<void> pooled = QtConcurrent::run([] { throw AppError(QStringLiteral("Could not write /x/y.pdf")); });
+    QString message;
+    auto handled = deliver(pooled, &context, [&](const QFuture<void> &done) {
+        try {
+            QFuture<void>(done).waitForFinished();
+        } catch (...) {
+            message = describeCurrentException();
+        }
+    });
+    ASSERT_TRUE(waitFor(handled));
+    EXPECT_EQ(message, QStringLiteral("Could not write /x/y.pdf"));
+}
+
+TEST(DatabaseThread, SubmitAfterStopFailsWithAClearError)
+{
+    DatabaseThread thread;
+    QFuture<int> before = thread.submit([] { return 1; });
+    thread.stop();
+    ASSERT_TRUE(before.isFinished());
+    EXPECT_EQ(before.result(), 1);
+    QFuture<int> after = thread.submit([] { return 2; });
+    ASSERT_TRUE(after.isFinished());
+    EXPECT_THROW(after.result(), DatabaseStoppedError);
+    EXPECT_EQ(describeException([&] {
+                  try {
+                      after.result();
+                  } catch (...) {
+                      return std::current_exception();
+                  }
+                  return std::exception_ptr();
+              }()),
+              QStringLiteral("The database is closed: the program is shutting down"));
+}
+
+TEST(ProviderContainer, HolderInvalidatedWhileItsLoadIsQueuedIsDroppedCleanly)
+{
+    TestPlatform t;
+    std::optional<Gate> gate(std::in_place, *t.databaseThread);
+    ProductsNotifier *first = &t.container->read(productsProvider);
+    QPointer<ProductsNotifier> watchFirst(first);
+    QFuture<void> firstLoad = first->loadProducts();
+    t.container->invalidate(productsProvider);
+    ProductsNotifier &second = t.container->read(productsProvider);
+    QTest::qWait(20); // the old holder's deferred delete runs while its job is still queued
+    EXPECT_TRUE(watchFirst.isNull());
+    gate->release();
+    ASSERT_TRUE(waitFor(firstLoad));
+    EXPECT_TRUE(firstLoad.isCanceled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state().hasData(); }));
+}
+
+TEST(ProviderContainer, RebuildsDataHoldersAfterTheQueueDrainsAndKeepsNavigation)
+{
+    TestPlatform t;
+    ProductsNotifier *before = &t.container->read(productsProvider);
+    auto *navigation = &t.container->read(navigationProvider);
+    QObject page;
+    ProductsNotifier *seen = nullptr;
+    t.container->watch(productsProvider, &page, [&] { seen = &t.container->read(productsProvider); });
+    std::atomic<bool> queuedJobRan{false};
+    QFuture<void> rebuilt;
+    {
+        Gate gate(*t.databaseThread);
+        t.databaseThread->submit([&] { queuedJobRan = true; });
+        rebuilt = t.container->rebuildDataHolders();
+        QTest::qWait(10);
+        EXPECT_EQ(&t.container->read(productsProvider), before); // not before the queue drains
+    }
+    ASSERT_TRUE(waitFor(rebuilt));
+    EXPECT_TRUE(queuedJobRan);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(seen, &t.container->read(productsProvider));
+    EXPECT_EQ(&t.container->read(navigationProvider), navigation);
+}
+
+TEST(ProviderContainer, DestroysHoldersInReverseOrderOfCreation)
+{
+    static std::vector<int> destroyed;
+    struct Tracked
+    {
+        int n;
+        ~Tracked() { destroyed.push_back(n); }
+    };
+    static const Provider<Tracked> a{"a", [](ProviderContainer &) { return std::make_unique<Tracked>(Tracked{1}); }};
+    static const Provider<Tracked> b{"b", [](ProviderContainer &) { return std::make_unique<Tracked>(Tracked{2}); }};
+    static const Provider<Tracked> c{"c", [](ProviderContainer &) { return std::make_unique<Tracked>(Tracked{3}); }};
+    destroyed.clear();
+    {
+        TestPlatform t;
+        // Created c, a, b: whatever their addresses, they go b, a, c.
+        t.container->read(c);
+        t.container->read(a);
+        t.container->read(b);
+        destroyed.clear(); // the temporaries made while building
+        t.container.reset();
+        EXPECT_EQ(destroyed, (std::vector<int>{2, 1, 3}));
+    }
+}
+
+TEST(OverlayHost, APanelTakesItsBackdropWithItHoweverItGoes)
+{
+    QWidget area;
+    area.resize(800, 600);
+    OverlayHost host(&area);
+    area.show();
+
+    auto *deleted = new AppDialog(300);
+    host.showDialog(deleted, false);
+    ASSERT_EQ(host.count(), 1);
+    delete deleted;
+    EXPECT_EQ(host.count(), 0);
+
+    auto *closed = new AppDialog(300);
+    host.showDialog(closed, false);
+    static_cast<QWidget *>(closed)->close();
+    EXPECT_EQ(host.count(), 0);
+
+    auto *hidden = new AppDialog(300);
+    host.showDialog(hidden, false);
+    hidden->hide();
+    EXPECT_EQ(host.count(), 0);
+    QTest::qWait(5);
+    // Nothing shades the area any more: it takes clicks again.
+    EXPECT_EQ(area.childAt(10, 10), nullptr);
+}
