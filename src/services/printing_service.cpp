@@ -2,9 +2,9 @@
 
 #include "core/async/deliver.h"
 #include "core/database/database_thread.h"
-#include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_column_block.h"
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_page_layout.h"
 #include "core/pdf/pdf_row_block.h"
 #include "core/pdf/pdf_rule_block.h"
 #include "core/pdf/pdf_space_block.h"
@@ -30,7 +30,7 @@ struct Faces
 
 PdfBlockPtr text(const QString &s, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left)
 {
-    return PdfTextBlock::make(s, PdfTextStyle{font, size}, align, 2);
+    return pdfText(s, font, size, align, 2);
 }
 
 PdfBlockPtr divider()
@@ -104,7 +104,6 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
 
     const double margin = kA4.margin;
     const double width = kA4.width - 2 * margin;
-    const double contentHeight = kA4.height - 2 * margin;
 
     // 1. Shop on the left, invoice on the right.
     const PdfBlockPtr shopBlock = PdfColumnBlock::make({
@@ -145,52 +144,25 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
                                           PdfRowBlock::make({{nullptr, 0, 1}, {totals, 0, 0}})};
     const PdfBlockPtr closing = text(QStringLiteral("Thank you for your business!"), regular, 12, PdfAlign::Center);
 
-    // The page is one page: rows that do not fit make way for a note, so the totals and
-    // the closing line always stay on the paper.
+    // One page: rows that do not fit make way for a note, so the totals and the closing line
+    // always stay on the paper.
     PdfTableBlock::Style tableStyle;
     tableStyle.shares = {3, 1, 1.5, 1.5, 1.5, 2};
     tableStyle.headerBackground = QColor(224, 224, 224);
     std::vector<PdfTableRow> rows;
     for (const InvoiceItem &item : invoice.items)
         rows.push_back(tableRow(item, f));
-    auto table = std::make_shared<PdfTableBlock>(tableStyle, tableHeader(f), rows);
 
-    double fixed = closing->height(width);
-    for (const auto &block : top)
-        fixed += block->height(width);
-    for (const auto &block : bottom)
-        fixed += block->height(width);
-    if (fixed + table->height(width) > contentHeight) {
-        const auto noteFor = [&](int left) {
-            return PdfTableRow{
-                {QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
-                 PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
-        };
-        // Whole rows while they and the note still fit.
-        double room =
-            contentHeight - fixed - table->headerHeight(width) - table->heightOf(noteFor(table->rowCount()), width);
-        int shown = 0;
-        for (; shown < table->rowCount(); ++shown) {
-            room -= table->rowHeight(shown, width);
-            if (room < 0)
-                break;
-        }
-        table = table->slice(0, shown, {noteFor(table->rowCount() - shown)});
-    }
-
-    HPDF_Page page = document.addPage(kA4.width, kA4.height);
-    PdfCanvas canvas(page, kA4.height);
-    double y = margin;
-    for (const auto &block : top) {
-        block->draw(canvas, margin, y, width);
-        y += block->height(width);
-    }
-    table->draw(canvas, margin, y, width);
-    y += table->height(width);
-    for (const auto &block : bottom) {
-        block->draw(canvas, margin, y, width);
-        y += block->height(width);
-    }
-    closing->draw(canvas, margin, kA4.height - margin - closing->height(width), width);
+    PdfFlow flow;
+    flow.blocks = top;
+    flow.blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, tableHeader(f), rows));
+    flow.blocks.insert(flow.blocks.end(), bottom.begin(), bottom.end());
+    flow.footer = closing;
+    flow.overflow = PdfFlow::Overflow::CutTable;
+    flow.cutNote = [&helvetica](int left) {
+        return PdfTableRow{{QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
+                            PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
+    };
+    PdfPageLayout::layOut(document, kA4, flow);
     return document.save();
 }

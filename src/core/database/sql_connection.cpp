@@ -137,6 +137,11 @@ qint64 SqlConnection::update(const QString &table, const Row &values, const QStr
                    params);
 }
 
+qint64 SqlConnection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(_db);
+}
+
 int SqlConnection::userVersion()
 {
     const auto rows = query(QStringLiteral("PRAGMA user_version"));

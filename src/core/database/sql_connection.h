@@ -61,6 +61,9 @@ public:
     qint64 update(const QString &table, const Row &values, const QString &where,
                   const std::vector<SqlValue> &whereArgs);
 
+    // The row id of the last successful INSERT on this connection.
+    qint64 lastInsertId() const;
+
     int userVersion();
     void setUserVersion(int version);
     bool isReadOnly() const;

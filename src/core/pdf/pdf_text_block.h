@@ -30,3 +30,10 @@ private:
     PdfAlign _align;
     int _maxLines;
 };
+
+// A text block in one face and size: the documents' shorthand.
+inline PdfBlockPtr pdfText(const QString &text, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left,
+                           int maxLines = 3)
+{
+    return PdfTextBlock::make(text, PdfTextStyle{font, size}, align, maxLines);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pdf/page_format.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
@@ -9,16 +11,6 @@
 
 class QWidget;
 
-// A paper format in PDF points (1/72 inch).
-struct PageFormat
-{
-    QString name;
-    double width = 0;
-    double height = 0;
-    double margin = 0;
-
-    bool isLandscape() const { return width > height; }
-};
 
 // Hands PDF documents to the system's print dialog.
 class PrintFacility

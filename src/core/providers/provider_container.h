@@ -6,12 +6,14 @@
 #include <QFuture>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 class DatabaseHelper;
 class DatabaseThread;
+class QWidget;
 
 // Holds the program's shared objects: each is built from its provider on first use, kept
 // for the run, and rebuilt after invalidate(). Lives on the UI thread.
@@ -33,6 +35,11 @@ public:
     const Platform &platform() const { return _platform; }
     DatabaseThread &databaseThread() const { return _databaseThread; }
     DatabaseHelper &database() const { return _database; }
+
+    // The window that system dialogs (printing) open over; null until the window exists.
+    using WindowProvider = std::function<QWidget *()>;
+    void setWindowProvider(WindowProvider provider) { _window = std::move(provider); }
+    QWidget *window() const { return _window ? _window() : nullptr; }
 
     template <typename T> std::shared_ptr<T> share(const Provider<T> &provider)
     {
@@ -108,4 +115,5 @@ private:
     DatabaseThread &_databaseThread;
     DatabaseHelper &_database;
     std::vector<Entry> _entries; // in order of creation
+    WindowProvider _window;
 };

@@ -8,6 +8,7 @@
 namespace DateTimeText {
 
 QString format(const QDateTime &local);
+
 // Reads the stored form (23 or 26 characters, or any ISO-8601 date-time); invalid on failure.
 QDateTime parse(const QString &text);
 

@@ -22,6 +22,14 @@ Row Invoice::toMap() const
         {QStringLiteral("sgst"), sgst},
         {QStringLiteral("total"), total},
         {QStringLiteral("payment_mode"), paymentMode},
-        {QStringLiteral("created_at"), DateTimeText::format(createdAt)},
+        {QStringLiteral("created_at"), createdAtText()},
     };
+}
+
+QString Invoice::createdAtText() const
+{
+    QString text = DateTimeText::format(createdAt);
+    if (createdAtMicros != 0)
+        text += QStringLiteral("%1").arg(createdAtMicros, 3, 10, QLatin1Char('0'));
+    return text;
 }

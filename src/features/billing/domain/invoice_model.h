@@ -23,7 +23,11 @@ struct Invoice
     double total = 0;
     QString paymentMode;
     QDateTime createdAt;
+    int createdAtMicros = 0; // microseconds within createdAt's millisecond, 0 to 999
     QList<InvoiceItem> items;
+
+    // "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits when createdAtMicros is not zero.
+    QString createdAtText() const;
 
     // The invoices row; items are stored separately.
     Row toMap() const;

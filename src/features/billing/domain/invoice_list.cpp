@@ -1,0 +1,117 @@
+#include "features/billing/domain/invoice_list.h"
+
+#include "core/database/sql_statement.h"
+#include "core/utils/date_time_text.h"
+
+namespace {
+
+void readText(const SqlStatement &statement, int column, TextColumn &into, bool nullable)
+{
+    if (nullable && statement.isNull(column))
+        into.appendNull();
+    else
+        into.append(statement.utf8(column));
+}
+
+} // namespace
+
+InvoiceList::Ptr InvoiceList::read(SqlStatement &statement)
+{
+    auto list = std::make_shared<InvoiceList>();
+    const int id = statement.column(QStringLiteral("id"));
+    const int number = statement.column(QStringLiteral("invoice_number"));
+    const int customerId = statement.column(QStringLiteral("customer_id"));
+    const int name = statement.column(QStringLiteral("customer_name"));
+    const int phone = statement.column(QStringLiteral("customer_phone"));
+    const int subtotal = statement.column(QStringLiteral("subtotal"));
+    const int cgst = statement.column(QStringLiteral("cgst"));
+    const int sgst = statement.column(QStringLiteral("sgst"));
+    const int total = statement.column(QStringLiteral("total"));
+    const int mode = statement.column(QStringLiteral("payment_mode"));
+    const int created = statement.column(QStringLiteral("created_at"));
+
+    InvoiceList &l = *list;
+    QByteArray lastMode;
+    quint8 lastModeIndex = 0;
+    while (statement.step()) {
+        const qsizetype row = qsizetype(l._id.size());
+        l._id.push_back(statement.integer(id));
+        readText(statement, number, l._invoiceNumber, false);
+        if (!statement.isNull(customerId))
+            l._customerId.insert(row, statement.integer(customerId));
+        readText(statement, name, l._customerName, true);
+        readText(statement, phone, l._customerPhone, true);
+        l._subtotal.push_back(statement.real(subtotal));
+        l._cgst.push_back(statement.real(cgst));
+        l._sgst.push_back(statement.real(sgst));
+        l._total.push_back(statement.real(total));
+
+        // Payment modes are a handful of texts: keep each once.
+        const QByteArrayView modeText = statement.utf8(mode);
+        if (row == 0 || modeText != QByteArrayView(lastMode)) {
+            const QString text = QString::fromUtf8(modeText);
+            qsizetype index = l._paymentModes.indexOf(text);
+            if (index < 0) {
+                if (l._paymentModes.size() > 255)
+                    throw RowError(QStringLiteral("Too many different payment modes"));
+                l._paymentModes.append(text);
+                index = l._paymentModes.size() - 1;
+            }
+            lastMode = modeText.toByteArray();
+            lastModeIndex = quint8(index);
+        }
+        l._paymentMode.push_back(lastModeIndex);
+        readText(statement, created, l._createdAt, false);
+    }
+    for (auto *column : {&l._subtotal, &l._cgst, &l._sgst, &l._total})
+        column->shrink_to_fit();
+    l._id.shrink_to_fit();
+    l._paymentMode.shrink_to_fit();
+    for (auto *column : {&l._invoiceNumber, &l._customerName, &l._customerPhone, &l._createdAt})
+        column->shrinkToFit();
+    return list;
+}
+
+std::optional<qint64> InvoiceList::customerId(qsizetype i) const
+{
+    const auto it = _customerId.constFind(i);
+    if (it == _customerId.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QDateTime InvoiceList::createdAt(qsizetype i) const
+{
+    return DateTimeText::parse(QString::fromUtf8(createdAtText(i)));
+}
+
+Row InvoiceList::row(qsizetype i) const
+{
+    const auto optionalText = [](const TextColumn &column, qsizetype at) {
+        return column.isNull(at) ? SqlValue() : SqlValue(column.text(at));
+    };
+    const std::optional<qint64> customer = customerId(i);
+    return Row{
+        {QStringLiteral("id"), id(i)},
+        {QStringLiteral("invoice_number"), invoiceNumber(i)},
+        {QStringLiteral("customer_id"), customer ? SqlValue(*customer) : SqlValue()},
+        {QStringLiteral("customer_name"), optionalText(_customerName, i)},
+        {QStringLiteral("customer_phone"), optionalText(_customerPhone, i)},
+        {QStringLiteral("subtotal"), subtotal(i)},
+        {QStringLiteral("cgst"), cgst(i)},
+        {QStringLiteral("sgst"), sgst(i)},
+        {QStringLiteral("total"), total(i)},
+        {QStringLiteral("payment_mode"), paymentMode(i)},
+        {QStringLiteral("created_at"), QString::fromUtf8(createdAtText(i))},
+    };
+}
+
+size_t InvoiceList::memoryUsage() const
+{
+    size_t bytes = _id.capacity() * sizeof(qint64) + _paymentMode.capacity();
+    for (const auto *column : {&_subtotal, &_cgst, &_sgst, &_total})
+        bytes += column->capacity() * sizeof(double);
+    for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt})
+        bytes += column->memoryUsage();
+    return bytes + size_t(_customerId.size()) * 32;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "features/billing/presentation/cart_state.h"
+#include "features/products/domain/product_model.h"
+#include "services/printing_service.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <memory>
+
+class BillingRepository;
+class ProviderContainer;
+
+// How a checkout ended. Only Printed is the plain success; RecordedNotPrinted is a sale that
+// is safely in the database (the cart was emptied) whose print failed.
+struct CheckoutResult
+{
+    enum class Status { Printed, RecordedNotPrinted, NotRecorded };
+
+    Status status = Status::NotRecorded;
+    QString invoiceNumber; // set once the invoice was built
+    QString error; // the failure's text; empty for an empty cart
+
+    bool succeeded() const { return status == Status::Printed; }
+    bool recorded() const { return status != Status::NotRecorded; }
+};
+
+// The cart at the counter, its line pricing and its checkout. Lives on the UI thread.
+class CartNotifier final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartNotifier)
+
+public:
+    CartNotifier(ProviderContainer &container, std::shared_ptr<BillingRepository> repository,
+                 PrintingService printingService);
+
+    const CartState &state() const { return _state; }
+
+    // One more unit; beyond the first only while the line stays within the product's stock.
+    void addProduct(const Product &product);
+    // One unit less; a line of one unit goes.
+    void decreaseProduct(const Product &product);
+    void updateCustomer(const QString &name, const QString &phone);
+    void updatePaymentMode(const QString &mode);
+    void clearCart();
+
+    // Records the sale, prints it, reloads the catalogue and empties the cart. Never fails:
+    // the result tells what happened.
+    QFuture<CheckoutResult> checkout();
+
+    // Prices one line, in double precision and without rounding.
+    static InvoiceItem _calculateItem(const Product &product, qint64 quantity);
+
+signals:
+    void changed();
+
+private:
+    void setState(CartState state);
+
+    ProviderContainer &_container;
+    std::shared_ptr<BillingRepository> _repository;
+    PrintingService _printingService;
+    CartState _state;
+};
+
+extern const Provider<CartNotifier> cartProvider;
