@@ -13,38 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <semaphore>
-
-namespace {
-
-// Holds the database thread until released, so tests can act while jobs are queued.
-class Gate
-{
-public:
-    explicit Gate(DatabaseThread &thread)
-    {
-        _done = thread.submit([this] { _open.acquire(); });
-    }
-    ~Gate() { release(); }
-    void release()
-    {
-        if (!_released.exchange(true))
-            _open.release();
-        waitFor(_done);
-    }
-
-private:
-    std::binary_semaphore _open{0};
-    std::atomic<bool> _released{false};
-    QFuture<void> _done;
-};
-
-} // namespace
 
 TEST(Deliver, DropsTheResultOfAReceiverThatIsGoneAndStillFinishes)
 {
     TestPlatform t;
-    Gate gate(*t.databaseThread);
+    DatabaseGate gate(*t.databaseThread);
     auto receiver = std::make_unique<QObject>();
     bool ran = false;
     QFuture<int> delivered = deliver(t.databaseThread->submit([] { return 7; }), receiver.get(), [&](int v) {
@@ -120,7 +93,7 @@ TEST(DatabaseThread, SubmitAfterStopFailsWithAClearError)
 TEST(ProviderContainer, HolderInvalidatedWhileItsLoadIsQueuedIsDroppedCleanly)
 {
     TestPlatform t;
-    std::optional<Gate> gate(std::in_place, *t.databaseThread);
+    std::optional<DatabaseGate> gate(std::in_place, *t.databaseThread);
     ProductsNotifier *first = &t.container->read(productsProvider);
     QPointer<ProductsNotifier> watchFirst(first);
     QFuture<void> firstLoad = first->loadProducts();
@@ -145,7 +118,7 @@ TEST(ProviderContainer, RebuildsDataHoldersAfterTheQueueDrainsAndKeepsNavigation
     std::atomic<bool> queuedJobRan{false};
     QFuture<void> rebuilt;
     {
-        Gate gate(*t.databaseThread);
+        DatabaseGate gate(*t.databaseThread);
         t.databaseThread->submit([&] { queuedJobRan = true; });
         rebuilt = t.container->rebuildDataHolders();
         QTest::qWait(10);

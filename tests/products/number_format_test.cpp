@@ -19,6 +19,11 @@ TEST(NumberFormat, TwoDecimalsRoundExactHalvesAwayFromZero)
     };
     for (const auto &c : cases)
         EXPECT_EQ(NumberFormat::fixed2(c.value), QString::fromLatin1(c.text)) << c.value;
+    // Huge whole numbers, where eight times the value no longer fits a double.
+    for (const double huge : {2.25e307, 2.5e307, 1e308, -1e308, 0x1p53 + 2}) {
+        const QString text = NumberFormat::fixed2(huge);
+        EXPECT_TRUE(text.endsWith(QStringLiteral(".00"))) << text.toStdString();
+    }
 }
 
 TEST(NumberFormat, ShortestFormKeepsAFractionalPart)

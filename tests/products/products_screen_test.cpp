@@ -221,6 +221,25 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
         QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
 }
 
+TEST_F(ProductsScreenTest, APageClosedWhileItsSaveIsQueuedDropsTheOutcome)
+{
+    const qint64 id = screen->model()->productAt(rowOf(QStringLiteral("Toned Milk 1L"))).id.value();
+    auto sold = t.databaseThread->submit([&] { addInvoiceLine(t.database, id); });
+    ASSERT_TRUE(waitFor(sold));
+    QFuture<qint64> deleted;
+    {
+        DatabaseGate gate(*t.databaseThread);
+        screen->_confirmDelete(id);
+        click("confirmDelete");
+        deleted = t.databaseThread->submit([] { return qint64(0); });
+        app.reset(); // the window, its page and its message area go while the delete waits
+        screen = nullptr;
+    }
+    ASSERT_TRUE(waitFor(deleted));
+    QTest::qWait(20); // the failed delete comes back to nobody
+    EXPECT_TRUE(t.container->read(productsProvider).state().hasData());
+}
+
 TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
 {
     ProductsRepository repository(t.database, t.clock);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPromise>
+#include <QTest>
 
 TempPaths::TempPaths(const QString &root)
     : data(QDir(root).filePath(QStringLiteral("data")))
@@ -77,4 +78,21 @@ void addInvoiceLine(DatabaseHelper &database, qint64 productId, qint64 invoiceId
     db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
                               "VALUES (?, ?, 1, 60.0, 3.0, 63.0)"),
                {invoiceId, productId});
+}
+
+DatabaseGate::DatabaseGate(DatabaseThread &thread)
+{
+    _done = thread.submit([this] { _open.acquire(); });
+}
+
+DatabaseGate::~DatabaseGate()
+{
+    release();
+}
+
+void DatabaseGate::release()
+{
+    if (!_released.exchange(true))
+        _open.release();
+    [[maybe_unused]] const bool finished = QTest::qWaitFor([this] { return _done.isFinished(); }, 10000);
 }

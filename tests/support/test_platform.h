@@ -16,7 +16,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <semaphore>
 #include <vector>
 
 class FixedClock final : public Clock
@@ -80,6 +82,20 @@ public:
     QFuture<bool> layoutPdf(QWidget *, const QString &jobName, const std::optional<PageFormat> &format,
                             BuildDocument build) override;
     std::vector<Job> jobs;
+};
+
+// Holds the database thread until released (or destroyed), so a test can act while jobs wait.
+class DatabaseGate
+{
+public:
+    explicit DatabaseGate(DatabaseThread &thread);
+    ~DatabaseGate();
+    void release();
+
+private:
+    std::binary_semaphore _open{0};
+    std::atomic<bool> _released{false};
+    QFuture<void> _done;
 };
 
 // Records a one-line sale of the product (invoice id 1 unless given), straight in SQL.

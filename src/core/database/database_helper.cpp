@@ -3,9 +3,9 @@
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
 #include "core/database/sql_transaction.h"
+#include "core/platform/app_paths.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -23,7 +23,7 @@ const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
 
 DatabaseHelper &DatabaseHelper::instance()
 {
-    static DatabaseHelper helper(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    static DatabaseHelper helper(AppPaths::system().appDataDir());
     return helper;
 }
 

@@ -13,7 +13,7 @@ public:
     static constexpr int kVersion = 3;
     static inline const QString kFileName = QStringLiteral("quillmart.db");
 
-    // The program's helper, on "quillmart.db" in the application data folder.
+    // The program's helper, on "quillmart.db" in the application data folder of the folders seam.
     static DatabaseHelper &instance();
 
     // A helper on "quillmart.db" inside the given folder.

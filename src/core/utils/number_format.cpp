@@ -13,9 +13,12 @@ QString fixed2(double value)
     // printf rounds the exact binary value, ties to even. A tie at the third decimal means
     // 200 * value is an odd integer, which for a binary fraction means 8 * value is odd.
     char buffer[400];
+    // From 2^52 up every double is a whole number, so no tie can occur (and 8 * value could
+    // overflow to infinity).
+    const bool small = std::abs(value) < 0x1p52;
     const double eighths = std::ldexp(value, 3);
     QString text;
-    if (std::floor(eighths) == eighths && std::fmod(eighths, 2.0) != 0.0) {
+    if (small && std::floor(eighths) == eighths && std::fmod(eighths, 2.0) != 0.0) {
         // Exactly "d.dd5": drop the 5 and carry one into the digits before it.
         std::snprintf(buffer, sizeof buffer, "%.3f", std::abs(value));
         QByteArray digits(buffer);

@@ -17,20 +17,28 @@
 
 namespace {
 
+QWidget *placeholder(const char *title)
+{
+    return new PlaceholderPage(QString::fromLatin1(title));
+}
+
+// The pages in rail order: label, icon and how to build the page.
 struct Destination
 {
     const char *label;
     AppIcon icon;
+    QWidget *(*create)(ProviderContainer &container);
 };
 
-constexpr std::array<Destination, 6> kDestinations{{
-    {"Home", AppIcon::Dashboard},
-    {"Billing", AppIcon::PointOfSale},
-    {"Invoices", AppIcon::Receipt},
-    {"Stock", AppIcon::Inventory},
-    {"Reports", AppIcon::Insights},
-    {"Settings", AppIcon::Settings},
-}};
+const Destination kDestinations[] = {
+    {"Home", AppIcon::Dashboard, [](ProviderContainer &) { return placeholder("Home"); }},
+    {"Billing", AppIcon::PointOfSale, [](ProviderContainer &) { return placeholder("Billing"); }},
+    {"Invoices", AppIcon::Receipt, [](ProviderContainer &) { return placeholder("Invoices"); }},
+    {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
+    {"Reports", AppIcon::Insights, [](ProviderContainer &) { return placeholder("Reports"); }},
+    {"Settings", AppIcon::Settings, [](ProviderContainer &) { return placeholder("Settings"); }},
+};
+static_assert(std::size(kDestinations) == NavigationNotifier::kPageCount);
 
 const QColor kSelectedColor{0x0D, 0x47, 0xA1};
 const QColor kIdleColor{0x75, 0x75, 0x75};
@@ -93,12 +101,6 @@ private:
     AppIcon _icon;
 };
 
-QWidget *createPage(int index, ProviderContainer &container)
-{
-    if (index == 3)
-        return new ProductsScreen(container);
-    return new PlaceholderPage(QString::fromLatin1(kDestinations[size_t(index)].label));
-}
 
 } // namespace
 
@@ -131,9 +133,9 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     railLayout->addWidget(logo, 0, Qt::AlignHCenter);
     railLayout->addSpacing(12);
 
-    for (int i = 0; i < int(kDestinations.size()); ++i) {
-        auto *destination = new RailDestination(kDestinations[size_t(i)], rail);
-        _destinations[size_t(i)] = destination;
+    for (int i = 0; i < int(std::size(kDestinations)); ++i) {
+        auto *destination = new RailDestination(kDestinations[i], rail);
+        _destinations.push_back(destination);
         railLayout->addWidget(destination);
         connect(destination, &QAbstractButton::clicked, this,
                 [this, i] { _container.read(navigationProvider).setIndex(i); });
@@ -142,8 +144,8 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
 
     _pages->setObjectName(QStringLiteral("pages"));
     _pages->setStyleSheet(QStringLiteral("QStackedWidget#pages { background: white; }"));
-    for (int i = 0; i < NavigationNotifier::kPageCount; ++i)
-        _pages->addWidget(createPage(i, container));
+    for (const Destination &destination : kDestinations)
+        _pages->addWidget(destination.create(container));
 
     layout->addWidget(rail);
     layout->addWidget(_pages, 1);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include <array>
+#include <vector>
 
 class ProviderContainer;
 class QAbstractButton;
@@ -28,5 +28,5 @@ private:
 
     ProviderContainer &_container;
     QStackedWidget *_pages;
-    std::array<QAbstractButton *, 6> _destinations{};
+    std::vector<QAbstractButton *> _destinations;
 };

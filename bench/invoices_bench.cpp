@@ -1,0 +1,145 @@
+#include "core/database/database_helper.h"
+#include "features/reports/data/reports_repository.h"
+#include "seed/seeder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+// The database under test: QUILLMART_BENCH_DB names a folder holding a quillmart.db made by
+// quillmart_seed (1,000,000 invoices for the real goal); without it 100,000 are seeded here.
+namespace {
+
+QString databaseFolder()
+{
+    static QTemporaryDir seeded;
+    static const QString folder = [] {
+        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
+        if (!given.isEmpty() && QFileInfo::exists(QDir(given).filePath(DatabaseHelper::kFileName)))
+            return given;
+        SeedOptions options;
+        options.invoices = 100000;
+        DatabaseHelper database(seeded.path());
+        seedDatabase(database, options);
+        return seeded.path();
+    }();
+    return folder;
+}
+
+size_t residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+const char *const kSql = "SELECT * FROM invoices ORDER BY created_at DESC";
+
+// The same statement stepped through the bare C API, every column read once, nothing kept.
+qint64 stepBare(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
+    qint64 rows = 0;
+    double sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sink += double(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                sink += sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                sink += double(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
+
+struct Bare
+{
+    Bare() { sqlite3_open_v2(QDir(databaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
+                             SQLITE_OPEN_READONLY, nullptr); }
+    ~Bare() { sqlite3_close_v2(db); }
+    sqlite3 *db = nullptr;
+};
+
+void BM_InvoicesBareCApi(benchmark::State &state)
+{
+    Bare bare;
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = stepBare(bare.db);
+    state.counters["invoices"] = double(rows);
+}
+BENCHMARK(BM_InvoicesBareCApi)->Unit(benchmark::kMillisecond);
+
+// Every invoice, newest first, into the list the reports state holds and the pages read.
+void BM_InvoicesIntoState(benchmark::State &state)
+{
+    DatabaseHelper database(databaseFolder());
+    ReportsRepository repository(database);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        InvoiceList::Ptr loaded = repository.getRecentInvoices();
+        rows = loaded->size();
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["invoices"] = double(rows);
+}
+BENCHMARK(BM_InvoicesIntoState)->Unit(benchmark::kMillisecond);
+
+// Both in the same iterations, and the memory one loaded list keeps resident.
+void BM_InvoiceLoadRatio(benchmark::State &state)
+{
+    Bare bare;
+    DatabaseHelper database(databaseFolder());
+    ReportsRepository repository(database);
+    repository.getRecentInvoices(); // warm the file cache and the statement
+    double bareNs = 0, typedNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(stepBare(bare.db));
+        bareNs += double(timer.nsecsElapsed());
+        timer.restart();
+        InvoiceList::Ptr loaded = repository.getRecentInvoices();
+        typedNs += double(timer.nsecsElapsed());
+        benchmark::DoNotOptimize(loaded);
+    }
+    malloc_trim(0);
+    const size_t before = residentBytes();
+    InvoiceList::Ptr held = repository.getRecentInvoices();
+    malloc_trim(0);
+    const size_t after = residentBytes();
+    state.counters["typed_over_bare"] = typedNs / bareNs;
+    state.counters["resident_bytes_per_invoice"] = double(after > before ? after - before : 0) / double(held->size());
+    state.counters["held_bytes_per_invoice"] = double(held->memoryUsage()) / double(held->size());
+    state.counters["invoices"] = double(held->size());
+}
+BENCHMARK(BM_InvoiceLoadRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
