@@ -1,5 +1,6 @@
 #include "my_app.h"
 
+#include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_title_bar.h"
 #include "core/widgets/messenger.h"
@@ -9,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QVBoxLayout>
 
 MyApp::MyApp(ProviderContainer &container, QWidget *parent)
@@ -21,6 +23,7 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Quillmart"));
     setObjectName(QStringLiteral("myApp"));
+    container.setWindowProvider([window = QPointer<QWidget>(this)] { return window.data(); });
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#myApp { background: %1; }").arg(AppTheme::pageBackground.name()));
 

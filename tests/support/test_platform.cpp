@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include "core/database/sql_connection.h"
+#include "core/errors/app_error.h"
 
 #include <QDir>
 #include <QPromise>
@@ -39,6 +40,8 @@ QFuture<bool> RecordingPrintFacility::layoutPdf(QWidget *, const QString &jobNam
     QPromise<bool> promise;
     promise.start();
     try {
+        if (!failWith.isEmpty())
+            throw AppError(failWith);
         const PageFormat asked = format.value_or(PageFormat{QStringLiteral("A4"), 595.2756, 841.8898, 56.6929});
         jobs.push_back(Job{jobName, format, build(asked)});
         promise.addResult(true);

@@ -29,7 +29,9 @@ public:
     {
     }
     QDateTime now() const override { return time; }
+    qint64 nowMicros() const override { return time.toMSecsSinceEpoch() * 1000 + extraMicros; }
     QDateTime time;
+    qint64 extraMicros = 0; // microseconds past `time`
 };
 
 class TempPaths final : public AppPaths
@@ -82,6 +84,7 @@ public:
     QFuture<bool> layoutPdf(QWidget *, const QString &jobName, const std::optional<PageFormat> &format,
                             BuildDocument build) override;
     std::vector<Job> jobs;
+    QString failWith; // when set, every job fails with this message
 };
 
 // Holds the database thread until released (or destroyed), so a test can act while jobs wait.

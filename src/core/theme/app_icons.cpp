@@ -180,6 +180,63 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
         p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
         break;
+    case AppIcon::Person:
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        p.drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
+        break;
+    case AppIcon::Phone:
+        p.drawRoundedRect(QRectF(7, 2.5, 10, 19), 2, 2);
+        p.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+        break;
+    case AppIcon::Cart:
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(5.5, 4), QPointF(8, 15.5), QPointF(18.5, 15.5),
+                                  QPointF(20.5, 7.5), QPointF(6.5, 7.5)}));
+        p.setBrush(fill);
+        p.drawEllipse(QPointF(9, 19.5), 1.5, 1.5);
+        p.drawEllipse(QPointF(17, 19.5), 1.5, 1.5);
+        break;
+    case AppIcon::Basket:
+        p.drawPolygon(QPolygonF({QPointF(3, 10), QPointF(21, 10), QPointF(18.5, 20.5), QPointF(5.5, 20.5)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(11, 3.5)}));
+        p.drawPolyline(QPolygonF({QPointF(17, 10), QPointF(13, 3.5)}));
+        break;
+    case AppIcon::Banknote:
+        p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+        break;
+    case AppIcon::QrCode:
+        p.drawRect(QRectF(3.5, 3.5, 6.5, 6.5));
+        p.drawRect(QRectF(14, 3.5, 6.5, 6.5));
+        p.drawRect(QRectF(3.5, 14, 6.5, 6.5));
+        p.drawLine(QPointF(14, 14), QPointF(14, 20.5));
+        p.drawLine(QPointF(17.25, 14), QPointF(20.5, 14));
+        p.drawLine(QPointF(17.25, 17.25), QPointF(17.25, 20.5));
+        p.drawLine(QPointF(20.5, 17.25), QPointF(20.5, 20.5));
+        break;
+    case AppIcon::Print:
+        p.drawRect(QRectF(7, 3, 10, 5));
+        p.drawRoundedRect(QRectF(3, 8, 18, 9), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(7, 13.5, 10, 7.5));
+        break;
+    case AppIcon::GridView:
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                p.drawRoundedRect(QRectF(3.5 + c * 9.5, 3.5 + r * 9.5, 7.5, 7.5), 1, 1);
+        break;
+    case AppIcon::ListView:
+        p.setBrush(Qt::NoBrush);
+        for (int r = 0; r < 3; ++r) {
+            p.drawPoint(QPointF(4.5, 6 + r * 6));
+            p.drawLine(QPointF(8.5, 6 + r * 6), QPointF(20.5, 6 + r * 6));
+        }
+        break;
+    case AppIcon::Remove:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
     }
 }
 

@@ -30,6 +30,16 @@ enum class AppIcon {
     Copies,
     ChevronRight,
     Calendar,
+    Person,
+    Phone,
+    Cart,
+    Basket,
+    Banknote,
+    QrCode,
+    Print,
+    GridView,
+    ListView,
+    Remove,
 };
 
 namespace AppIcons {

@@ -38,11 +38,21 @@ Messenger *Messenger::of(const QWidget *widget)
     return nullptr;
 }
 
-void Messenger::showMessage(const QString &text, const QColor &background, int durationMs)
+void Messenger::showMessage(const QString &text, const QColor &background, int durationMs, Placement placement)
 {
-    _queue.push_back(Message{text, background, durationMs});
+    _queue.push_back(Message{text, background, durationMs, placement});
     if (!_showing)
         showNext();
+}
+
+void Messenger::hideCurrent()
+{
+    if (!_showing)
+        return;
+    _timer->stop();
+    _label->hide();
+    _showing = false;
+    showNext();
 }
 
 QString Messenger::currentText() const
@@ -57,10 +67,12 @@ void Messenger::showNext()
     const Message message = _queue.front();
     _queue.pop_front();
     _showing = true;
+    _placement = message.placement;
     _label->setText(message.text);
     _label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 14px 16px; }")
-            .arg(message.background.name()));
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: %2px; padding: 14px 16px; }")
+            .arg(message.background.name())
+            .arg(_placement == Placement::Floating ? 6 : 0));
     place();
     _label->show();
     _label->raise();
@@ -70,6 +82,11 @@ void Messenger::showNext()
 
 void Messenger::place()
 {
+    if (_placement == Placement::AtEdge) {
+        const int height = _label->heightForWidth(_area->width());
+        _label->setGeometry(0, _area->height() - height, _area->width(), height);
+        return;
+    }
     const int width = qMin(_area->width() - 32, 720);
     const int height = _label->heightForWidth(width);
     _label->setGeometry((_area->width() - width) / 2, _area->height() - height - 16, width, height);

@@ -26,8 +26,13 @@ public:
     // The messenger of the area that holds the widget, or nullptr.
     static Messenger *of(const QWidget *widget);
 
+    // Floating: a rounded card above the bottom edge; AtEdge: a bar along the bottom edge.
+    enum class Placement { Floating, AtEdge };
+
     void showMessage(const QString &text, const QColor &background = QColor(0x32, 0x32, 0x32),
-                     int durationMs = kDefaultDurationMs);
+                     int durationMs = kDefaultDurationMs, Placement placement = Placement::Floating);
+    // Removes the message on screen at once; the next one in the queue follows.
+    void hideCurrent();
 
     // The message on screen, or an empty text.
     QString currentText() const;
@@ -45,6 +50,7 @@ private:
         QString text;
         QColor background;
         int durationMs;
+        Placement placement;
     };
 
     void showNext();
@@ -55,4 +61,5 @@ private:
     QTimer *_timer;
     std::deque<Message> _queue;
     bool _showing = false;
+    Placement _placement = Placement::Floating;
 };

@@ -6,6 +6,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/billing/presentation/billing_screen.h"
 #include "features/products/presentation/products_screen.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,7 @@ struct Destination
 
 const Destination kDestinations[] = {
     {"Home", AppIcon::Dashboard, [](ProviderContainer &) { return placeholder("Home"); }},
-    {"Billing", AppIcon::PointOfSale, [](ProviderContainer &) { return placeholder("Billing"); }},
+    {"Billing", AppIcon::PointOfSale, [](ProviderContainer &c) -> QWidget * { return new BillingScreen(c); }},
     {"Invoices", AppIcon::Receipt, [](ProviderContainer &) { return placeholder("Invoices"); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
     {"Reports", AppIcon::Insights, [](ProviderContainer &) { return placeholder("Reports"); }},

@@ -77,6 +77,15 @@ void CartNotifier::decreaseProduct(const Product &product)
     setState(_state.copyWith(items));
 }
 
+void CartNotifier::removeProduct(qint64 productId)
+{
+    QList<InvoiceItem> items = _state.items;
+    const auto removed = items.removeIf([productId](const InvoiceItem &item) { return item.productId == productId; });
+    if (removed == 0)
+        return;
+    setState(_state.copyWith(items));
+}
+
 void CartNotifier::updateCustomer(const QString &name, const QString &phone)
 {
     setState(_state.copyWith(std::nullopt, name, phone));

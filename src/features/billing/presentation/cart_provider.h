@@ -43,6 +43,8 @@ public:
     void addProduct(const Product &product);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
+    // Takes the product's whole line away; nothing happens when it has none.
+    void removeProduct(qint64 productId);
     void updateCustomer(const QString &name, const QString &phone);
     void updatePaymentMode(const QString &mode);
     void clearCart();

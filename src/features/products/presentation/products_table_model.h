@@ -27,6 +27,7 @@ public:
     void setSearchQuery(const QString &query);
 
     const Product &productAt(int row) const;
+    const SharedList<Product> &products() const { return _products; }
     int totalCount() const { return int(_products.size()); }
     int lowStockCount() const { return _lowStock; }
 

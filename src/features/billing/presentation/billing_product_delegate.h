@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QPainter;
+
+// Paints the billing page's products, as grid cards or as list rows, straight from the
+// catalogue model: no widget per product, so 50,000 products scroll smoothly.
+class BillingProductDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BillingProductDelegate)
+
+public:
+    static constexpr int kGap = 16; // between grid cells
+    static constexpr int kListGap = 12; // between list rows
+    static constexpr int kListRowHeight = 76;
+
+    explicit BillingProductDelegate(QObject *parent = nullptr);
+
+    void setGrid(bool grid) { _grid = grid; }
+    void setCellSize(const QSize &size) { _cell = size; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The 48 x 48 initial badge of a name, in the hue the name always gets.
+    static void paintInitial(QPainter &painter, const QRectF &square, const QString &name);
+    static QColor hueOf(const QString &name);
+
+private:
+    bool _grid = true;
+    QSize _cell{150, 200};
+};
