@@ -113,14 +113,17 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const qreal w = badgeMetrics.horizontalAdvance(stock) + 14;
         pill(p, QRectF(inner.right() - w, inner.top(), w, 20), stock, low, badgeFont);
 
-        const QFont priceFont = AppTheme::font(15, QFont::Bold);
-        const qreal priceHeight = QFontMetrics(priceFont).height();
+        // An amount is never cut: the type gets smaller until it fits.
+        const QString price = rupees(product.sellingPrice);
+        QFont priceFont = AppTheme::font(15, QFont::Bold);
+        for (qreal size = 15; size > 8 && QFontMetrics(priceFont).horizontalAdvance(price) > inner.width(); --size)
+            priceFont = AppTheme::font(size - 1, QFont::Bold);
+        const qreal priceHeight = QFontMetrics(AppTheme::font(15, QFont::Bold)).height();
         const QRectF priceRect(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight);
         p.setFont(priceFont);
         p.setPen(AppTheme::primary);
         p.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(priceFont).elidedText(rupees(product.sellingPrice), Qt::ElideRight,
-                                                      int(inner.width())));
+                   QFontMetrics(priceFont).elidedText(price, Qt::ElideRight, int(inner.width())));
 
         // The name: at most two lines above the price, cut with an ellipsis.
         const QFont nameFont = AppTheme::font(10.5, QFont::Bold);

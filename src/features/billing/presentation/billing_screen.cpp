@@ -207,6 +207,8 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _view->verticalScrollBar()->setSingleStep(24);
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar that comes and goes would change the width the five columns share.
+    _view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _view->viewport()->installEventFilter(this);
     _view->setCursor(Qt::PointingHandCursor);
     connect(_view, &QListView::clicked, this, [this](const QModelIndex &index) {
@@ -580,7 +582,8 @@ void BillingScreen::layoutGrid()
     if (!_grid)
         return;
     // Five columns whose cards are three wide by four high, 16 pixels apart, 24 around.
-    const int cellWidth = qMax(80, _view->viewport()->width() / 5);
+    // QListView wraps a row once its next item would reach the last pixel, so keep two spare.
+    const int cellWidth = qMax(80, (_view->viewport()->width() - 2) / 5);
     const int cardWidth = cellWidth - BillingProductDelegate::kGap;
     const int cardHeight = qRound(cardWidth / 0.75);
     const QSize grid(cellWidth, cardHeight + BillingProductDelegate::kGap);
