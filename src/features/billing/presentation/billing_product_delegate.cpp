@@ -21,11 +21,6 @@ const QColor kHues[18] = {
 const QColor kLowText{0xC6, 0x28, 0x28}, kLowFill{0xFF, 0xEB, 0xEE};
 const QColor kOkText{0x2E, 0x7D, 0x32}, kOkFill{0xE8, 0xF5, 0xE9};
 
-QString rupees(double value)
-{
-    return QStringLiteral("₹") + NumberFormat::shortest(value);
-}
-
 void pill(QPainter &p, const QRectF &rect, const QString &text, bool low, const QFont &font)
 {
     p.setPen(Qt::NoPen);
@@ -41,6 +36,11 @@ void pill(QPainter &p, const QRectF &rect, const QString &text, bool low, const 
 BillingProductDelegate::BillingProductDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
+}
+
+QString BillingProductDelegate::catalogueAmount(double value)
+{
+    return QStringLiteral("₹") + NumberFormat::shortest(value);
 }
 
 QColor BillingProductDelegate::hueOf(const QString &name)
@@ -114,7 +114,7 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         pill(p, QRectF(inner.right() - w, inner.top(), w, 20), stock, low, badgeFont);
 
         // An amount is never cut: the type gets smaller until it fits.
-        const QString price = rupees(product.sellingPrice);
+        const QString price = catalogueAmount(product.sellingPrice);
         QFont priceFont = AppTheme::font(15, QFont::Bold);
         for (qreal size = 15; size > 8 && QFontMetrics(priceFont).horizontalAdvance(price) > inner.width(); --size)
             priceFont = AppTheme::font(size - 1, QFont::Bold);
@@ -156,7 +156,7 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const QRectF inner = box.adjusted(14, 0, -18, 0);
         paintInitial(p, QRectF(inner.left(), inner.center().y() - 24, 48, 48), product.name);
         const QFont priceFont = AppTheme::font(13, QFont::Bold);
-        const QString price = rupees(product.sellingPrice);
+        const QString price = catalogueAmount(product.sellingPrice);
         const qreal priceWidth = QFontMetrics(priceFont).horizontalAdvance(price);
         p.setFont(priceFont);
         p.setPen(AppTheme::primary);

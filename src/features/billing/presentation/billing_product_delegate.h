@@ -27,6 +27,8 @@ public:
     // The 48 x 48 initial badge of a name, in the hue the name always gets.
     static void paintInitial(QPainter &painter, const QRectF &square, const QString &name);
     static QColor hueOf(const QString &name);
+    // A catalogue amount: "₹" and the shortest form, as ₹120.0 or ₹99.5.
+    static QString catalogueAmount(double value);
 
 private:
     bool _grid = true;

@@ -264,6 +264,8 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     customerLayout->setSpacing(8);
     _name = _buildModernTextField(tr("Customer Name (Optional)"), false);
     _phone = _buildModernTextField(tr("Phone Number (Optional)"), true);
+    _name->installEventFilter(this);
+    _phone->installEventFilter(this);
     customerLayout->addWidget(_name);
     customerLayout->addWidget(_phone);
     connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -597,6 +599,10 @@ bool BillingScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _view->viewport() && event->type() == QEvent::Resize)
         layoutGrid();
+    // The counter's keys work from the text fields too (Ctrl+Delete there removes the line).
+    if ((watched == _name || watched == _phone || watched == _search) && event->type() == QEvent::KeyPress
+        && handleCounterKey(static_cast<QKeyEvent *>(event), true))
+        return true;
     if (watched == _search && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
@@ -625,72 +631,78 @@ bool BillingScreen::eventFilter(QObject *watched, QEvent *event)
 
 void BillingScreen::keyPressEvent(QKeyEvent *event)
 {
+    if (!handleCounterKey(event, false))
+        QWidget::keyPressEvent(event);
+}
+
+bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
+{
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool typing = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    const bool typing = inField || qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
     CartNotifier &cart = _container.read(cartProvider);
     switch (event->key()) {
     case Qt::Key_F2:
         _search->setFocus();
         _search->selectAll();
-        return;
+        return true;
     case Qt::Key_Slash:
         if (!typing) {
             _search->setFocus();
             _search->selectAll();
-            return;
+            return true;
         }
         break;
     case Qt::Key_F3:
         _name->setFocus();
-        return;
+        return true;
     case Qt::Key_F4:
         _phone->setFocus();
-        return;
+        return true;
     case Qt::Key_F6:
         cart.updatePaymentMode(QStringLiteral("Cash"));
-        return;
+        return true;
     case Qt::Key_F7:
         cart.updatePaymentMode(QStringLiteral("UPI"));
-        return;
+        return true;
     case Qt::Key_F12:
         _handleCheckout();
-        return;
+        return true;
     case Qt::Key_P:
         if (ctrl) {
             _handleCheckout();
-            return;
+            return true;
         }
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (ctrl) {
             moveCurrentLine(event->key() == Qt::Key_Up ? -1 : 1);
-            return;
+            return true;
         }
         break;
     case Qt::Key_Equal:
     case Qt::Key_Plus:
         if (ctrl) {
             changeCurrentLine(+1);
-            return;
+            return true;
         }
         break;
     case Qt::Key_Minus:
         if (ctrl) {
             changeCurrentLine(-1);
-            return;
+            return true;
         }
         break;
     case Qt::Key_Delete:
         if (ctrl) {
             removeCurrentLine();
-            return;
+            return true;
         }
         break;
     default:
         break;
     }
-    QWidget::keyPressEvent(event);
+    return false;
 }
 
 void BillingScreen::showEvent(QShowEvent *event)

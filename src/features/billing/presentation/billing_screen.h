@@ -53,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The counter's keys; true when the key was one of them.
+    bool handleCounterKey(QKeyEvent *event, bool inField);
     void render();
     void renderProducts();
     void renderCart();

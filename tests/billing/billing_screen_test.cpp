@@ -1,0 +1,299 @@
+#include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/widgets/messenger.h"
+#include "features/billing/presentation/billing_product_delegate.h"
+#include "features/billing/presentation/billing_screen.h"
+#include "features/billing/presentation/cart_provider.h"
+#include "features/home/home_screen.h"
+#include "features/products/data/products_repository.h"
+#include "features/products/presentation/products_provider.h"
+#include "features/products/presentation/products_table_model.h"
+#include "my_app.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BillingScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProductsRepository repository(t.database, t.clock);
+        for (const auto &[name, price, discount, stock] : std::initializer_list<std::tuple<const char *, double, double, qint64>>{
+                 {"Stapler", 100, 10, 9}, {"Blue Pen", 120, 10, 4}, {"PENCIL", 5, 0, 5}, {"Pencil box", 60, 0, 50}, {"Eraser", 3, 0, 9}}) {
+            Product p;
+            p.name = QString::fromUtf8(name);
+            p.sellingPrice = price;
+            p.discountPercentage = discount;
+            p.gstPercentage = 18;
+            p.stockQuantity = stock;
+            repository.addProduct(p);
+        }
+        t.database.close();
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        t.container->read(navigationProvider).setIndex(1);
+        screen = qobject_cast<BillingScreen *>(app->homeScreen()->page(1));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->productBody() == QStringLiteral("products"); }));
+    }
+    void TearDown() override { app.reset(); }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            names << screen->model()->productAt(r).name;
+        return names;
+    }
+    const Product &productNamed(const QString &name) const
+    {
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            if (screen->model()->productAt(r).name == name)
+                return screen->model()->productAt(r);
+        throw std::runtime_error("no such product");
+    }
+    void clickProduct(const QString &name)
+    {
+        for (int r = 0; r < screen->model()->rowCount(); ++r) {
+            if (screen->model()->productAt(r).name != name)
+                continue;
+            const QRect rect = screen->productView()->visualRect(screen->model()->index(r, 0));
+            QTest::mouseClick(screen->productView()->viewport(), Qt::LeftButton, {}, rect.center());
+            return;
+        }
+        ADD_FAILURE() << "not shown: " << name.toStdString();
+    }
+    QString amountOf(const QString &row) const
+    {
+        auto *widget = screen->orderPanel()->findChild<QWidget *>(row);
+        return widget ? widget->findChild<QLabel *>(QStringLiteral("amount"))->text() : QString();
+    }
+    CartNotifier &cart() { return t.container->read(cartProvider); }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    BillingScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(BillingScreenTest, SearchKeepsNamesContainingTheTextAsTyped)
+{
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const struct
+    {
+        const char *typed;
+        QStringList shown;
+    } cases[] = {
+        {"pen", {QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen")}},
+        {" pen", {QStringLiteral("Blue Pen")}},
+        {"PEN", {QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen")}},
+        {"18", {}},
+        {"", {QStringLiteral("Eraser"), QStringLiteral("Pencil box"), QStringLiteral("PENCIL"),
+              QStringLiteral("Blue Pen"), QStringLiteral("Stapler")}},
+    };
+    for (const auto &c : cases) {
+        screen->searchField()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownNames(), c.shown) << c.typed;
+        EXPECT_EQ(screen->productBody(), c.shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("products"))
+            << c.typed;
+    }
+}
+
+TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
+{
+    // Red tones below 5, green from 5: look for each tone's fill in a painted card.
+    const auto paintedColours = [&](const QString &name, bool grid) {
+        BillingProductDelegate delegate;
+        delegate.setGrid(grid);
+        delegate.setCellSize(QSize(150, 200));
+        QImage image(grid ? QSize(166, 216) : QSize(600, 88), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            if (screen->model()->productAt(r).name == name)
+                delegate.paint(&p, option, screen->model()->index(r, 0));
+        p.end();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y) & 0xFFFFFF);
+        return colours;
+    };
+    const QRgb redFill = 0xFFEBEE, greenFill = 0xE8F5E9;
+    for (const bool grid : {true, false}) {
+        const auto four = paintedColours(QStringLiteral("Blue Pen"), grid);
+        const auto five = paintedColours(QStringLiteral("PENCIL"), grid);
+        EXPECT_TRUE(four.contains(redFill) && !four.contains(greenFill)) << grid;
+        EXPECT_TRUE(five.contains(greenFill) && !five.contains(redFill)) << grid;
+    }
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")),
+              BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")));
+
+    // The list view and back, with the switch's tooltips.
+    EXPECT_EQ(screen->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
+    screen->viewSwitch()->click();
+    EXPECT_FALSE(screen->isGridView());
+    EXPECT_EQ(screen->viewSwitch()->toolTip(), QStringLiteral("Switch to Grid View"));
+    clickProduct(QStringLiteral("Eraser"));
+    EXPECT_EQ(cart().state().items.size(), 1);
+}
+
+TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
+{
+    // 100 with 10 % off and 18 % GST, twice: 212.4 on the line.
+    clickProduct(QStringLiteral("Stapler"));
+    clickProduct(QStringLiteral("Stapler"));
+    ASSERT_EQ(cart().state().items.size(), 1);
+    auto *line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212"));
+    EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
+    EXPECT_EQ(amountOf(QStringLiteral("Subtotal")), QStringLiteral("₹200.00"));
+    EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QStringLiteral("₹32.40"));
+    screen->orderPanel()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+
+    // A product priced 120: ₹120.0 in the catalogue, ₹120.00 as the line's unit price.
+    EXPECT_EQ(BillingProductDelegate::catalogueAmount(120), QStringLiteral("₹120.0"));
+    clickProduct(QStringLiteral("Blue Pen"));
+    line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->text(), QStringLiteral("₹120.00"));
+
+    // Plus stops at the stock of 4; minus reprices the line for the units left.
+    for (int i = 0; i < 5; ++i)
+        line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine")),
+        line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
+    EXPECT_EQ(cart().state().items[0].quantity, 4);
+    screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"))->findChild<QToolButton *>(QStringLiteral("minus"))->click();
+    EXPECT_EQ(cart().state().items[0].quantity, 3);
+    EXPECT_EQ(cart().state().items[0].total, CartNotifier::_calculateItem(productNamed(QStringLiteral("Blue Pen")), 3).total);
+
+    // CLEAR empties the lines, both fields and the payment mode.
+    QTest::keyClicks(screen->nameField(), QStringLiteral("Asha"));
+    QTest::keyClicks(screen->phoneField(), QStringLiteral("98450"));
+    EXPECT_EQ(cart().state().customerName, QStringLiteral("Asha"));
+    EXPECT_EQ(cart().state().customerPhone, QStringLiteral("98450"));
+    screen->orderPanel()->findChild<QAbstractButton *>(QStringLiteral("UPI"))->click();
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
+    screen->orderPanel()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+    EXPECT_EQ(cart().state(), CartState{});
+    EXPECT_TRUE(screen->nameField()->text().isEmpty());
+    EXPECT_TRUE(screen->phoneField()->text().isEmpty());
+    EXPECT_TRUE(screen->orderPanel()->findChild<QAbstractButton *>(QStringLiteral("Cash"))->isChecked());
+    EXPECT_FALSE(screen->checkoutButton()->isEnabled());
+}
+
+TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDiscount)
+{
+    clickProduct(QStringLiteral("Blue Pen"));
+    const qint64 id = productNamed(QStringLiteral("Blue Pen")).id.value();
+    // The catalogue reloads without the product (deleted elsewhere).
+    auto gone = t.databaseThread->submit([&] { t.database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id}); });
+    ASSERT_TRUE(waitFor(gone));
+    waitFor(t.container->read(productsProvider).loadProducts());
+    screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"))->findChild<QToolButton *>(QStringLiteral("plus"))->click();
+    const InvoiceItem line = cart().state().items.at(0);
+    EXPECT_EQ(line.quantity, 2);
+    EXPECT_EQ(line.discount, 0.0);
+    EXPECT_EQ(line.price, 120.0);
+}
+
+TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
+{
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClicks(screen->nameField(), QStringLiteral("Ravi"));
+    DatabaseGate gate(*t.databaseThread);
+    QTest::mouseClick(screen->checkoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(screen->checkoutButton()->isEnabled());
+    screen->_handleCheckout(); // a second press while busy starts nothing
+    QTest::keyClick(screen, Qt::Key_F12);
+    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("Processing Invoice..."));
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->messenger()->currentText() == QStringLiteral("✅ Invoice Printed Successfully!"); }));
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
+    EXPECT_TRUE(screen->nameField()->text().isEmpty());
+    auto count = t.databaseThread->submit([&] { return t.database.database().query(QStringLiteral("SELECT * FROM invoices")).size(); });
+    ASSERT_TRUE(waitFor(count));
+    EXPECT_EQ(count.result(), 1u);
+
+    // Saved but not printed: the cashier is told the number and where to reprint it.
+    clickProduct(QStringLiteral("Eraser"));
+    t.printer.failWith = QStringLiteral("Printer out of paper");
+    screen->_handleCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper")));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("INV-")));
+    EXPECT_TRUE(cart().state().items.isEmpty());
+
+    // Not recorded at all: the cart stays for another try.
+    clickProduct(QStringLiteral("Eraser"));
+    auto broken = t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral("CREATE TRIGGER no_sales BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    });
+    ASSERT_TRUE(waitFor(broken));
+    screen->_handleCheckout();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->messenger()->currentText() == QStringLiteral("❌ Failed to create invoice."); }, 20000));
+    EXPECT_EQ(cart().state().items.size(), 1);
+}
+
+TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
+{
+    QTest::keyClick(screen, Qt::Key_F2);
+    EXPECT_TRUE(screen->searchField()->hasFocus());
+    QTest::keyClicks(screen->searchField(), QStringLiteral("eras"));
+    QTest::keyClick(screen->searchField(), Qt::Key_Return); // the only one shown
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_EQ(cart().state().items.size(), 1);
+    EXPECT_EQ(cart().state().items[0].quantity, 2);
+    EXPECT_EQ(screen->searchField()->selectedText(), QStringLiteral("eras"));
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("pen"));
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_EQ(cart().state().items.size(), 2);
+    EXPECT_EQ(screen->currentLine(), cart().state().items[1].productId);
+    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+
+    QTest::keyClick(screen, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(cart().state().items[1].quantity, 2);
+    QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(screen, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(cart().state().items[0].quantity, 1);
+    QTest::keyClick(screen, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(cart().state().items.size(), 1);
+
+    QTest::keyClick(screen, Qt::Key_F7);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
+    QTest::keyClick(screen, Qt::Key_F6);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash"));
+    QTest::keyClick(screen, Qt::Key_F3);
+    EXPECT_TRUE(screen->nameField()->hasFocus());
+    QTest::keyClick(screen, Qt::Key_F4);
+    EXPECT_TRUE(screen->phoneField()->hasFocus());
+    QTest::keyClick(screen, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->isBusy(); }));
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
+}
