@@ -1,0 +1,188 @@
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/database/sql_connection.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/platform/print_facility.h"
+#include "core/providers/provider_container.h"
+#include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/billing_screen.h"
+#include "features/billing/presentation/cart_provider.h"
+#include "features/products/presentation/products_provider.h"
+#include "seed/seeder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+// A scratch copy of QUILLMART_BENCH_DB's quillmart.db (1,000,000 invoices from quillmart_seed),
+// or 100,000 invoices seeded here; the sales the benchmark records go into the copy.
+QString salesFolder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
+        const QString source = QDir(given).filePath(DatabaseHelper::kFileName);
+        if (!given.isEmpty() && QFileInfo::exists(source)) {
+            QFile::copy(source, QDir(dir.path()).filePath(DatabaseHelper::kFileName));
+        } else {
+            SeedOptions options;
+            options.invoices = 100000;
+            DatabaseHelper database(dir.path());
+            seedDatabase(database, options);
+        }
+        return dir.path();
+    }();
+    return folder;
+}
+
+Invoice fiveLineSale(qint64 firstProduct)
+{
+    Invoice invoice;
+    invoice.invoiceNumber = QStringLiteral("INV-1797315645610");
+    invoice.customerName = QString(QLatin1String(""));
+    invoice.customerPhone = QString(QLatin1String(""));
+    invoice.paymentMode = QStringLiteral("Cash");
+    invoice.createdAt = QDateTime::currentDateTime();
+    for (qint64 i = 0; i < 5; ++i) {
+        Product p;
+        p.id = firstProduct + i;
+        p.sellingPrice = 99.99;
+        p.discountPercentage = 5;
+        p.gstPercentage = 12;
+        invoice.items.append(CartNotifier::_calculateItem(p, 2));
+    }
+    return invoice;
+}
+
+// One five-line sale through the program's repository (one transaction, synced to disk).
+void BM_CreateInvoice(benchmark::State &state)
+{
+    DatabaseHelper database(salesFolder());
+    BillingRepository repository(database);
+    const Invoice sale = fiveLineSale(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repository.createInvoice(sale));
+}
+BENCHMARK(BM_CreateInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same statements, prepared once and run bare through the C API.
+void BM_CreateInvoiceBare(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QDir(salesFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt *invoice = nullptr, *line = nullptr, *stock = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO invoices (id, invoice_number, customer_id, customer_name, customer_phone, "
+                       "subtotal, cgst, sgst, total, payment_mode, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &invoice, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, gst_amount, "
+                       "total) VALUES (?,?,?,?,?,?,?)",
+                       -1, &line, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?", -1, &stock,
+                       nullptr);
+    const Invoice sale = fiveLineSale(1);
+    const QByteArray created = sale.createdAtText().toUtf8();
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_null(invoice, 1);
+        sqlite3_bind_text(invoice, 2, "INV-1797315645610", -1, SQLITE_STATIC);
+        sqlite3_bind_null(invoice, 3);
+        sqlite3_bind_text(invoice, 4, "", 0, SQLITE_STATIC);
+        sqlite3_bind_text(invoice, 5, "", 0, SQLITE_STATIC);
+        sqlite3_bind_double(invoice, 6, sale.subtotal);
+        sqlite3_bind_double(invoice, 7, sale.cgst);
+        sqlite3_bind_double(invoice, 8, sale.sgst);
+        sqlite3_bind_double(invoice, 9, sale.total);
+        sqlite3_bind_text(invoice, 10, "Cash", -1, SQLITE_STATIC);
+        sqlite3_bind_text(invoice, 11, created.constData(), int(created.size()), SQLITE_STATIC);
+        sqlite3_step(invoice);
+        sqlite3_reset(invoice);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        for (const InvoiceItem &item : sale.items) {
+            sqlite3_bind_int64(line, 1, id);
+            sqlite3_bind_int64(line, 2, item.productId);
+            sqlite3_bind_int64(line, 3, item.quantity);
+            sqlite3_bind_double(line, 4, item.price);
+            sqlite3_bind_double(line, 5, item.discount);
+            sqlite3_bind_double(line, 6, item.gstAmount);
+            sqlite3_bind_double(line, 7, item.total);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+            sqlite3_bind_int64(stock, 1, item.quantity);
+            sqlite3_bind_int64(stock, 2, item.productId);
+            sqlite3_step(stock);
+            sqlite3_reset(stock);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(invoice);
+    sqlite3_finalize(line);
+    sqlite3_finalize(stock);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(BM_CreateInvoiceBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class BenchPaths final : public AppPaths
+{
+public:
+    explicit BenchPaths(QString data)
+        : _data(std::move(data))
+    {
+    }
+    QString appDataDir() const override { return _data; }
+    QString documentsDir() const override { return _data; }
+    QString assetsDir() const override { return QStringLiteral(QUILLMART_BENCH_ASSETS); }
+
+private:
+    QString _data;
+};
+
+// One keystroke in the billing search over 50,000 products: refilter and repaint the grid.
+void BM_BillingSearchKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        DatabaseHelper seeding(dir.path());
+        SeedOptions options;
+        options.products = 50000;
+        options.invoices = 0;
+        seedDatabase(seeding, options);
+    }
+    DatabaseHelper database(dir.path());
+    DatabaseThread thread;
+    BenchPaths paths(dir.path());
+    Platform platform{&Clock::system(), &paths, nullptr, nullptr, nullptr, &PrintFacility::system()};
+    ProviderContainer container(platform, thread, database);
+    BillingScreen screen(container);
+    screen.resize(1180, 680);
+    screen.show();
+    if (!QTest::qWaitFor([&] { return container.read(productsProvider).state().hasData(); }, 60000)) {
+        state.SkipWithError("the catalogue did not load");
+        return;
+    }
+    const QString queries[] = {QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("tea"),
+                               QStringLiteral("tea "), QStringLiteral("tea o"), QString()};
+    int i = 0;
+    for (auto _ : state) {
+        screen.searchField()->setText(queries[i++ % 6]);
+        screen.productView()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
