@@ -3,6 +3,7 @@
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/data/products_repository.h"
 #include "features/products/presentation/products_provider.h"
+#include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -136,6 +137,13 @@ TEST_F(CheckoutTest, TaxSplitsIntoUnroundedHalvesAndCustomerTextIsStoredAsTyped)
     EXPECT_EQ(invoice.real(QStringLiteral("sgst")), 6.25);
     EXPECT_EQ(invoice.text(QStringLiteral("customer_name")), name);
     EXPECT_EQ(invoice.text(QStringLiteral("customer_phone")), QStringLiteral("+91 98450 12345"));
+
+    // The printed invoice stays one whole page with its totals.
+    ASSERT_EQ(t.printer.jobs.size(), 1u);
+    const PdfFacts pdf = readPdf(t.printer.jobs[0].bytes);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs. 262.50")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("O'Brien")));
 }
 
 TEST_F(CheckoutTest, AProductDeletedAfterItEnteredTheCartFailsTheWholeSale)
