@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libhpdf-dev libcups2-dev
-  fonts-roboto-unhinted fonts-lohit-deva
+  fonts-roboto-unhinted fonts-lohit-deva fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils
   xvfb xauth

@@ -8,6 +8,7 @@
 #include "features/home/home_screen.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPointer>
@@ -44,13 +45,22 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
 void MyApp::prepareAndShow()
 {
     setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    resize(kWindowSize);
     centre();
     show();
     raise();
     activateWindow();
     setFocus();
     centre();
+}
+
+QRect MyApp::fittedGeometry(const QRect &workArea, QSize wanted)
+{
+    const QSize size = wanted.boundedTo(workArea.size());
+    QRect frame(QPoint(), size);
+    frame.moveCenter(workArea.center());
+    // Rounding of odd sizes may push a pixel out: the top left corner stays inside.
+    frame.moveTopLeft(QPoint(qMax(frame.left(), workArea.left()), qMax(frame.top(), workArea.top())));
+    return frame;
 }
 
 void MyApp::centre()
@@ -60,7 +70,16 @@ void MyApp::centre()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame(QPoint(), size());
-    frame.moveCenter(screen->availableGeometry().center());
+    const QRect frame = fittedGeometry(screen->availableGeometry(), kWindowSize);
+    _normalSize = frame.size();
+    // Not resizable while it is not maximised.
+    setFixedSize(_normalSize);
     move(frame.topLeft());
+}
+
+void MyApp::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setFixedSize(_normalSize);
 }

@@ -31,8 +31,17 @@ public:
     OverlayHost *overlays() const { return _overlays; }
     Messenger *messenger() const { return _messenger; }
 
+    // Where a window of the wanted size goes on a screen's work area: centred when the area
+    // holds it, otherwise shrunk to the area, so the title bar is always on screen.
+    static QRect fittedGeometry(const QRect &workArea, QSize wanted);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void centre();
+
+    QSize _normalSize = kWindowSize;
 
     CustomTitleBar *_titleBar;
     QWidget *_content;

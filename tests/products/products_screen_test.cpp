@@ -12,7 +12,11 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 
+#include "core/widgets/app_dialog.h"
+
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -288,4 +292,158 @@ TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)
     EXPECT_EQ(screen->listView(), QStringLiteral("error"));
     EXPECT_TRUE(screen->errorLabel()->text().startsWith(QStringLiteral("Error: ")));
     EXPECT_FALSE(screen->badgeRow()->isVisible());
+}
+
+namespace {
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *target = focused();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+TEST_F(ProductsScreenTest, DialogsHoldTheKeyboardAndGiveItBack)
+{
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    screen->table()->setFocus();
+    ASSERT_EQ(focused(), screen->table());
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(focused(), field("Product Name")); // the first field
+    for (int i = 0; i < 20; ++i) {
+        press(i < 10 ? Qt::Key_Tab : Qt::Key_Backtab, i < 10 ? Qt::KeyboardModifiers() : Qt::ShiftModifier);
+        EXPECT_TRUE(dialog()->isAncestorOf(focused())) << i;
+    }
+    // Typing never reaches the hidden search field, and Space on a hidden button opens nothing.
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QStringLiteral("productSearch"))->text().isEmpty());
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(app->overlays()->count(), 1);
+
+    // Escape cancels and the keyboard goes back where it was.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(focused(), screen->table());
+
+    // Enter in a field saves; a name of blanks is refused like an empty one.
+    press(Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClicks(field("Product Name"), QStringLiteral("   "));
+    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("10"));
+    QTest::keyClick(field("Selling Price (₹)"), Qt::Key_Return);
+    EXPECT_EQ(app->overlays()->count(), 1);
+    field("Product Name")->setText(QStringLiteral("Chalk"));
+    QTest::keyClick(field("Selling Price (₹)"), Qt::Key_Return);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Chalk")) >= 0; }));
+
+    // A confirmation opens on its safe choice; Escape leaves the product.
+    screen->_confirmDelete(screen->model()->productAt(0).id.value());
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("cancel"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+}
+
+TEST_F(ProductsScreenTest, TheStockPageWorksWithoutAMouse)
+{
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    screen->table()->setFocus();
+    press(Qt::Key_Down);
+    ASSERT_TRUE(screen->table()->currentIndex().isValid());
+    press(Qt::Key_End);
+    EXPECT_EQ(screen->table()->currentIndex().row(), 2);
+    press(Qt::Key_Home);
+    EXPECT_EQ(screen->table()->currentIndex().row(), 0);
+
+    press(Qt::Key_Return);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(field("Product Name")->text(), cell(0, ProductsTableModel::Name));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(qobject_cast<AppDialog *>(dialog())->title(), QStringLiteral("Delete Product?"));
+    press(Qt::Key_Escape);
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("productSearch"));
+    screen->table()->setFocus();
+    press(Qt::Key_Slash);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("productSearch"));
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QStringLiteral("productSearch"))->text().isEmpty());
+
+    press(Qt::Key_F5);
+    EXPECT_EQ(screen->listView(), QStringLiteral("loading"));
+    settle();
+
+    // Ctrl+1 to Ctrl+6 choose the pages, but not while a dialog is open.
+    press(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(t.container->read(navigationProvider).index(), 1);
+    press(Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(t.container->read(navigationProvider).index(), 3);
+    screen->table()->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    press(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(t.container->read(navigationProvider).index(), 3);
+    EXPECT_TRUE(app->homeScreen()->destination(1)->toolTip().contains(QStringLiteral("Ctrl+2")));
+}
+
+TEST_F(ProductsScreenTest, TheListKeepsItsPlaceAfterAnEdit)
+{
+    auto seeded = t.databaseThread->submit([&] {
+        SqlConnection &db = t.database.database();
+        db.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 5000; ++i)
+            db.execute(QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, "
+                                      "stock_quantity, created_at) VALUES (?, 0.0, 10.0, 5.0, 9, 'x')"),
+                       {QStringLiteral("Bulk %1").arg(i)});
+        db.exec(QStringLiteral("COMMIT"));
+    });
+    ASSERT_TRUE(waitFor(seeded));
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    QTableView *table = screen->table();
+    const QModelIndex target = screen->model()->index(2000, 0);
+    table->setCurrentIndex(target);
+    table->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    const int scroll = table->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    const qint64 id = screen->model()->productAt(2000).id.value();
+
+    screen->_showProductDialog(screen->model()->productAt(2000));
+    field("Selling Price (₹)")->setText(QStringLiteral("11"));
+    click("save");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !t.container->read(productsProvider).state().isLoading()
+            && screen->model()->productAt(2000).sellingPrice == 11.0;
+    }));
+    QTest::qWait(10);
+    EXPECT_EQ(table->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(screen->model()->productAt(table->currentIndex().row()).id, id);
+}
+
+TEST(WindowGeometry, FitsTheWorkAreaWithTheTitleBarOnScreen)
+{
+    const struct
+    {
+        QRect workArea;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1040), QRect(320, 160, 1280, 720)},
+        // 1920 x 1080 at 150 %: 1280 x 720 logical, less a 40-pixel taskbar.
+        {QRect(0, 0, 1280, 680), QRect(0, 0, 1280, 680)},
+        {QRect(100, 50, 1024, 600), QRect(100, 50, 1024, 600)},
+        {QRect(1920, 0, 1366, 728), QRect(1963, 4, 1280, 720)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MyApp::fittedGeometry(c.workArea, MyApp::kWindowSize), c.expected) << c.workArea.width();
 }

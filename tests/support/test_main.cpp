@@ -1,15 +1,33 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    // Test discovery runs the binary without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test discovery runs the binary without the test environment. The offscreen screen is
+    // 800 x 800 unless told otherwise: give it a full HD work area like a shop's monitor.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QString config;
+    if (platform.isEmpty() || platform == "offscreen") {
+        config = QDir::temp().filePath(QStringLiteral("quillmart-offscreen-%1.json").arg(::getpid()));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(R"({"screens": [{"name": "shop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    if (!config.isEmpty())
+        QFile::remove(config); // read once, when the platform started
     QApplication::setOrganizationName(QStringLiteral("QuillmartTests"));
     QApplication::setApplicationName(QStringLiteral("QuillmartTests"));
     ::testing::InitGoogleTest(&argc, argv);

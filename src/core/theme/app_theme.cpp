@@ -38,6 +38,10 @@ QPushButton[danger="true"] { background: #D32F2F; color: white; }
 QPushButton[danger="true"]:hover { background: #E04848; }
 QToolButton { border: none; border-radius: 18px; padding: 6px; background: transparent; }
 QToolButton:hover { background: #E3EAF3; }
+QPushButton:focus { border: 2px solid #0D47A1; padding: 6px 16px; }
+QPushButton[flat="true"]:focus, QPushButton[danger="true"]:focus { border: 2px solid #0D47A1; }
+QToolButton:focus { border: 2px solid #0061A4; padding: 4px; }
+QTableView:focus { border: 1px solid #0061A4; }
 QToolTip { color: white; background: #5F6368; border: none; padding: 4px 8px; }
 QTableView { background: white; border: none; gridline-color: #EEEEEE; selection-background-color: #E3F2FD; selection-color: #1A1C1E; }
 QHeaderView::section { background: #FAFAFA; border: none; border-bottom: 1px solid #E0E0E0; padding: 8px; color: #616161; font-weight: 600; }

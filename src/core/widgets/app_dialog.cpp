@@ -4,7 +4,9 @@
 #include "core/widgets/overlay_host.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,8 +70,39 @@ QPushButton *AppDialog::addButton(const QString &text, bool primary, bool danger
     if (danger)
         button->setProperty("danger", true);
     button->setDefault(primary);
+    if (primary)
+        _default = button;
+    if (text == QStringLiteral("Cancel"))
+        _cancel = button;
     _buttons->addWidget(button);
     return button;
+}
+
+void AppDialog::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A focused button is pressed; from a field, the dialog's main button.
+        if (auto *focused = qobject_cast<QAbstractButton *>(focusWidget()); focused && isAncestorOf(focused)) {
+            focused->click();
+            return;
+        }
+        if (_default && _default->isEnabled()) {
+            _default->click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (_cancel && _cancel->isEnabled()) {
+            _cancel->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void AppDialog::dismiss()

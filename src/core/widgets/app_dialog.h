@@ -20,7 +20,8 @@ public:
 
     void setHeader(AppIcon icon, const QColor &color, const QString &title);
     QVBoxLayout *body() const { return _body; }
-    // Buttons line up at the right, in the order they are added.
+    // Buttons line up at the right, in the order they are added. Enter in a field presses the
+    // primary one; Escape presses one whose text is "Cancel".
     QPushButton *addButton(const QString &text, bool primary = false, bool danger = false);
 
     QString title() const;
@@ -28,7 +29,12 @@ public:
     // Closes the dialog through its overlay host (QWidget::close() does the same).
     void dismiss();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    QPushButton *_default = nullptr;
+    QPushButton *_cancel = nullptr;
     QLabel *_icon;
     QLabel *_title;
     QVBoxLayout *_body;

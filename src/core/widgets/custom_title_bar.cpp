@@ -95,6 +95,12 @@ CustomTitleBar::CustomTitleBar(int height, const QString &title, QWidget *parent
     _minimize->setObjectName(QStringLiteral("minimizeButton"));
     _maximize->setObjectName(QStringLiteral("maximizeButton"));
     _close->setObjectName(QStringLiteral("closeButton"));
+    _minimize->setAccessibleName(tr("Minimize"));
+    _maximize->setAccessibleName(tr("Maximize or restore"));
+    _close->setAccessibleName(tr("Close"));
+    _minimize->setToolTip(tr("Minimize"));
+    _maximize->setToolTip(tr("Maximize or restore"));
+    _close->setToolTip(tr("Close"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 0, 0);
@@ -121,7 +127,7 @@ CustomTitleBar::CustomTitleBar(int height, const QString &title, QWidget *parent
         if (_isMaximized)
             window()->showNormal();
         else
-            window()->showMaximized();
+            maximizeWindow(window());
     });
     connect(_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
 }
@@ -200,5 +206,14 @@ void CustomTitleBar::_toggleMaximized()
     if (window()->isMaximized())
         window()->showNormal();
     else
-        window()->showMaximized();
+        maximizeWindow(window());
+}
+
+void CustomTitleBar::maximizeWindow(QWidget *window)
+{
+    // A window of fixed size cannot be maximised: lift the limits first; the window sets
+    // them again when it is restored.
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->showMaximized();
 }

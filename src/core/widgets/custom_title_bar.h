@@ -35,6 +35,7 @@ protected:
 private:
     void _initWindowState();
     void _toggleMaximized();
+    static void maximizeWindow(QWidget *window);
     void setMaximizedFlag(bool maximized);
 
     bool _isMaximized = false;

@@ -1,5 +1,6 @@
 #include "core/widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +57,8 @@ OverlayHost::OverlayHost(QWidget *area)
 {
     _area->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     _area->installEventFilter(this);
+    // Keys and focus anywhere in the program pass here first, so an open overlay can keep them.
+    qApp->installEventFilter(this);
 }
 
 OverlayHost *OverlayHost::of(const QWidget *widget)
@@ -80,6 +83,7 @@ void OverlayHost::showBottomSheet(QWidget *panel)
 
 void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
 {
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
     auto *backdrop = new Backdrop(_area);
     backdrop->setGeometry(_area->rect());
     panel->setParent(backdrop);
@@ -101,16 +105,16 @@ void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
             }
         }
     });
-    _layers.push_back(Layer{backdrop, panel, sheet, dismissible});
+    _layers.push_back(Layer{backdrop, panel, sheet, dismissible, focusBefore});
     place(_layers.back());
     backdrop->show();
     backdrop->raise();
     panel->show();
     // Focus goes into the panel so that typing reaches it, not the page behind.
-    panel->setFocus();
-    if (QWidget *first = panel->nextInFocusChain(); first && panel->isAncestorOf(first))
-        first->setFocus();
-    else
+    // Focus goes into the panel so that typing reaches it, not the page behind.
+    cycleFocus(panel, true);
+    QWidget *focused = panel->focusWidget();
+    if (!focused || !(focused == panel || panel->isAncestorOf(focused)))
         backdrop->setFocus();
 }
 
@@ -156,7 +160,9 @@ void OverlayHost::remove(size_t index)
     layer.backdrop->hide();
     layer.backdrop->deleteLater();
     if (!_layers.empty() && _layers.back().panel)
-        _layers.back().panel->setFocus();
+        cycleFocus(_layers.back().panel, true);
+    else if (layer.focusBefore && layer.focusBefore->isVisible())
+        layer.focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *OverlayHost::topPanel() const
@@ -169,8 +175,65 @@ QWidget *OverlayHost::topBackdrop() const
     return _layers.empty() ? nullptr : _layers.back().backdrop;
 }
 
+void OverlayHost::cycleFocus(QWidget *panel, bool forward)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        if (w->isVisibleTo(panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain.append(w);
+    }
+    if (chain.isEmpty()) {
+        if (panel->focusPolicy() != Qt::NoFocus)
+            panel->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Tab order as Qt keeps it: follow nextInFocusChain from the panel.
+    QList<QWidget *> ordered;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel && ordered.size() < 10000; w = w->nextInFocusChain()) {
+        if (chain.contains(w) && !ordered.contains(w))
+            ordered.append(w);
+    }
+    for (QWidget *w : chain) {
+        if (!ordered.contains(w))
+            ordered.append(w);
+    }
+    QWidget *current = QApplication::focusWidget();
+    if (!current || !panel->isAncestorOf(current))
+        current = panel->window()->focusWidget();
+    const qsizetype at = ordered.indexOf(current);
+    qsizetype next = 0;
+    if (at < 0)
+        next = forward ? 0 : ordered.size() - 1;
+    else
+        next = (at + (forward ? 1 : ordered.size() - 1)) % ordered.size();
+    ordered[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!_layers.empty() && _layers.back().panel && watched->isWidgetType()) {
+        QWidget *panel = _layers.back().panel;
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool inArea = _area->isAncestorOf(widget) || widget == _area;
+        const bool inPanel = panel == widget || panel->isAncestorOf(widget);
+        if (event->type() == QEvent::KeyPress && inPanel) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                cycleFocus(panel, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+        }
+        // Nothing behind the backdrop takes the keyboard while an overlay is open.
+        if (event->type() == QEvent::FocusIn && inArea && !inPanel && widget != _layers.back().backdrop) {
+            QMetaObject::invokeMethod(panel, [panel = QPointer<QWidget>(panel)] {
+                if (panel)
+                    cycleFocus(panel, true);
+            }, Qt::QueuedConnection);
+        }
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && inArea && !inPanel
+            && widget != _layers.back().backdrop)
+            return event->type() == QEvent::KeyPress;
+    }
     if (watched == _area && event->type() == QEvent::Resize) {
         for (const Layer &layer : _layers)
             place(layer);

@@ -46,7 +46,11 @@ private:
         QPointer<QWidget> panel;
         bool sheet;
         bool dismissible;
+        QPointer<QWidget> focusBefore; // where the keyboard goes back to when it closes
     };
+
+    // Moves the focus to the next (or previous) focusable widget inside the panel, wrapping.
+    static void cycleFocus(QWidget *panel, bool forward);
 
     void show(QWidget *panel, bool sheet, bool dismissible);
     void place(const Layer &layer);

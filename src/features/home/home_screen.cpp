@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/overlay_host.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/products/presentation/products_screen.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -140,6 +142,17 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
         railLayout->addWidget(destination);
         connect(destination, &QAbstractButton::clicked, this,
                 [this, i] { _container.read(navigationProvider).setIndex(i); });
+        const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
+        destination->setToolTip(QStringLiteral("%1 (%2)").arg(destination->text(),
+                                                              keys.toString(QKeySequence::NativeText)));
+        destination->setAccessibleName(destination->text());
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, i] {
+            // Not while a dialog or sheet holds the keyboard.
+            if (const OverlayHost *overlays = OverlayHost::of(this); overlays && overlays->count() > 0)
+                return;
+            _container.read(navigationProvider).setIndex(i);
+        });
     }
     railLayout->addStretch(1);
 

@@ -14,7 +14,11 @@
 #include "features/products/presentation/products_table_delegate.h"
 #include "features/products/presentation/products_table_model.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,6 +85,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     _search->setPlaceholderText(tr("Search products by name..."));
     _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
+    _search->setToolTip(tr("Search products (Ctrl+F or /)"));
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _searchQuery = text;
         _model->setSearchQuery(_searchQuery);
@@ -92,13 +97,15 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     refresh->setObjectName(QStringLiteral("refreshInventory"));
     refresh->setIcon(AppIcons::icon(AppIcon::Refresh, AppTheme::primary));
     refresh->setIconSize(QSize(22, 22));
-    refresh->setToolTip(tr("Refresh Inventory"));
+    refresh->setToolTip(tr("Refresh Inventory (F5)"));
+    refresh->setAccessibleName(tr("Refresh Inventory"));
     refresh->setCursor(Qt::PointingHandCursor);
     connect(refresh, &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
     header->addWidget(refresh);
 
     auto *add = new QPushButton(AppIcons::icon(AppIcon::Add, Qt::white, 18), tr("New Product"), this);
     add->setObjectName(QStringLiteral("newProduct"));
+    add->setToolTip(tr("New Product (Ctrl+N)"));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, [this] { _showProductDialog(std::nullopt); });
     header->addWidget(add);
@@ -138,9 +145,13 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     _table->setModel(_model);
     _table->setItemDelegate(_delegate);
     _table->setShowGrid(false);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setFocusPolicy(Qt::NoFocus);
+    _table->setFocusPolicy(Qt::StrongFocus);
+    _table->setTabKeyNavigation(false);
+    _table->installEventFilter(this);
+    _table->setToolTip(tr("↑ ↓ Page Up/Down Home End move · Enter edits · Delete deletes"));
     _table->setMouseTracking(true);
     _table->setWordWrap(false);
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -168,12 +179,67 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     _list->addWidget(tableCard);
     layout->addWidget(_list, 1);
 
+    const auto shortcut = [this](const QKeySequence &keys, auto action) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { _showProductDialog(std::nullopt); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        _search->setFocus();
+        _search->selectAll();
+    });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { _container.read(productsProvider).loadProducts(); });
+
     container.watch(productsProvider, this, [this] { render(); });
     render();
 }
 
+void ProductsScreen::keyPressEvent(QKeyEvent *event)
+{
+    const bool typing = qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    if (event->key() == Qt::Key_Slash && !typing) {
+        _search->setFocus();
+        _search->selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProductsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        _table->setFocus();
+}
+
 bool ProductsScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _table && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = _table->currentIndex();
+        if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            _showProductDialog(_model->productAt(current.row()));
+            return true;
+        }
+        // Home and End go to the first and last product (the table alone would change column).
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && _model->rowCount() > 0) {
+            const QModelIndex to = _model->index(key->key() == Qt::Key_Home ? 0 : _model->rowCount() - 1, 0);
+            _table->setCurrentIndex(to);
+            _table->scrollTo(to);
+            return true;
+        }
+        if (key->key() == Qt::Key_Slash) {
+            _search->setFocus();
+            _search->selectAll();
+            return true;
+        }
+        if (current.isValid() && key->key() == Qt::Key_Delete) {
+            if (const auto id = _model->productAt(current.row()).id)
+                _confirmDelete(*id);
+            return true;
+        }
+    }
     if (watched == _table->viewport() && event->type() == QEvent::Leave)
         _delegate->setHoveredRow(-1);
     return QWidget::eventFilter(watched, event);
@@ -194,14 +260,30 @@ void ProductsScreen::render()
         delete item;
     }
     if (state.hasData()) {
+        // Keep the user's place in the list across the reload that follows every change.
+        const int scroll = _table->verticalScrollBar()->value();
+        const QModelIndex current = _table->currentIndex();
+        const std::optional<qint64> selected =
+            current.isValid() ? _model->productAt(current.row()).id : std::optional<qint64>();
         _model->setProducts(state.products);
+        if (selected) {
+            for (int row = 0; row < _model->rowCount(); ++row) {
+                if (_model->productAt(row).id == selected) {
+                    _table->selectionModel()->setCurrentIndex(_model->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                                         | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+        _table->doItemsLayout();
+        _table->verticalScrollBar()->setValue(scroll);
         const int low = _model->lowStockCount();
         _badgeLayout->addWidget(_buildStatBadge(tr("Total Products"), QString::number(_model->totalCount()),
                                                 QColor(0x19, 0x76, 0xD2), AppIcon::Inventory));
         _badgeLayout->addWidget(_buildStatBadge(tr("Low Stock Items"), QString::number(low),
                                                 low == 0 ? AppTheme::success : AppTheme::danger, AppIcon::Warning));
         _badgeLayout->addStretch(1);
-    } else {
+    } else if (state.hasError()) {
         _model->setProducts({});
     }
     _badges->setVisible(state.hasData());
@@ -308,7 +390,8 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
     connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     const std::optional<qint64> id = editing ? product->id : std::nullopt;
     connect(save, &QPushButton::clicked, dialog, [=, this] {
-        if (name->text().isEmpty() || price->text().isEmpty())
+        // A name of blanks would be an invisible row.
+        if (name->text().trimmed().isEmpty() || price->text().isEmpty())
             return;
         Product edited;
         edited.id = id;
@@ -350,6 +433,7 @@ void ProductsScreen::_confirmDelete(qint64 id)
         dialog->dismiss();
     });
     host->showDialog(dialog, true);
+    cancel->setFocus(); // the safe choice
 }
 
 void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QString &action)

@@ -62,7 +62,8 @@ void ProductsTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
 {
     p->save();
     const QRect cell = option.rect;
-    p->fillRect(cell, index.row() == _hoveredRow ? kHoverTint : QColor(Qt::white));
+    const bool selected = option.state & QStyle::State_Selected;
+    p->fillRect(cell, selected ? QColor(0xE3, 0xF2, 0xFD) : index.row() == _hoveredRow ? kHoverTint : QColor(Qt::white));
     p->setPen(kDivider);
     p->drawLine(cell.bottomLeft(), cell.bottomRight());
 
