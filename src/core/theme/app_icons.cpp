@@ -237,6 +237,36 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
     case AppIcon::Remove:
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
+    case AppIcon::Location: {
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(6, 15, 5, 12, 5, 9.5);
+        pin.arcTo(QRectF(5, 2.5, 14, 14), 180, -180);
+        pin.cubicTo(19, 12, 18, 15, 12, 21.5);
+        p.drawPath(pin);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+        break;
+    }
+    case AppIcon::Backup:
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 7, 9, 9), 90 * 16, 180 * 16);
+        p.drawArc(QRectF(6.5, 3.5, 11, 11), 20 * 16, 160 * 16);
+        p.drawArc(QRectF(12, 7, 9, 9), -90 * 16, 180 * 16);
+        p.drawLine(QPointF(7.5, 16), QPointF(16.5, 16));
+        p.drawLine(QPointF(12, 20.5), QPointF(12, 10.5));
+        p.drawPolyline(QPolygonF({QPointF(9, 13.5), QPointF(12, 10.5), QPointF(15, 13.5)}));
+        break;
+    case AppIcon::Restore:
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(3, 6.5), QPointF(4.5, 10), QPointF(8, 8.5)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
+        break;
+    case AppIcon::Folder:
+        p.drawPolygon(QPolygonF({QPointF(2.5, 5.5), QPointF(9, 5.5), QPointF(11, 7.5), QPointF(21.5, 7.5),
+                                 QPointF(21.5, 19.5), QPointF(2.5, 19.5)}));
+        break;
     }
 }
 

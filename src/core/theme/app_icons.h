@@ -40,6 +40,10 @@ enum class AppIcon {
     GridView,
     ListView,
     Remove,
+    Location,
+    Backup,
+    Restore,
+    Folder,
 };
 
 namespace AppIcons {

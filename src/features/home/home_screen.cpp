@@ -9,6 +9,8 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/products/presentation/products_screen.h"
+#include "features/settings/settings_screen.h"
+#include "services/backup_service.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -39,7 +41,7 @@ const Destination kDestinations[] = {
     {"Invoices", AppIcon::Receipt, [](ProviderContainer &) { return placeholder("Invoices"); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
     {"Reports", AppIcon::Insights, [](ProviderContainer &) { return placeholder("Reports"); }},
-    {"Settings", AppIcon::Settings, [](ProviderContainer &) { return placeholder("Settings"); }},
+    {"Settings", AppIcon::Settings, [](ProviderContainer &c) -> QWidget * { return new SettingsScreen(c); }},
 };
 static_assert(std::size(kDestinations) == NavigationNotifier::kPageCount);
 
@@ -163,6 +165,10 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
 
     layout->addWidget(rail);
     layout->addWidget(_pages, 1);
+
+    // The day's automatic backup, once per start, queued with the pages' first loads.
+    BackupService(container.databaseThread(), container.database(), container.platform(), this)
+        .checkAndRunAutoBackup();
 
     container.watch(navigationProvider, this, [this] { render(); });
     render();

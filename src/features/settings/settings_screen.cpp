@@ -1,0 +1,508 @@
+#include "features/settings/settings_screen.h"
+
+#include "core/async/deliver.h"
+#include "core/database/database_thread.h"
+#include "core/platform/process_launcher.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/shop_details_helper.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/toggle_switch.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kWarning{0xEF, 0x6C, 0x00};
+const QColor kBlueGrey{0x54, 0x6E, 0x7A};
+
+QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(AppTheme::font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+QFrame *whiteCard(QWidget *parent, const QString &name)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }")
+                             .arg(name));
+    return frame;
+}
+
+// An action card: the whole card is one button.
+class SettingsCard final : public QAbstractButton
+{
+public:
+    explicit SettingsCard(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(240, 96); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(hasFocus() ? AppTheme::primary : QColor(0xE6, 0xE6, 0xE6), hasFocus() ? 2 : 1));
+        p.setBrush(underMouse() ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    }
+};
+
+} // namespace
+
+SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _backup(container.databaseThread(), container.database(), container.platform(), this,
+              [&container] { return container.window(); })
+    , _pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_pages);
+
+    auto *loading = new QWidget(_pages);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(loading), 0, Qt::AlignCenter);
+    _pages->addWidget(loading);
+
+    auto *scroll = new QScrollArea(_pages);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("page"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(32, 28, 32, 24);
+    layout->setSpacing(20);
+    layout->addWidget(label(tr("Settings & Profile"), 20, QFont::Bold, AppTheme::onSurface, content));
+
+    _profileCard = whiteCard(content, QStringLiteral("profileCard"));
+    _profileLayout = new QVBoxLayout(_profileCard);
+    _profileLayout->setContentsMargins(24, 20, 24, 20);
+    _profileLayout->setSpacing(14);
+    layout->addWidget(_profileCard);
+
+    auto *management = new QHBoxLayout;
+    management->addWidget(label(tr("Data Management"), 14, QFont::Bold, AppTheme::onSurface, content));
+    management->addStretch(1);
+    management->addWidget(label(tr("Daily Auto-Backup"), 10, QFont::Medium, AppTheme::onSurfaceVariant, content));
+    _switch = new ToggleSwitch(content);
+    _switch->setObjectName(QStringLiteral("autoBackupSwitch"));
+    _switch->setAccessibleName(tr("Daily Auto-Backup"));
+    _switch->setToolTip(tr("Take a backup each day when the program starts"));
+    connect(_switch, &QAbstractButton::clicked, this, [this](bool on) { _toggleAutoBackup(on); });
+    management->addWidget(_switch);
+    layout->addLayout(management);
+
+    _cards = new QWidget(content);
+    auto *cards = new QHBoxLayout(_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    cards->addWidget(_buildSettingsCard(AppTheme::seed, AppIcon::Backup, [this] { _handleBackup(); },
+                                        tr("Securely save your data locally"), tr("Manual Backup")));
+    cards->addWidget(_buildSettingsCard(kWarning, AppIcon::Restore, [this] { _handleRestore(); },
+                                        tr("Import a previous backup file"), tr("Restore Data")));
+    cards->addWidget(_buildSettingsCard(kBlueGrey, AppIcon::Folder, [this] { _openBackupFolder(); },
+                                        tr("Open the local backup folder"), tr("View Backups")));
+    layout->addWidget(_cards);
+    layout->addStretch(1);
+    auto *footer = label(QStringLiteral("Quillmart v1.0.0"), 9, QFont::Normal, AppTheme::grey, content);
+    footer->setAlignment(Qt::AlignCenter);
+    layout->addWidget(footer);
+    scroll->setWidget(content);
+    _pages->addWidget(scroll);
+
+    _refreshShopDetails();
+    _loadBackupSettings();
+}
+
+QAbstractButton *SettingsScreen::card(const QString &title) const
+{
+    return _cards->findChild<QAbstractButton *>(title);
+}
+
+QString SettingsScreen::profileText(const QString &role) const
+{
+    for (QLabel *l : _profileCard->findChildren<QLabel *>()) {
+        if (l->property("role").toString() == role)
+            return l->text();
+    }
+    return {};
+}
+
+void SettingsScreen::_refreshShopDetails()
+{
+    auto read = _container.databaseThread().submit(
+        [database = &_container.database()] { return ShopDetailsHelper::getDetails(*database); });
+    deliver(read, this, [this](const QFuture<ShopDetails> &done) {
+        try {
+            _details = done.result();
+        } catch (...) {
+            // The page still opens; the card shows what could not be read.
+            qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
+            _details = ShopDetails{};
+        }
+        renderProfile();
+        _pages->setCurrentIndex(1);
+    });
+}
+
+void SettingsScreen::_loadBackupSettings()
+{
+    _switch->setChecked(_backup.isAutoBackupEnabled());
+}
+
+void SettingsScreen::_toggleAutoBackup(bool enabled)
+{
+    _switch->setChecked(enabled);
+    _backup.setAutoBackup(enabled);
+    if (enabled)
+        message(tr("✅ Daily Auto Backups Enabled"), AppTheme::success);
+    else
+        message(tr("⚠️ Daily Auto Backups Disabled"), kWarning);
+}
+
+void SettingsScreen::renderProfile()
+{
+    while (QLayoutItem *item = _profileLayout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        else if (QLayout *l = item->layout())
+            delete l;
+        delete item;
+    }
+    const ShopDetails d = _details.value_or(ShopDetails{});
+    auto *top = new QWidget(_profileCard);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(16);
+    topLayout->addWidget(AppIcons::tile(AppIcon::Storefront, AppTheme::primary, 64, 34, 16, top), 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(6);
+    QLabel *name = label(d.name, 18, QFont::Bold, AppTheme::onSurface, top);
+    name->setProperty("role", QStringLiteral("name"));
+    name->setWordWrap(true);
+    names->addWidget(name);
+    auto *chip = new QFrame(top);
+    chip->setObjectName(QStringLiteral("ownerChip"));
+    chip->setStyleSheet(QStringLiteral("QFrame#ownerChip { background: #E3F2FD; border-radius: 12px; }"));
+    auto *chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(10, 4, 12, 4);
+    chipLayout->setSpacing(6);
+    auto *person = new QLabel(chip);
+    person->setPixmap(AppIcons::pixmap(AppIcon::Person, AppTheme::primary, 16));
+    chipLayout->addWidget(person);
+    QLabel *owner = label(tr("Owner: ") + d.ownerName, 9, QFont::Medium, AppTheme::primary, chip);
+    owner->setProperty("role", QStringLiteral("owner"));
+    chipLayout->addWidget(owner);
+    names->addWidget(chip, 0, Qt::AlignLeft);
+    topLayout->addLayout(names, 1);
+    auto *edit = new QPushButton(AppIcons::icon(AppIcon::Edit, AppTheme::primary, 16), tr("Edit GST"), top);
+    edit->setObjectName(QStringLiteral("editProfile"));
+    edit->setProperty("flat", true);
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setToolTip(tr("Edit the shop's profile"));
+    connect(edit, &QPushButton::clicked, this, [this] { _showEditShopProfile(); });
+    topLayout->addWidget(edit, 0, Qt::AlignTop);
+    _profileLayout->addWidget(top);
+
+    auto *divider = new QFrame(_profileCard);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    _profileLayout->addWidget(divider);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    columns->addWidget(_buildProfileRow(AppIcon::Location, d.address.isEmpty() ? tr("No Address Provided") : d.address,
+                                        QStringLiteral("address")),
+                       1, Qt::AlignTop);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(8);
+    right->addWidget(_buildProfileRow(AppIcon::Phone, d.phone.isEmpty() ? tr("No Phone Provided") : d.phone,
+                                      QStringLiteral("phone")));
+    right->addWidget(_buildProfileRow(AppIcon::Receipt,
+                                      tr("GSTIN: ") + (d.gstin.isEmpty() ? tr("Not Configured") : d.gstin),
+                                      QStringLiteral("gstin")));
+    columns->addLayout(right, 1);
+    _profileLayout->addLayout(columns);
+}
+
+QWidget *SettingsScreen::_buildProfileRow(AppIcon icon, const QString &text, const QString &role)
+{
+    auto *row = new QWidget(_profileCard);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *image = new QLabel(row);
+    image->setPixmap(AppIcons::pixmap(icon, AppTheme::grey, 20));
+    layout->addWidget(image, 0, Qt::AlignTop);
+    QLabel *value = label(text, 10, QFont::Normal, AppTheme::onSurfaceVariant, row);
+    value->setWordWrap(true);
+    value->setProperty("role", role);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(value, 1);
+    return row;
+}
+
+QAbstractButton *SettingsScreen::_buildSettingsCard(const QColor &colour, AppIcon icon, std::function<void()> onTap,
+                                                    const QString &subtitle, const QString &title, bool isLoading)
+{
+    auto *button = new SettingsCard(_cards);
+    button->setObjectName(title);
+    button->setAccessibleName(title);
+    button->setText(title);
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+    auto *iconBox = new QStackedWidget(button);
+    iconBox->setObjectName(QStringLiteral("iconBox"));
+    iconBox->setFixedSize(48, 48);
+    iconBox->addWidget(AppIcons::tile(icon, colour, 48, 26, 12, iconBox));
+    auto *spinner = new ProgressSpinner(iconBox);
+    iconBox->addWidget(spinner);
+    iconBox->setCurrentIndex(isLoading ? 1 : 0);
+    layout->addWidget(iconBox);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(title, 11, QFont::Bold, AppTheme::onSurface, button));
+    QLabel *sub = label(subtitle, 9, QFont::Normal, AppTheme::grey, button);
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    layout->addLayout(texts, 1);
+    auto *arrow = new QLabel(button);
+    arrow->setPixmap(AppIcons::pixmap(AppIcon::ChevronRight, AppTheme::grey, 20));
+    layout->addWidget(arrow);
+    for (QWidget *child : button->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(button, &QAbstractButton::clicked, this, std::move(onTap));
+    return button;
+}
+
+void SettingsScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    if (QAbstractButton *manual = card(tr("Manual Backup")))
+        manual->findChild<QStackedWidget *>(QStringLiteral("iconBox"))->setCurrentIndex(busy ? 1 : 0);
+}
+
+void SettingsScreen::message(const QString &text, const QColor &colour, int durationMs)
+{
+    if (Messenger *messenger = Messenger::of(this))
+        messenger->showMessage(text, colour, durationMs);
+}
+
+void SettingsScreen::_handleBackup()
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host || _busy) // one backup or restore at a time
+        return;
+    auto *dialog = new AppDialog(440);
+    dialog->setObjectName(QStringLiteral("backupDialog"));
+    dialog->setHeader(AppIcon::Backup, AppTheme::primary, tr("Create Manual Backup?"));
+    QLabel *text = label(tr("Do you want to securely save a backup of your database right now?"), 10, QFont::Normal,
+                         AppTheme::onSurfaceVariant, dialog);
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *confirm = dialog->addButton(tr("Yes, Backup Now"), true);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    connect(confirm, &QPushButton::clicked, this, [this, dialog] {
+        dialog->dismiss();
+        if (_busy)
+            return;
+        setBusy(true);
+        deliver(_backup.createBackup(false), this, [this](const QFuture<QString> &done) {
+            try {
+                message(tr("✅ Backup Saved: ") + done.result(), AppTheme::success);
+            } catch (const BackupSourceMissingError &e) {
+                message(tr("❌ Backup Failed: ") + QStringLiteral("Exception: ") + e.message(), AppTheme::danger);
+            } catch (...) {
+                message(tr("❌ Backup Failed: ") + describeCurrentException(), AppTheme::danger);
+            }
+            setBusy(false);
+        });
+    });
+    host->showDialog(dialog, true);
+    cancel->setFocus();
+}
+
+void SettingsScreen::_handleRestore()
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host || _busy)
+        return;
+    auto *dialog = new AppDialog(460);
+    dialog->setObjectName(QStringLiteral("restoreDialog"));
+    dialog->setHeader(AppIcon::Restore, kWarning, tr("Restore Database?"));
+    QLabel *text = label(tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
+                         10, QFont::Normal, AppTheme::danger, dialog);
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *confirm = dialog->addButton(tr("RESTORE NOW"), false, true);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    connect(confirm, &QPushButton::clicked, this, [this, dialog] {
+        dialog->dismiss();
+        if (_busy)
+            return;
+        setBusy(true);
+        deliver(_backup.restoreBackup(), this, [this](const RestoreResult &result) {
+            setBusy(false);
+            switch (result.status) {
+            case RestoreResult::Status::Restored: {
+                // Every holder drops what it read from the old file.
+                _container.rebuildDataHolders();
+                OverlayHost *overlays = OverlayHost::of(this);
+                if (!overlays)
+                    return;
+                auto *done = new AppDialog(440);
+                done->setObjectName(QStringLiteral("restoredDialog"));
+                done->setHeader(AppIcon::Restore, AppTheme::success, tr("Restore Successful"));
+                QLabel *body = label(tr("Please close and restart the application to load the restored data."), 10,
+                                     QFont::Normal, AppTheme::onSurfaceVariant, done);
+                body->setWordWrap(true);
+                done->body()->addWidget(body);
+                QPushButton *close = done->addButton(tr("Close App Now"), true);
+                close->setObjectName(QStringLiteral("closeApp"));
+                connect(close, &QPushButton::clicked, this, [this] { _container.platform().launcher->exit(0); });
+                overlays->showDialog(done, false);
+                close->setFocus();
+                break;
+            }
+            case RestoreResult::Status::Refused:
+                message(QStringLiteral("⚠️ ") + result.message + tr(" Nothing was changed."), kWarning, 6000);
+                break;
+            case RestoreResult::Status::Cancelled:
+            case RestoreResult::Status::Failed:
+                message(tr("❌ Restore Cancelled or Failed"), kWarning, 4000);
+                break;
+            }
+        });
+    });
+    host->showDialog(dialog, true);
+    cancel->setFocus();
+}
+
+void SettingsScreen::_openBackupFolder()
+{
+    // The folder may not exist before the first backup: make it so the file manager opens.
+    const QString folder = _backup.backupFolder();
+    QDir().mkpath(folder);
+    _container.platform().launcher->openFolder(QDir::toNativeSeparators(folder));
+}
+
+QWidget *SettingsScreen::_buildEditableField(const QString &text, AppIcon icon, QLineEdit *field)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(label(text, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
+    field->setObjectName(text);
+    field->setPlaceholderText(text);
+    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
+    field->setMinimumHeight(40);
+    field->setCursorPosition(0);
+    layout->addWidget(field);
+    return box;
+}
+
+void SettingsScreen::_showEditShopProfile()
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    if (!_details) {
+        // Not loaded yet: read the stored profile first, then open.
+        auto read = _container.databaseThread().submit(
+            [database = &_container.database()] { return ShopDetailsHelper::getDetails(*database); });
+        deliver(read, this, [this](const ShopDetails &details) {
+            _details = details;
+            renderProfile();
+            _pages->setCurrentIndex(1);
+            _showEditShopProfile();
+        });
+        return;
+    }
+    const ShopDetails d = *_details;
+    auto *dialog = new AppDialog(480);
+    dialog->setObjectName(QStringLiteral("profileDialog"));
+    dialog->setHeader(AppIcon::Storefront, AppTheme::primary, tr("Edit Shop Profile"));
+    auto *name = new QLineEdit(d.name);
+    auto *owner = new QLineEdit(d.ownerName);
+    auto *address = new QLineEdit(d.address);
+    auto *phone = new QLineEdit(d.phone);
+    auto *gstin = new QLineEdit(d.gstin);
+    auto *fields = new QWidget(dialog);
+    auto *fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->setSpacing(10);
+    fieldsLayout->addWidget(_buildEditableField(tr("Store Name"), AppIcon::Storefront, name));
+    fieldsLayout->addWidget(_buildEditableField(tr("Owner Name"), AppIcon::Person, owner));
+    fieldsLayout->addWidget(_buildEditableField(tr("Shop Address"), AppIcon::Location, address));
+    fieldsLayout->addWidget(_buildEditableField(tr("Registered Phone"), AppIcon::Phone, phone));
+    fieldsLayout->addWidget(_buildEditableField(tr("GSTIN / Tax ID"), AppIcon::Receipt, gstin));
+    dialog->body()->addWidget(fields);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *save = dialog->addButton(tr("Save Changes"), true);
+    save->setObjectName(QStringLiteral("save"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const QPointer<AppDialog> open(dialog);
+    connect(save, &QPushButton::clicked, this, [=, this] {
+        save->setEnabled(false);
+        auto saved = _container.databaseThread().submit(
+            [database = &_container.database(), values = QStringList{name->text(), owner->text(), address->text(),
+                                                                     phone->text(), gstin->text()}] {
+                ShopDetailsHelper::saveDetails(*database, values[0], values[1], values[2], values[3], values[4]);
+            });
+        deliver(saved, this, [=, this](const QFuture<void> &done) {
+            try {
+                QFuture<void>(done).waitForFinished();
+            } catch (...) {
+                // The dialog stays open with what was typed; the page keeps the old values.
+                qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
+                if (open)
+                    save->setEnabled(true);
+                return;
+            }
+            if (open)
+                open->dismiss();
+            _refreshShopDetails();
+            message(tr("✅ Profile details updated successfully!"), AppTheme::success);
+        });
+    });
+    host->showDialog(dialog, true);
+    name->setFocus();
+}

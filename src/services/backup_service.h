@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/errors/app_error.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+
+class AppPaths;
+class Clock;
+class DatabaseHelper;
+class DatabaseThread;
+class FileDialog;
+class Preferences;
+class QObject;
+class QWidget;
+struct Platform;
+
+// There is no database file to copy.
+class BackupSourceMissingError : public AppError
+{
+public:
+    BackupSourceMissingError()
+        : AppError(QStringLiteral("Could not find the database file to backup!"))
+    {
+    }
+};
+
+// A file chosen for a restore that is not a usable Quillmart database.
+class RestoreRefusedError : public AppError
+{
+public:
+    enum class Reason { NotADatabase, Damaged, NewerVersion, Unreadable };
+
+    RestoreRefusedError(Reason reason, const QString &message)
+        : AppError(message)
+        , _reason(reason)
+    {
+    }
+    Reason reason() const { return _reason; }
+
+private:
+    Reason _reason;
+};
+
+// How a restore ended.
+struct RestoreResult
+{
+    enum class Status { Restored, Cancelled, Refused, Failed };
+
+    Status status = Status::Cancelled;
+    QString message; // why it was refused or failed
+    QString safetyCopy; // the copy of the live database kept before it was replaced
+
+    bool restored() const { return status == Status::Restored; }
+};
+
+// Copies of the database file: manual and daily backups (the seven newest daily ones kept)
+// and restores. Every copy runs as a job on the database thread, which closes the shared
+// connection first, so no other database work runs while the file is copied; the result
+// comes back on the UI thread. Copies are written beside their target under a temporary
+// name and renamed into place only when complete.
+class BackupService
+{
+public:
+    static constexpr int kAutoBackupLimit = 7;
+    static inline const QString kFolderName = QStringLiteral("BillingBackups");
+    static inline const QString kPreferenceKey = QStringLiteral("auto_backup_enabled");
+
+    // `receiver` is the UI object that results are delivered to; `dialogParent` gives the
+    // window the restore's file dialog opens over.
+    BackupService(DatabaseThread &databaseThread, DatabaseHelper &database, const Platform &platform,
+                  QObject *receiver, std::function<QWidget *()> dialogParent = {});
+
+    QString backupFolder() const;
+
+    // The full path of the new backup. Fails with "Could not find the database file to
+    // backup!" when there is no database file, or with the copy's failure.
+    QFuture<QString> createBackup(bool isAuto = false);
+    // Takes the day's automatic backup when it is switched on, the backup folder exists and
+    // no backup of today is in it. Never fails; a failure is only logged.
+    QFuture<void> checkAndRunAutoBackup();
+    bool isAutoBackupEnabled() const;
+    void setAutoBackup(bool enabled);
+    // Asks for a file, checks it, keeps a copy of the live database ("before_restore_...")
+    // and puts the chosen file in its place.
+    QFuture<RestoreResult> restoreBackup();
+
+    // Deletes the oldest "autobackup_*.db" files in the folder so that six remain (room for
+    // the one about to be written). Runs on the database thread.
+    static void _enforceSevenAutoBackupsLimit(const QString &folder);
+    // Throws RestoreRefusedError unless the file is a sound Quillmart database of version 1 to 3.
+    static void checkRestorable(const QString &path);
+
+private:
+    static QString writeBackup(DatabaseHelper &database, const QString &folder, const QString &stamp, bool isAuto);
+
+    DatabaseThread &_databaseThread;
+    DatabaseHelper &_database;
+    AppPaths &_paths;
+    Preferences &_preferences;
+    FileDialog &_fileDialog;
+    const Clock &_clock;
+    QObject *_receiver;
+    std::function<QWidget *()> _dialogParent;
+};
