@@ -70,6 +70,15 @@ void copyDatabase(const QString &source, const QString &target)
         throw AppError(QStringLiteral("Could not write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// Two copies within one second must not overwrite each other: the later one gets "_2", "_3"...
+QString uniquePath(const QString &folder, const QString &stem)
+{
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".db"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(stem + QStringLiteral("_%1.db").arg(n));
+    return path;
+}
+
 QString stampOf(const QDateTime &now)
 {
     return now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -120,9 +129,8 @@ QString BackupService::writeBackup(DatabaseHelper &database, const QString &fold
         throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
     if (isAuto)
         _enforceSevenAutoBackupsLimit(folder);
-    const QString target = QDir(folder).filePath(
-        (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp
-        + QStringLiteral(".db"));
+    const QString target =
+        uniquePath(folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
     copyDatabase(source, target);
     return QDir::toNativeSeparators(target);
 }
@@ -287,7 +295,7 @@ QFuture<RestoreResult> BackupService::restoreBackup()
             // A wrong restore can be undone from this copy; its name is no backup's name.
             if (!QDir().mkpath(folder))
                 throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
-            result.safetyCopy = QDir(folder).filePath(QStringLiteral("before_restore_") + stamp + QStringLiteral(".db"));
+            result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
             copyDatabase(live, result.safetyCopy);
         }
         if (!QDir().mkpath(QFileInfo(live).absolutePath()))

@@ -191,15 +191,18 @@ void SettingsScreen::_toggleAutoBackup(bool enabled)
 
 void SettingsScreen::renderProfile()
 {
+    // The card's content is built anew as a whole.
     while (QLayoutItem *item = _profileLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        else if (QLayout *l = item->layout())
-            delete l;
+        delete item->widget();
         delete item;
     }
+    auto *content = new QWidget(_profileCard);
+    _profileLayout->addWidget(content);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
     const ShopDetails d = _details.value_or(ShopDetails{});
-    auto *top = new QWidget(_profileCard);
+    auto *top = new QWidget(content);
     auto *topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(16);
@@ -231,12 +234,12 @@ void SettingsScreen::renderProfile()
     edit->setToolTip(tr("Edit the shop's profile"));
     connect(edit, &QPushButton::clicked, this, [this] { _showEditShopProfile(); });
     topLayout->addWidget(edit, 0, Qt::AlignTop);
-    _profileLayout->addWidget(top);
+    layout->addWidget(top);
 
-    auto *divider = new QFrame(_profileCard);
+    auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-    _profileLayout->addWidget(divider);
+    layout->addWidget(divider);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(24);
@@ -251,12 +254,12 @@ void SettingsScreen::renderProfile()
                                       tr("GSTIN: ") + (d.gstin.isEmpty() ? tr("Not Configured") : d.gstin),
                                       QStringLiteral("gstin")));
     columns->addLayout(right, 1);
-    _profileLayout->addLayout(columns);
+    layout->addLayout(columns);
 }
 
 QWidget *SettingsScreen::_buildProfileRow(AppIcon icon, const QString &text, const QString &role)
 {
-    auto *row = new QWidget(_profileCard);
+    auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
