@@ -1,17 +1,33 @@
 #pragma once
 
+#include "core/database/row.h"
+#include "core/utils/shared_list.h"
 #include "features/billing/domain/invoice_list.h"
+
+#include <QDateTime>
+
+#include <vector>
 
 class DatabaseHelper;
 
-// The report queries. Synchronous: runs only on the database thread.
+// The report queries. Synchronous: runs only on the database thread. Rows keep SQLite's
+// value kinds (an empty day's sums are NULL, a sum of literal zeros the integer 0).
 class ReportsRepository
 {
 public:
     explicit ReportsRepository(DatabaseHelper &database);
 
+    // count, total_sales, cash_sales, upi_sales, online_sales of the date's local day.
+    Row getDailyStats(const QDateTime &date);
+    // cgst and sgst (decimals, 0.0 for none) of the date's calendar month.
+    Row getMonthlyGST(const QDateTime &date);
+    // Products with fewer than 5 in stock, the lowest first.
+    SharedList<Row> getLowStockItems();
     // Every invoice ever recorded, newest first.
     InvoiceList::Ptr getRecentInvoices();
+    // The invoice's lines, each with the product's present name as product_name (NULL when
+    // the product is gone).
+    std::vector<Row> getInvoiceItems(qint64 invoiceId);
 
 private:
     DatabaseHelper &_database;

@@ -1,0 +1,141 @@
+#include "core/database/sql_connection.h"
+#include "features/reports/data/reports_repository.h"
+#include "features/reports/presentation/reports_provider.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportsTest : public ::testing::Test
+{
+protected:
+    void invoice(const QString &createdAt, double total, const QString &mode, double gst = 0)
+    {
+        t.database.database().execute(
+            QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, cgst, sgst, "
+                           "total, payment_mode, created_at) VALUES ('INV-' || ?, '', '', ?, ?, ?, ?, ?, ?)"),
+            {createdAt, total, gst / 2, gst / 2, total, mode, createdAt});
+    }
+    void product(const QString &name, qint64 stock)
+    {
+        t.database.database().execute(
+            QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, stock_quantity, "
+                           "created_at) VALUES (?, 0.0, 10.0, 5.0, ?, 'x')"),
+            {name, stock});
+    }
+    static QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+    {
+        return QDateTime(QDate(y, m, d), QTime(h, min, s));
+    }
+
+    TestPlatform t;
+    ReportsRepository repository{t.database};
+};
+
+} // namespace
+
+TEST_F(ReportsTest, DailyFiguresKeepSqlitesKindsAndSplitByMode)
+{
+    // An empty day: count 0 and NULL sums.
+    Row empty = repository.getDailyStats(at(2024, 5, 17));
+    EXPECT_EQ(empty.integer(QStringLiteral("count")), 0);
+    for (const char *sum : {"total_sales", "cash_sales", "upi_sales", "online_sales"})
+        EXPECT_TRUE(empty.isNull(QString::fromLatin1(sum))) << sum;
+
+    invoice(QStringLiteral("2024-05-17T09:00:00.000"), 100, QStringLiteral("UPI"));
+    invoice(QStringLiteral("2024-05-17T10:00:00.000"), 50.5, QStringLiteral("UPI"));
+    Row upi = repository.getDailyStats(at(2024, 5, 17, 15, 42)); // a time of day changes nothing
+    EXPECT_EQ(upi.integer(QStringLiteral("count")), 2);
+    EXPECT_EQ(upi.integer(QStringLiteral("cash_sales")), 0); // the whole number 0, not NULL
+    EXPECT_EQ(upi.real(QStringLiteral("upi_sales")), 150.5);
+    EXPECT_EQ(upi.real(QStringLiteral("total_sales")), 150.5);
+
+    invoice(QStringLiteral("2024-05-17T11:00:00.000"), 20, QStringLiteral("Online"));
+    invoice(QStringLiteral("2024-05-17T12:00:00.000"), 7, QStringLiteral("cash"));
+    invoice(QStringLiteral("2024-05-17T13:00:00.000"), 3, QStringLiteral("Cash"));
+    Row mixed = repository.getDailyStats(at(2024, 5, 17));
+    EXPECT_EQ(mixed.integer(QStringLiteral("count")), 5);
+    EXPECT_EQ(mixed.real(QStringLiteral("online_sales")), 27.0);
+    EXPECT_EQ(mixed.real(QStringLiteral("cash_sales")), 3.0);
+    EXPECT_EQ(mixed.real(QStringLiteral("total_sales")), 180.5);
+}
+
+TEST_F(ReportsTest, DaysAndMonthsFollowTheLocalCalendarText)
+{
+    invoice(QStringLiteral("2024-05-31T23:59:59.999"), 10, QStringLiteral("Cash"), 1.8);
+    invoice(QStringLiteral("2024-06-01T00:00:00.000"), 20, QStringLiteral("Cash"), 3.6);
+    EXPECT_EQ(repository.getDailyStats(at(2024, 5, 31)).integer(QStringLiteral("count")), 1);
+    EXPECT_EQ(repository.getDailyStats(at(2024, 6, 1)).real(QStringLiteral("total_sales")), 20.0);
+    const Row may = repository.getMonthlyGST(at(2024, 5, 2));
+    EXPECT_EQ(may.real(QStringLiteral("cgst")), 0.9);
+    EXPECT_EQ(may.real(QStringLiteral("sgst")), 0.9);
+    const Row july = repository.getMonthlyGST(at(2024, 7, 1));
+    EXPECT_TRUE(std::holds_alternative<double>(*july.find(QStringLiteral("cgst"))));
+    EXPECT_EQ(july.real(QStringLiteral("cgst")), 0.0);
+}
+
+TEST_F(ReportsTest, LowStockAndInvoiceLines)
+{
+    product(QStringLiteral("Five"), 5);
+    product(QStringLiteral("Four"), 4);
+    product(QStringLiteral("None"), 0);
+    product(QStringLiteral("Owed"), -2);
+    const SharedList<Row> low = repository.getLowStockItems();
+    QStringList names;
+    for (const Row &row : low)
+        names << row.text(QStringLiteral("name"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Owed"), QStringLiteral("None"), QStringLiteral("Four")}));
+    EXPECT_EQ(low[0].cells().size(), 9u);
+
+    invoice(QStringLiteral("2024-05-17T09:00:00.000"), 10, QStringLiteral("Cash"));
+    SqlConnection &db = t.database.database();
+    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
+                              "VALUES (1, 2, 3, 10.0, 1.5, 31.5)"));
+    // A line whose product row is gone (written by a file without foreign keys).
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
+                              "VALUES (1, 999, 1, 5.0, 0.0, 5.0)"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const std::vector<Row> lines = repository.getInvoiceItems(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text(QStringLiteral("product_name")), QStringLiteral("Four"));
+    EXPECT_EQ(lines[0].integer(QStringLiteral("quantity")), 3);
+    EXPECT_TRUE(lines[1].isNull(QStringLiteral("product_name")));
+    EXPECT_EQ(lines[1].real(QStringLiteral("total")), 5.0);
+}
+
+TEST_F(ReportsTest, TheNotifierLoadsChangesDateAndKeepsFiguresAfterAFailure)
+{
+    invoice(QStringLiteral("2025-12-14T09:00:00.000"), 100, QStringLiteral("Cash"), 18);
+    invoice(QStringLiteral("2025-12-13T09:00:00.000"), 50, QStringLiteral("UPI"));
+    t.database.close();
+    ReportsNotifier &notifier = t.container->read(reportsProvider);
+    EXPECT_TRUE(notifier.state().isLoading);
+    EXPECT_EQ(notifier.state().recentInvoices->size(), 0);
+    EXPECT_EQ(notifier.state().selectedDate, t.clock.time);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.state().isLoading; }));
+    EXPECT_EQ(notifier.state().dailyStats.integer(QStringLiteral("count")), 1);
+    EXPECT_EQ(notifier.state().recentInvoices->size(), 2);
+    EXPECT_EQ(notifier.state().monthlyGst.real(QStringLiteral("cgst")), 9.0);
+
+    QSignalSpy changes(&notifier, &ReportsNotifier::changed);
+    QFuture<void> changed = notifier.changeDate(t.clock.time.addDays(-1));
+    EXPECT_EQ(notifier.state().selectedDate, t.clock.time.addDays(-1)); // at once, with the old figures
+    ASSERT_TRUE(waitFor(changed));
+    EXPECT_EQ(changes.count(), 3); // the date, loading, the results
+    EXPECT_EQ(notifier.state().dailyStats.real(QStringLiteral("upi_sales")), 50.0);
+
+    // A refresh that fails keeps what was there.
+    auto broken = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("DROP TABLE invoice_items; DROP TABLE invoices")); });
+    ASSERT_TRUE(waitFor(broken));
+    const InvoiceList::Ptr before = notifier.state().recentInvoices;
+    QFuture<void> failed = notifier.refresh();
+    ASSERT_TRUE(waitFor(failed));
+    EXPECT_FALSE(notifier.state().isLoading);
+    EXPECT_EQ(notifier.state().recentInvoices, before);
+    EXPECT_EQ(notifier.state().dailyStats.real(QStringLiteral("upi_sales")), 50.0);
+}
