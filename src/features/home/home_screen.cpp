@@ -8,6 +8,7 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/billing/presentation/billing_screen.h"
+#include "features/billing/presentation/invoice_history_screen.h"
 #include "features/products/presentation/products_screen.h"
 #include "features/settings/settings_screen.h"
 #include "services/backup_service.h"
@@ -38,7 +39,7 @@ struct Destination
 const Destination kDestinations[] = {
     {"Home", AppIcon::Dashboard, [](ProviderContainer &) { return placeholder("Home"); }},
     {"Billing", AppIcon::PointOfSale, [](ProviderContainer &c) -> QWidget * { return new BillingScreen(c); }},
-    {"Invoices", AppIcon::Receipt, [](ProviderContainer &) { return placeholder("Invoices"); }},
+    {"Invoices", AppIcon::Receipt, [](ProviderContainer &c) -> QWidget * { return new InvoiceHistoryScreen(c); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
     {"Reports", AppIcon::Insights, [](ProviderContainer &) { return placeholder("Reports"); }},
     {"Settings", AppIcon::Settings, [](ProviderContainer &c) -> QWidget * { return new SettingsScreen(c); }},

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "core/utils/shop_details.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class InvoiceHistoryModel;
+class ProviderContainer;
+class QComboBox;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+
+// Every recorded invoice, newest first, narrowed by a search text, a month and a year; a
+// details dialog per invoice, from which it is printed again.
+class InvoiceHistoryScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoiceHistoryScreen)
+
+public:
+    explicit InvoiceHistoryScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    InvoiceHistoryModel *model() const { return _model; }
+    QTableView *table() const { return _table; }
+    QLineEdit *searchField() const { return _search; }
+    QComboBox *monthBox() const { return _monthBox; }
+    QComboBox *yearBox() const { return _yearBox; }
+    bool isShowingTable() const;
+
+    // Reads the invoice's lines and the shop profile, then opens the dialog.
+    void _showInvoiceDetails(const Row &invoice);
+    // The dialog itself, for what was read.
+    QWidget *openDetailsDialog(const Row &invoice, const std::vector<Row> &items, const ShopDetails &shop);
+
+private:
+    void render();
+    void applyFilter();
+
+    ProviderContainer &_container;
+    QLineEdit *_search;
+    QComboBox *_monthBox;
+    QComboBox *_yearBox;
+    QStackedWidget *_body;
+    QTableView *_table;
+    InvoiceHistoryModel *_model;
+    QString _selectedYear = QStringLiteral("All");
+};

@@ -1,0 +1,144 @@
+#include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/widgets/overlay_host.h"
+#include "features/billing/presentation/invoice_history_model.h"
+#include "features/billing/presentation/invoice_history_screen.h"
+#include "features/home/home_screen.h"
+#include "features/reports/presentation/reports_provider.h"
+#include "my_app.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HistoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SqlConnection &db = t.database.database();
+        db.exec(QStringLiteral("INSERT INTO products (id, name, purchase_price, selling_price, gst_percentage, "
+                               "stock_quantity, created_at) VALUES (1, 'Soap', 0.0, 100.0, 18.0, 5, 'x')"));
+        const struct
+        {
+            const char *number;
+            const char *name; // nullptr for NULL
+            const char *phone;
+            const char *created;
+            const char *mode;
+            double total;
+        } invoices[] = {
+            {"INV-1700000000001", "Asha Rao", "98450", "2023-05-02T10:00:00.000", "Cash", 100},
+            {"INV-1700000000002", "", "", "2024-05-17T14:03:00.000", "UPI", 212.4},
+            {"INV-1700000000003", nullptr, nullptr, "2024-06-01T09:00:00.000", "Cash", 50},
+            {"INV-1700000000004", "RAVI kumar", "N/A", "2024-05-20T18:30:00.000", "Online", 10},
+        };
+        for (const auto &i : invoices)
+            db.execute(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, "
+                                      "cgst, sgst, total, payment_mode, created_at) VALUES (?, ?, ?, 200.0, 16.2, 16.2, "
+                                      "?, ?, ?)"),
+                       {QString::fromLatin1(i.number), i.name ? SqlValue(QString::fromUtf8(i.name)) : SqlValue(),
+                        i.phone ? SqlValue(QString::fromLatin1(i.phone)) : SqlValue(), i.total,
+                        QString::fromLatin1(i.mode), QString::fromLatin1(i.created)});
+        db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
+                               "gst_amount, total) VALUES (2, 1, 2, 100.0, 5.0, 34.2, 224.2), "
+                               "(2, 1, 1, 10.0, 0.0, 0.0, 10.0)"));
+        t.database.close();
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        t.container->read(navigationProvider).setIndex(2);
+        screen = qobject_cast<InvoiceHistoryScreen *>(app->homeScreen()->page(2));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isShowingTable(); }));
+    }
+    void TearDown() override { app.reset(); }
+
+    QStringList numbers() const
+    {
+        QStringList shown;
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            shown << screen->model()->index(r, InvoiceHistoryModel::Number).data().toString().right(1);
+        return shown;
+    }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    InvoiceHistoryScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
+{
+    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(numbers(), (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}));
+    QStringList years;
+    for (int i = 0; i < screen->yearBox()->count(); ++i)
+        years << screen->yearBox()->itemText(i);
+    EXPECT_EQ(years, (QStringList{QStringLiteral("All"), QStringLiteral("2024"), QStringLiteral("2023")}));
+
+    const struct
+    {
+        const char *search, *month, *year;
+        QStringList shown;
+    } cases[] = {
+        {"inv-", "All", "All", {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}},
+        {"ravi K", "All", "All", {QStringLiteral("4")}},
+        {"0002", "All", "All", {QStringLiteral("2")}}, // an empty name is found through its number
+        {"", "May", "All", {QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}},
+        {"", "May", "2024", {QStringLiteral("4"), QStringLiteral("2")}},
+        {"", "All", "2023", {QStringLiteral("1")}},
+        {"zzz", "All", "All", {}},
+    };
+    for (const auto &c : cases) {
+        screen->yearBox()->setCurrentText(QString::fromLatin1(c.year));
+        emit screen->yearBox()->activated(screen->yearBox()->currentIndex());
+        screen->monthBox()->setCurrentText(QString::fromLatin1(c.month));
+        screen->searchField()->setText(QString::fromUtf8(c.search));
+        EXPECT_EQ(numbers(), c.shown) << c.search << " " << c.month << " " << c.year;
+    }
+    // The table cells: NULL name shows "Walk-in", an empty one nothing; the shortest total form.
+    screen->searchField()->clear();
+    screen->monthBox()->setCurrentText(QStringLiteral("All"));
+    screen->yearBox()->setCurrentText(QStringLiteral("All"));
+    emit screen->yearBox()->activated(0);
+    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Customer).data().toString(), QStringLiteral("Walk-in"));
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Customer).data().toString(), QString());
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹212.4"));
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Date).data().toString(), QStringLiteral("17 May 2024"));
+}
+
+TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
+{
+    // Row 2 is INV-...2: an empty customer, lines with and without a discount.
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      screen->table()->visualRect(screen->model()->index(2, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QWidget *dialog = app->overlays()->topPanel();
+    const auto text = [dialog](const QString &name) {
+        auto *l = dialog->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(text(QStringLiteral("billTo")), QStringLiteral("Walk-in Customer"));
+    EXPECT_EQ(text(QStringLiteral("billToPhone")), QStringLiteral("Phone: "));
+    EXPECT_EQ(text(QStringLiteral("metaTime")), QStringLiteral("02:03 PM"));
+    EXPECT_EQ(text(QStringLiteral("amount_GRAND TOTAL")), QStringLiteral("₹212.40"));
+    EXPECT_EQ(text(QStringLiteral("cell_1_3")), QStringLiteral("-5.00"));
+    EXPECT_EQ(text(QStringLiteral("cell_2_3")), QStringLiteral("-"));
+    EXPECT_EQ(text(QStringLiteral("cell_1_0")), QStringLiteral("Soap"));
+    app->overlays()->dismiss(dialog);
+
+    // "N/A" hides the phone line.
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      screen->table()->visualRect(screen->model()->index(1, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    EXPECT_EQ(app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("billToPhone")), nullptr);
+}
