@@ -263,6 +263,33 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawPolyline(QPolygonF({QPointF(3, 6.5), QPointF(4.5, 10), QPointF(8, 8.5)}));
         p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
         break;
+    case AppIcon::Wallet:
+        p.drawRoundedRect(QRectF(3, 6, 18, 14), 2, 2);
+        p.drawLine(QPointF(5, 6), QPointF(16, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(14, 10.5, 7, 5), 1, 1);
+        break;
+    case AppIcon::Lightbulb:
+        p.drawEllipse(QPointF(12, 9.5), 6, 6);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(9.5, 18), QPointF(14.5, 18));
+        p.drawLine(QPointF(10.5, 21), QPointF(13.5, 21));
+        break;
+    case AppIcon::Inbox:
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16),
+                                  QPointF(16, 13), QPointF(21, 13)}));
+        break;
+    case AppIcon::ArrowForward:
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(4, 12), QPointF(19, 12));
+        p.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(19, 12), QPointF(13, 18)}));
+        break;
+    case AppIcon::ExpandMore:
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(6, 9.5), QPointF(12, 15.5), QPointF(18, 9.5)}));
+        break;
     case AppIcon::Folder:
         p.drawPolygon(QPolygonF({QPointF(2.5, 5.5), QPointF(9, 5.5), QPointF(11, 7.5), QPointF(21.5, 7.5),
                                  QPointF(21.5, 19.5), QPointF(2.5, 19.5)}));

@@ -44,6 +44,11 @@ enum class AppIcon {
     Backup,
     Restore,
     Folder,
+    Wallet,
+    Lightbulb,
+    Inbox,
+    ArrowForward,
+    ExpandMore,
 };
 
 namespace AppIcons {

@@ -8,10 +8,10 @@
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/billing/presentation/billing_screen.h"
+#include "features/home/dashboard_page.h"
 #include "features/billing/presentation/invoice_history_screen.h"
 #include "features/products/presentation/products_screen.h"
 #include "features/settings/settings_screen.h"
-#include "services/backup_service.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -37,7 +37,7 @@ struct Destination
 };
 
 const Destination kDestinations[] = {
-    {"Home", AppIcon::Dashboard, [](ProviderContainer &) { return placeholder("Home"); }},
+    {"Home", AppIcon::Dashboard, [](ProviderContainer &c) -> QWidget * { return new DashboardPage(c); }},
     {"Billing", AppIcon::PointOfSale, [](ProviderContainer &c) -> QWidget * { return new BillingScreen(c); }},
     {"Invoices", AppIcon::Receipt, [](ProviderContainer &c) -> QWidget * { return new InvoiceHistoryScreen(c); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
@@ -166,10 +166,6 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
 
     layout->addWidget(rail);
     layout->addWidget(_pages, 1);
-
-    // The day's automatic backup, once per start, queued with the pages' first loads.
-    BackupService(container.databaseThread(), container.database(), container.platform(), this)
-        .checkAndRunAutoBackup();
 
     container.watch(navigationProvider, this, [this] { render(); });
     render();

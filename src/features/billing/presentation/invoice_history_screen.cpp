@@ -341,7 +341,7 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     lines->setObjectName(QStringLiteral("itemsTable"));
     auto *grid = new QGridLayout(lines);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
+    grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     const int shares[] = {3, 1, 2, 1, 1, 2};
     const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/theme/app_icons.h"
+#include "services/backup_service.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ProviderContainer;
+class QLabel;
+class QVBoxLayout;
+
+// The first page: a greeting, the selected day's figures, its newest invoices and tips.
+class DashboardPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardPage)
+
+public:
+    explicit DashboardPage(ProviderContainer &container, QWidget *parent = nullptr);
+
+    QString _getGreeting() const;
+    // For checks: the texts on the page by object name.
+    QString textOf(const QString &name) const;
+    QStringList transactionRows() const;
+
+    void _selectDate();
+
+private:
+    void render();
+    void _loadProfileData();
+    QWidget *_buildStatCard(const QColor &colour, AppIcon icon, std::function<void()> onClick, const QString &label,
+                            const QString &value, const QString &name, bool isPrimary = false);
+    QWidget *_buildTipRow(const QString &title, const QString &text);
+
+    ProviderContainer &_container;
+    BackupService _backup;
+    QString _ownerName, _shopName, _shopAddress;
+    QWidget *_content = nullptr;
+    QVBoxLayout *_layout;
+};
