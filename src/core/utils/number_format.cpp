@@ -45,6 +45,12 @@ QString fixed2(double value)
     return text;
 }
 
+QString whole(double value)
+{
+    const QString fixed = fixed2(std::round(value));
+    return fixed.left(fixed.size() - 3);
+}
+
 QString shortest(double value)
 {
     if (!std::isfinite(value))

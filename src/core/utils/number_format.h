@@ -12,6 +12,8 @@ QString fixed2(double value);
 // The shortest decimal that reads back as the same double, always with a fractional part
 // (18 -> "18.0", 0.1 + 0.2 -> "0.30000000000000004").
 QString shortest(double value);
+// Whole rupees, an exact half away from zero ("3" for 2.5), no grouping.
+QString whole(double value);
 
 // A typed decimal number; text that is not a finite number reads as 0.
 double parseDecimal(const QString &text);

@@ -6,11 +6,11 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
-#include "core/widgets/placeholder_page.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/home/dashboard_page.h"
 #include "features/billing/presentation/invoice_history_screen.h"
 #include "features/products/presentation/products_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/settings/settings_screen.h"
 
 #include <QAbstractButton>
@@ -22,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *placeholder(const char *title)
-{
-    return new PlaceholderPage(QString::fromLatin1(title));
-}
 
 // The pages in rail order: label, icon and how to build the page.
 struct Destination
@@ -41,7 +36,7 @@ const Destination kDestinations[] = {
     {"Billing", AppIcon::PointOfSale, [](ProviderContainer &c) -> QWidget * { return new BillingScreen(c); }},
     {"Invoices", AppIcon::Receipt, [](ProviderContainer &c) -> QWidget * { return new InvoiceHistoryScreen(c); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
-    {"Reports", AppIcon::Insights, [](ProviderContainer &) { return placeholder("Reports"); }},
+    {"Reports", AppIcon::Insights, [](ProviderContainer &c) -> QWidget * { return new ReportsScreen(c); }},
     {"Settings", AppIcon::Settings, [](ProviderContainer &c) -> QWidget * { return new SettingsScreen(c); }},
 };
 static_assert(std::size(kDestinations) == NavigationNotifier::kPageCount);

@@ -59,9 +59,7 @@ QString twoDecimals(double value)
 
 QString wholeRupees(double value)
 {
-    // Halves away from zero, judged on the exact value like the two-decimal form.
-    const QString fixed = NumberFormat::fixed2(std::round(value));
-    return QStringLiteral("₹") + fixed.left(fixed.size() - 3);
+    return QStringLiteral("₹") + NumberFormat::whole(value);
 }
 
 QWidget *centred(QWidget *parent, AppIcon icon, const QString &text, const QString &name)

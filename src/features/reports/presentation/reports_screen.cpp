@@ -1,0 +1,466 @@
+#include "features/reports/presentation/reports_screen.h"
+
+#include "core/platform/clock.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/date_picker.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/reports/presentation/reports_provider.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+const QColor kTeal{0x00, 0x89, 0x7B};
+const QColor kPurple{0x7B, 0x1F, 0xA2};
+const QColor kOrange{0xEF, 0x6C, 0x00};
+const QColor kIndigo{0x3F, 0x51, 0xB5};
+
+QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent,
+              const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(AppTheme::font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QFrame *card(QWidget *parent, const QString &name)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }").arg(name));
+    return frame;
+}
+
+QLabel *chip(const QString &text, const QColor &ink, const QColor &fill, QWidget *parent)
+{
+    QLabel *l = label(text, 8, QFont::Bold, ink, parent);
+    l->setStyleSheet(l->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(fill.name()));
+    return l;
+}
+
+int pagesOf(qsizetype rows, int size)
+{
+    return rows == 0 ? 1 : int((rows + size - 1) / size);
+}
+
+} // namespace
+
+ReportsScreen::ReportsScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *holder = new QWidget(scroll);
+    holder->setObjectName(QStringLiteral("page"));
+    _layout = new QVBoxLayout(holder);
+    _layout->setContentsMargins(32, 24, 32, 24);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+    container.watch(reportsProvider, this, [this] { render(); });
+    render();
+}
+
+bool ReportsScreen::isShowingLoading() const
+{
+    return _content && _content->objectName() == QStringLiteral("loading");
+}
+
+QString ReportsScreen::textOf(const QString &name) const
+{
+    auto *l = _content ? _content->findChild<QLabel *>(name) : nullptr;
+    return l ? l->text() : QString();
+}
+
+QStringList ReportsScreen::transactionRows() const
+{
+    QStringList rows;
+    if (!_content)
+        return rows;
+    for (int r = 1;; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c) {
+            auto *l = _content->findChild<QLabel *>(QStringLiteral("tx_%1_%2").arg(r).arg(c));
+            if (!l)
+                return rows;
+            cells << l->text();
+        }
+        rows << cells.join(QStringLiteral(" | "));
+    }
+}
+
+void ReportsScreen::toggleMode()
+{
+    _showAllTime = !_showAllTime;
+    _transactionsPage = 0;
+    render();
+}
+
+void ReportsScreen::nextTransactionsPage()
+{
+    ++_transactionsPage;
+    render();
+}
+
+void ReportsScreen::nextLowStockPage()
+{
+    ++_lowStockPage;
+    render();
+}
+
+void ReportsScreen::_selectDate()
+{
+    const QDateTime selected = _container.read(reportsProvider).state().selectedDate;
+    const QDate today = _container.platform().clock->now().date();
+    DatePicker::show(this, selected.date(), QDate(2020, 1, 1), today, [this, selected](const QDate &picked) {
+        const QDateTime midnight(picked, QTime(0, 0));
+        if (midnight == selected)
+            return; // the same moment changes nothing, not even the mode
+        _container.read(reportsProvider).changeDate(midnight);
+        _showAllTime = false;
+        _transactionsPage = 0;
+        render();
+    });
+}
+
+QWidget *ReportsScreen::_buildHeroCard(double totalSales)
+{
+    auto *hero = new QFrame(_content);
+    hero->setObjectName(QStringLiteral("hero"));
+    hero->setStyleSheet(QStringLiteral("QFrame#hero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+                                       "x2:1, y2:1, stop:0 #0D47A1, stop:1 #1976D2); }"));
+    auto *layout = new QVBoxLayout(hero);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->addWidget(AppIcons::tile(AppIcon::Wallet, Qt::white, 44, 24, 12, hero), 0, Qt::AlignLeft);
+    layout->addWidget(label(tr("Total Sales"), 11, QFont::Medium, QColor(0xE3, 0xF2, 0xFD), hero));
+    layout->addWidget(label(QStringLiteral("₹") + NumberFormat::fixed2(totalSales), 21, QFont::Black, Qt::white, hero,
+                            QStringLiteral("totalSales")));
+    return hero;
+}
+
+QWidget *ReportsScreen::_buildStatCard(const QString &text, const QString &value, const QColor &colour, AppIcon icon,
+                                       const QString &name)
+{
+    QFrame *box = card(_content, name + QStringLiteral("Card"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(AppIcons::tile(icon, colour, 40, 22, 12, box), 0, Qt::AlignLeft);
+    layout->addWidget(label(text, 10, QFont::Medium, AppTheme::grey, box));
+    layout->addWidget(label(value, 16, QFont::Bold, AppTheme::onSurface, box, name));
+    return box;
+}
+
+QWidget *ReportsScreen::_buildGstRow(const QString &text, double amount, const QString &name, bool isTotal)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(label(text, isTotal ? 12 : 10, isTotal ? QFont::Bold : QFont::Normal,
+                            isTotal ? AppTheme::onSurface : AppTheme::onSurfaceVariant, row));
+    layout->addStretch(1);
+    layout->addWidget(label(QStringLiteral("₹") + NumberFormat::fixed2(amount), isTotal ? 14 : 10,
+                            isTotal ? QFont::Black : QFont::Medium, isTotal ? AppTheme::primary : AppTheme::onSurface,
+                            row, name));
+    return row;
+}
+
+QWidget *ReportsScreen::_buildSectionContainer(const QString &title, const QString &subtitle, AppIcon icon,
+                                               const QColor &colour, QWidget *body, QWidget *headerAction)
+{
+    const QString name = QString(title).remove(QLatin1Char(' '));
+    QFrame *section = card(_content, name);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    header->addWidget(AppIcons::tile(icon, colour, 40, 22, 12, section));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(label(title, 12, QFont::Bold, AppTheme::onSurface, section, name + QStringLiteral("Title")));
+    titles->addWidget(label(subtitle, 9, QFont::Normal, AppTheme::grey, section, name + QStringLiteral("Subtitle")));
+    header->addLayout(titles, 1);
+    if (headerAction) {
+        headerAction->setParent(section);
+        header->addWidget(headerAction);
+    }
+    layout->addLayout(header);
+    auto *divider = new QFrame(section);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    layout->addWidget(divider);
+    body->setParent(section);
+    layout->addWidget(body);
+    return section;
+}
+
+QWidget *ReportsScreen::_buildPaginationControls(int page, int pages, std::function<void()> onNext,
+                                                 std::function<void()> onPrevious, const QString &name)
+{
+    auto *pager = new QWidget;
+    pager->setObjectName(name);
+    auto *layout = new QHBoxLayout(pager);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto button = [pager](bool enabled, bool forward, std::function<void()> action) {
+        auto *b = new QToolButton(pager);
+        b->setObjectName(forward ? QStringLiteral("next") : QStringLiteral("previous"));
+        QPixmap chevron = AppIcons::pixmap(AppIcon::ChevronRight, enabled ? AppTheme::primary : QColor(0xC8, 0xC8, 0xC8), 20);
+        if (!forward)
+            chevron = chevron.transformed(QTransform().scale(-1, 1));
+        b->setIcon(QIcon(chevron));
+        b->setEnabled(enabled);
+        b->setToolTip(forward ? QObject::tr("Next page") : QObject::tr("Previous page"));
+        QObject::connect(b, &QToolButton::clicked, pager, std::move(action));
+        return b;
+    };
+    layout->addWidget(button(page >= 1, false, std::move(onPrevious)));
+    layout->addWidget(label(QStringLiteral("%1 / %2").arg(page + 1).arg(pages), 9.5, QFont::Medium, AppTheme::onSurface,
+                            pager, name + QStringLiteral("Text")));
+    layout->addWidget(button(page + 1 < pages, true, std::move(onNext)));
+    return pager;
+}
+
+void ReportsScreen::render()
+{
+    const ReportsState &state = _container.read(reportsProvider).state();
+    if (_content) {
+        _layout->removeWidget(_content);
+        _content->deleteLater();
+    }
+    _content = new QWidget;
+    _layout->addWidget(_content);
+    auto *layout = new QVBoxLayout(_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    if (state.isLoading) {
+        _content->setObjectName(QStringLiteral("loading"));
+        layout->addStretch(1);
+        layout->addWidget(new ProgressSpinner(_content), 0, Qt::AlignCenter);
+        layout->addStretch(1);
+        return;
+    }
+    _content->setObjectName(QStringLiteral("analytics"));
+
+    // The figures, from the day's sums or worked out over every invoice.
+    const InvoiceList &list = *state.recentInvoices;
+    const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QByteArray prefix = day.toLatin1();
+    std::vector<qsizetype> transactions;
+    double total = 0, cash = 0, upi = 0, online = 0, cgst = 0, sgst = 0;
+    qint64 count = 0;
+    if (_showAllTime) {
+        transactions.reserve(size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            transactions.push_back(i);
+            total += list.total(i);
+            const QString &mode = list.paymentMode(i);
+            if (mode == QStringLiteral("Cash"))
+                cash += list.total(i);
+            else if (mode == QStringLiteral("UPI"))
+                upi += list.total(i);
+            else if (mode == QStringLiteral("Online"))
+                online += list.total(i);
+            cgst += list.cgst(i);
+            sgst += list.sgst(i);
+        }
+        count = qint64(transactions.size());
+    } else {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list.createdAtText(i).startsWith(prefix))
+                transactions.push_back(i);
+        total = state.dailyStats.realOr(QStringLiteral("total_sales"), 0);
+        count = qint64(state.dailyStats.realOr(QStringLiteral("count"), 0));
+        cash = state.dailyStats.realOr(QStringLiteral("cash_sales"), 0);
+        upi = state.dailyStats.realOr(QStringLiteral("upi_sales"), 0);
+        online = state.dailyStats.realOr(QStringLiteral("online_sales"), 0);
+        cgst = state.monthlyGst.realOr(QStringLiteral("cgst"), 0);
+        sgst = state.monthlyGst.realOr(QStringLiteral("sgst"), 0);
+    }
+    const bool isToday = day == _container.platform().clock->now().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString period = _showAllTime ? tr("All Time")
+        : isToday                       ? tr("Today")
+                                        : english().toString(state.selectedDate, QStringLiteral("dd MMM yyyy"));
+
+    // 1. Title and the three buttons.
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(label(tr("Business Analytics"), 21, QFont::Black, AppTheme::onSurface, _content));
+    titles->addWidget(label(tr("Overview for ") + period, 10, QFont::Normal, AppTheme::grey, _content,
+                            QStringLiteral("overview")));
+    header->addLayout(titles, 1);
+    auto *mode = new QPushButton(_showAllTime ? tr("Show Daily") : tr("All Time"), _content);
+    mode->setObjectName(QStringLiteral("modeButton"));
+    mode->setIcon(AppIcons::icon(_showAllTime ? AppIcon::Calendar : AppIcon::Refresh, Qt::white, 18));
+    mode->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg((_showAllTime ? kPurple : kTeal).name()));
+    mode->setToolTip(_showAllTime ? tr("Show the selected day") : tr("Show every invoice ever recorded"));
+    connect(mode, &QPushButton::clicked, this, [this] { toggleMode(); });
+    header->addWidget(mode);
+    auto *select = new QPushButton(AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18), tr("Select Date"), _content);
+    select->setObjectName(QStringLiteral("selectDate"));
+    select->setProperty("flat", true);
+    connect(select, &QPushButton::clicked, this, [this] { _selectDate(); });
+    header->addWidget(select);
+    auto *refresh = new QPushButton(AppIcons::icon(AppIcon::Refresh, Qt::white, 18), tr("Refresh"), _content);
+    refresh->setObjectName(QStringLiteral("refreshReports"));
+    refresh->setToolTip(tr("Reload the figures (F5)"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        _container.read(reportsProvider).refresh();
+        _lowStockPage = 0;
+        _transactionsPage = 0;
+        render();
+    });
+    header->addWidget(refresh);
+    layout->addLayout(header);
+
+    // 2. The five figures.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(16);
+    figures->addWidget(_buildHeroCard(total), 2);
+    figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(count), kOrange, AppIcon::Receipt,
+                                      QStringLiteral("invoiceCount")), 1);
+    figures->addWidget(_buildStatCard(tr("Cash"), QStringLiteral("₹") + NumberFormat::whole(cash), AppTheme::success,
+                                      AppIcon::Banknote, QStringLiteral("cash")), 1);
+    figures->addWidget(_buildStatCard(tr("UPI"), QStringLiteral("₹") + NumberFormat::whole(upi), kTeal, AppIcon::QrCode,
+                                      QStringLiteral("upi")), 1);
+    figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(online), kPurple,
+                                      AppIcon::Insights, QStringLiteral("online")), 1);
+    layout->addLayout(figures);
+
+    // 3. GST and low stock.
+    auto *panels = new QHBoxLayout;
+    panels->setSpacing(16);
+    auto *gst = new QWidget;
+    auto *gstLayout = new QVBoxLayout(gst);
+    gstLayout->setContentsMargins(0, 0, 0, 0);
+    gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), cgst, QStringLiteral("cgst")));
+    gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), sgst, QStringLiteral("sgst")));
+    gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), cgst + sgst, QStringLiteral("totalTax"), true));
+    panels->addWidget(_buildSectionContainer(tr("GST Collection"),
+                                             _showAllTime ? tr("Lifetime Tax Liability")
+                                                          : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
+                                             AppIcon::Receipt, AppTheme::primary, gst),
+                      1);
+
+    const SharedList<Row> &low = state.lowStockItems;
+    const int lowPages = pagesOf(low.size(), _lowStockPageSize);
+    auto *lowBody = new QWidget;
+    auto *lowLayout = new QVBoxLayout(lowBody);
+    lowLayout->setContentsMargins(0, 0, 0, 0);
+    if (low.isEmpty()) {
+        lowLayout->addWidget(label(tr("All items are well stocked!"), 10, QFont::Medium, AppTheme::success, lowBody,
+                                   QStringLiteral("wellStocked")));
+    } else {
+        for (qsizetype i = qsizetype(_lowStockPage) * _lowStockPageSize;
+             i < low.size() && i < qsizetype(_lowStockPage + 1) * _lowStockPageSize; ++i) {
+            auto *row = new QHBoxLayout;
+            row->addWidget(label(low[i].textOr(QStringLiteral("name")), 10, QFont::Normal, AppTheme::onSurface, lowBody,
+                                 QStringLiteral("lowName_%1").arg(i)));
+            row->addStretch(1);
+            row->addWidget(chip(QString::number(qint64(low[i].realOr(QStringLiteral("stock_quantity"), 0)))
+                                    + QStringLiteral(" Left"),
+                                AppTheme::danger, QColor(0xFF, 0xEB, 0xEE), lowBody));
+            lowLayout->addLayout(row);
+        }
+    }
+    QWidget *lowPager = low.size() > _lowStockPageSize
+        ? _buildPaginationControls(
+              _lowStockPage, lowPages, [this] { nextLowStockPage(); },
+              [this] {
+                  --_lowStockPage;
+                  render();
+              },
+              QStringLiteral("lowStockPager"))
+        : nullptr;
+    panels->addWidget(_buildSectionContainer(tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
+                                             AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
+                      1);
+    layout->addLayout(panels);
+
+    // 4. The transactions, ten to a page.
+    const int txPages = pagesOf(qsizetype(transactions.size()), _transactionsPageSize);
+    auto *txBody = new QWidget;
+    auto *grid = new QGridLayout(txBody);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    const qsizetype first = qsizetype(_transactionsPage) * _transactionsPageSize;
+    if (first >= qsizetype(transactions.size())) {
+        grid->addWidget(label(tr("No transactions recorded."), 10, QFont::Normal, AppTheme::grey, txBody,
+                              QStringLiteral("noTransactions")),
+                        0, 0);
+    } else {
+        const QStringList headings{tr("INVOICE NO."), tr("DATE & TIME"), tr("CUSTOMER"), tr("PAYMENT MODE"),
+                                   tr("TOTAL AMOUNT")};
+        for (int c = 0; c < 5; ++c) {
+            QLabel *h = label(headings[c], 8.5, QFont::Bold, AppTheme::onSurfaceVariant, txBody);
+            h->setStyleSheet(h->styleSheet() + QStringLiteral("background: #F1F3F6; padding: 10px 8px;"));
+            grid->addWidget(h, 0, c);
+        }
+        int r = 1;
+        for (qsizetype k = first; k < qsizetype(transactions.size()) && k < first + _transactionsPageSize; ++k, ++r) {
+            const qsizetype i = transactions[size_t(k)];
+            const QString name = list.customerName(i);
+            const QString &modeText = list.paymentMode(i);
+            const QColor ink = modeText == QStringLiteral("Cash") ? AppTheme::success
+                : modeText == QStringLiteral("UPI")                ? kTeal
+                                                                    : kPurple;
+            const QStringList cells{
+                list.invoiceNumber(i),
+                english().toString(list.createdAt(i), _showAllTime ? QStringLiteral("dd MMM, hh:mm AP")
+                                                                   : QStringLiteral("hh:mm AP")),
+                name.isNull() ? tr("Walk-in Customer") : name,
+                modeText,
+                QStringLiteral("₹") + NumberFormat::fixed2(list.total(i)),
+            };
+            for (int c = 0; c < 5; ++c) {
+                QLabel *cell = c == 3 ? chip(cells[c], ink, QColor(ink.red(), ink.green(), ink.blue(), 30), txBody)
+                                      : label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal,
+                                              AppTheme::onSurface, txBody);
+                cell->setObjectName(QStringLiteral("tx_%1_%2").arg(r).arg(c));
+                if (c != 3)
+                    cell->setStyleSheet(cell->styleSheet() + QStringLiteral("padding: 10px 8px; border-bottom: 1px solid #F0F0F0;"));
+                grid->addWidget(cell, r, c, c == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+            }
+        }
+    }
+    QWidget *txPager = transactions.size() > size_t(_transactionsPageSize)
+        ? _buildPaginationControls(
+              _transactionsPage, txPages, [this] { nextTransactionsPage(); },
+              [this] {
+                  --_transactionsPage;
+                  render();
+              },
+              QStringLiteral("transactionsPager"))
+        : nullptr;
+    layout->addWidget(_buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
+                                             _showAllTime ? tr("Complete lifetime history")
+                                                          : tr("Invoices generated on ") + period,
+                                             AppIcon::Restore, kIndigo, txBody, txPager));
+    layout->addStretch(1);
+}

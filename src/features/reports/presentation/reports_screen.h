@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/theme/app_icons.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ProviderContainer;
+class QLabel;
+class QVBoxLayout;
+
+// "Business Analytics": the day's (or all-time) sales by payment mode, the month's GST,
+// the low-stock list and the paged transactions, all from the shared reports state.
+class ReportsScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportsScreen)
+
+public:
+    explicit ReportsScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    bool showsAllTime() const { return _showAllTime; }
+    int lowStockPage() const { return _lowStockPage; }
+    int transactionsPage() const { return _transactionsPage; }
+    bool isShowingLoading() const;
+    // For checks: a label's text by object name, and the shown transaction rows.
+    QString textOf(const QString &name) const;
+    QStringList transactionRows() const;
+    void toggleMode();
+    void nextTransactionsPage();
+    void nextLowStockPage();
+
+    void _selectDate();
+
+private:
+    void render();
+    QWidget *_buildHeroCard(double totalSales);
+    QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
+                            const QString &name);
+    QWidget *_buildGstRow(const QString &label, double amount, const QString &name, bool isTotal = false);
+    QWidget *_buildSectionContainer(const QString &title, const QString &subtitle, AppIcon icon, const QColor &colour,
+                                    QWidget *body, QWidget *headerAction = nullptr);
+    QWidget *_buildPaginationControls(int page, int pages, std::function<void()> onNext,
+                                      std::function<void()> onPrevious, const QString &name);
+
+    ProviderContainer &_container;
+    int _lowStockPage = 0;
+    static constexpr int _lowStockPageSize = 5;
+    int _transactionsPage = 0;
+    static constexpr int _transactionsPageSize = 10;
+    bool _showAllTime = false;
+    QVBoxLayout *_layout;
+    QWidget *_content = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "core/database/sql_connection.h"
+#include "features/home/home_screen.h"
+#include "features/reports/presentation/reports_provider.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "my_app.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportsScreenTest : public ::testing::Test
+{
+protected:
+    void invoice(const QString &createdAt, double total, const QString &mode, const SqlValue &name = QString())
+    {
+        t.database.database().execute(
+            QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, cgst, sgst, "
+                           "total, payment_mode, created_at) VALUES ('INV-' || ?, ?, '', 0.0, 1.0, 1.0, ?, ?, ?)"),
+            {createdAt, name, total, mode, createdAt});
+    }
+    void product(qint64 stock)
+    {
+        t.database.database().execute(
+            QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, stock_quantity, "
+                           "created_at) VALUES ('P' || ?, 0.0, 1.0, 0.0, ?, 'x')"),
+            {stock, stock});
+    }
+    void open()
+    {
+        t.database.close();
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        screen = qobject_cast<ReportsScreen *>(app->homeScreen()->page(4));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isShowingLoading(); }));
+    }
+    void TearDown() override { app.reset(); }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    ReportsScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReportsScreenTest, AnEmptyDayAndTheDayFigures)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    invoice(QStringLiteral("2025-12-01T10:00:00.000"), 40, QStringLiteral("Cash")); // the month, not the day
+    open();
+    EXPECT_EQ(screen->textOf(QStringLiteral("overview")), QStringLiteral("Overview for Today"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹0.00"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("0"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹0"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹2.00"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("noTransactions")), QStringLiteral("No transactions recorded."));
+    EXPECT_EQ(screen->textOf(QStringLiteral("RecentTransactionsSubtitle")), QStringLiteral("Invoices generated on Today"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("wellStocked")), QStringLiteral("All items are well stocked!"));
+}
+
+TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    invoice(QStringLiteral("2025-12-14T08:00:00.000"), 100.5, QStringLiteral("Cash"), SqlValue());
+    invoice(QStringLiteral("2025-12-14T08:30:00.000"), 200, QStringLiteral("Cash"));
+    for (int i = 0; i < 9; ++i)
+        invoice(QStringLiteral("2025-12-14T09:0%1:00.000").arg(i), 1, QStringLiteral("UPI"));
+    invoice(QStringLiteral("2024-01-01T09:00:00.000"), 7, QStringLiteral("Online"));
+    invoice(QStringLiteral("2024-01-02T09:00:00.000"), 5, QStringLiteral("Card"));
+    for (qint64 stock : {5, 4, 3, 2, 1, 0, -1})
+        product(stock);
+    open();
+    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹301"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹309.50"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("transactionsPagerText")), QStringLiteral("1 / 2"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("lowStockPagerText")), QStringLiteral("1 / 2"));
+    EXPECT_EQ(screen->transactionRows().size(), 10);
+    screen->nextTransactionsPage();
+    screen->nextLowStockPage();
+    const QStringList last = screen->transactionRows();
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last[0], QStringLiteral("INV-2025-12-14T08:00:00.000 | 08:00 AM | Walk-in Customer | Cash | ₹100.50"));
+
+    screen->toggleMode(); // all time: the first page of everything; the low-stock page stays
+    EXPECT_TRUE(screen->showsAllTime());
+    EXPECT_EQ(screen->transactionsPage(), 0);
+    EXPECT_EQ(screen->lowStockPage(), 1);
+    EXPECT_EQ(screen->textOf(QStringLiteral("overview")), QStringLiteral("Overview for All Time"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("online")), QStringLiteral("₹7")); // "Card" counts on no card
+    EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("13"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹321.50"));
+    EXPECT_TRUE(screen->transactionRows().first().contains(QStringLiteral("14 Dec, 09:08 AM")));
+}
