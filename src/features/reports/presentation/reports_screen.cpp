@@ -439,7 +439,10 @@ void ReportsScreen::render()
                 QStringLiteral("₹") + NumberFormat::fixed2(list.total(i)),
             };
             for (int c = 0; c < 5; ++c) {
-                QLabel *cell = c == 3 ? chip(cells[c], ink, QColor(ink.red(), ink.green(), ink.blue(), 30), txBody)
+                const QColor tint = modeText == QStringLiteral("Cash") ? QColor(0xE8, 0xF5, 0xE9)
+                    : modeText == QStringLiteral("UPI")                 ? QColor(0xE0, 0xF2, 0xF1)
+                                                                        : QColor(0xF3, 0xE5, 0xF5);
+                QLabel *cell = c == 3 ? chip(cells[c], ink, tint, txBody)
                                       : label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal,
                                               AppTheme::onSurface, txBody);
                 cell->setObjectName(QStringLiteral("tx_%1_%2").arg(r).arg(c));
