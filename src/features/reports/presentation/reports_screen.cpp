@@ -245,6 +245,42 @@ QWidget *ReportsScreen::_buildPaginationControls(int page, int pages, std::funct
     return pager;
 }
 
+const std::vector<qsizetype> &ReportsScreen::dayRows(const InvoiceList::Ptr &list, const QByteArray &day)
+{
+    if (list != _dayList || day != _day) {
+        _dayRows.clear();
+        for (qsizetype i = 0; i < list->size(); ++i)
+            if (list->createdAtText(i).startsWith(day))
+                _dayRows.push_back(i);
+        _dayList = list;
+        _day = day;
+    }
+    return _dayRows;
+}
+
+const ReportsScreen::AllTime &ReportsScreen::allTime(const InvoiceList::Ptr &list)
+{
+    if (list != _allTimeList) {
+        AllTime sums;
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            const double total = list->total(i);
+            sums.total += total;
+            const QString &mode = list->paymentMode(i);
+            if (mode == QStringLiteral("Cash"))
+                sums.cash += total;
+            else if (mode == QStringLiteral("UPI"))
+                sums.upi += total;
+            else if (mode == QStringLiteral("Online"))
+                sums.online += total;
+            sums.cgst += list->cgst(i);
+            sums.sgst += list->sgst(i);
+        }
+        _allTime = sums;
+        _allTimeList = list;
+    }
+    return _allTime;
+}
+
 void ReportsScreen::render()
 {
     const ReportsState &state = _container.read(reportsProvider).state();
@@ -270,29 +306,19 @@ void ReportsScreen::render()
     const InvoiceList &list = *state.recentInvoices;
     const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
     const QByteArray prefix = day.toLatin1();
-    std::vector<qsizetype> transactions;
+    std::vector<qsizetype> allRows;
     double total = 0, cash = 0, upi = 0, online = 0, cgst = 0, sgst = 0;
     qint64 count = 0;
     if (_showAllTime) {
-        transactions.reserve(size_t(list.size()));
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            transactions.push_back(i);
-            total += list.total(i);
-            const QString &mode = list.paymentMode(i);
-            if (mode == QStringLiteral("Cash"))
-                cash += list.total(i);
-            else if (mode == QStringLiteral("UPI"))
-                upi += list.total(i);
-            else if (mode == QStringLiteral("Online"))
-                online += list.total(i);
-            cgst += list.cgst(i);
-            sgst += list.sgst(i);
-        }
-        count = qint64(transactions.size());
+        const AllTime &sums = allTime(state.recentInvoices);
+        total = sums.total;
+        cash = sums.cash;
+        upi = sums.upi;
+        online = sums.online;
+        cgst = sums.cgst;
+        sgst = sums.sgst;
+        count = list.size();
     } else {
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.createdAtText(i).startsWith(prefix))
-                transactions.push_back(i);
         total = state.dailyStats.realOr(QStringLiteral("total_sales"), 0);
         count = qint64(state.dailyStats.realOr(QStringLiteral("count"), 0));
         cash = state.dailyStats.realOr(QStringLiteral("cash_sales"), 0);
@@ -301,6 +327,10 @@ void ReportsScreen::render()
         cgst = state.monthlyGst.realOr(QStringLiteral("cgst"), 0);
         sgst = state.monthlyGst.realOr(QStringLiteral("sgst"), 0);
     }
+    // The rows shown: every invoice, or the day's; the all-time list is the list itself.
+    const std::vector<qsizetype> &dayList = _showAllTime ? allRows : dayRows(state.recentInvoices, prefix);
+    const qsizetype rowCount = _showAllTime ? list.size() : qsizetype(dayList.size());
+    const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : dayList[size_t(k)]; };
     const bool isToday = day == _container.platform().clock->now().toString(QStringLiteral("yyyy-MM-dd"));
     const QString period = _showAllTime ? tr("All Time")
         : isToday                       ? tr("Today")
@@ -403,14 +433,14 @@ void ReportsScreen::render()
     layout->addLayout(panels);
 
     // 4. The transactions, ten to a page.
-    const int txPages = pagesOf(qsizetype(transactions.size()), _transactionsPageSize);
+    const int txPages = pagesOf(rowCount, _transactionsPageSize);
     auto *txBody = new QWidget;
     auto *grid = new QGridLayout(txBody);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     const qsizetype first = qsizetype(_transactionsPage) * _transactionsPageSize;
-    if (first >= qsizetype(transactions.size())) {
+    if (first >= rowCount) {
         grid->addWidget(label(tr("No transactions recorded."), 10, QFont::Normal, AppTheme::grey, txBody,
                               QStringLiteral("noTransactions")),
                         0, 0);
@@ -423,8 +453,8 @@ void ReportsScreen::render()
             grid->addWidget(h, 0, c);
         }
         int r = 1;
-        for (qsizetype k = first; k < qsizetype(transactions.size()) && k < first + _transactionsPageSize; ++k, ++r) {
-            const qsizetype i = transactions[size_t(k)];
+        for (qsizetype k = first; k < rowCount && k < first + _transactionsPageSize; ++k, ++r) {
+            const qsizetype i = rowAt(k);
             const QString name = list.customerName(i);
             const QString &modeText = list.paymentMode(i);
             const QColor ink = modeText == QStringLiteral("Cash") ? AppTheme::success
@@ -452,7 +482,7 @@ void ReportsScreen::render()
             }
         }
     }
-    QWidget *txPager = transactions.size() > size_t(_transactionsPageSize)
+    QWidget *txPager = rowCount > _transactionsPageSize
         ? _buildPaginationControls(
               _transactionsPage, txPages, [this] { nextTransactionsPage(); },
               [this] {

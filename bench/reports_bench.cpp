@@ -1,0 +1,225 @@
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/clock.h"
+#include "core/platform/platform.h"
+#include "core/platform/preferences.h"
+#include "core/platform/print_facility.h"
+#include "core/providers/provider_container.h"
+#include "features/billing/presentation/invoice_history_model.h"
+#include "features/home/dashboard_page.h"
+#include "features/reports/data/reports_repository.h"
+#include "features/reports/presentation/reports_provider.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "seed/seeder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+// QUILLMART_BENCH_DB names a folder with a quillmart.db from quillmart_seed (1,000,000
+// invoices for the real goal); without it 100,000 invoices are seeded here.
+namespace {
+
+QString folder()
+{
+    static QTemporaryDir seeded;
+    static const QString path = [] {
+        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
+        if (!given.isEmpty() && QFileInfo::exists(QDir(given).filePath(DatabaseHelper::kFileName)))
+            return given;
+        SeedOptions options;
+        options.invoices = 100000;
+        DatabaseHelper database(seeded.path());
+        seedDatabase(database, options);
+        return seeded.path();
+    }();
+    return path;
+}
+
+// The newest invoice's moment: the day the figures are about.
+QDateTime busyDay()
+{
+    DatabaseHelper database(folder());
+    ReportsRepository repository(database);
+    return repository.getRecentInvoices()->createdAt(0);
+}
+
+void stepAll(sqlite3 *db, const QByteArray &sql, const QByteArray &param)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    if (!param.isEmpty())
+        sqlite3_bind_text(stmt, 1, param.constData(), int(param.size()), SQLITE_TRANSIENT);
+    const int columns = sqlite3_column_count(stmt);
+    double sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sink += double(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                sink += sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                sink += *sqlite3_column_text(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sink);
+}
+
+// The refresh's four statements bare, and through the repository into the state, in the same run.
+void BM_RefreshAgainstBare(benchmark::State &state)
+{
+    const QDateTime day = busyDay();
+    const QByteArray dayText = day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '%';
+    const QByteArray monthText = day.toString(QStringLiteral("yyyy-MM")).toLatin1() + '%';
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QDir(folder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
+                    nullptr);
+    DatabaseHelper database(folder());
+    ReportsRepository repository(database);
+    double bareNs = 0, typedNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        stepAll(bare,
+                "SELECT COUNT(id) as count, SUM(total) as total_sales, SUM(case when payment_mode = 'Cash' then total "
+                "else 0 end) as cash_sales, SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
+                "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) as online_sales "
+                "FROM invoices WHERE created_at LIKE ?",
+                dayText);
+        stepAll(bare, "SELECT * FROM invoices ORDER BY created_at DESC", {});
+        stepAll(bare, "SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC", {});
+        stepAll(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?",
+                monthText);
+        bareNs += double(timer.nsecsElapsed());
+        timer.restart();
+        ReportsState next;
+        next.dailyStats = repository.getDailyStats(day);
+        next.recentInvoices = repository.getRecentInvoices();
+        next.lowStockItems = repository.getLowStockItems();
+        next.monthlyGst = repository.getMonthlyGST(day);
+        typedNs += double(timer.nsecsElapsed());
+        benchmark::DoNotOptimize(next);
+    }
+    sqlite3_close_v2(bare);
+    state.counters["typed_over_bare"] = typedNs / bareNs;
+    state.counters["bare_ms"] = bareNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_RefreshAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class BenchPaths final : public AppPaths
+{
+public:
+    QString appDataDir() const override { return folder(); }
+    QString documentsDir() const override { return QDir::tempPath(); }
+    QString assetsDir() const override { return QDir::tempPath(); }
+};
+
+class BenchPreferences final : public Preferences
+{
+public:
+    QVariant value(const QString &, const QVariant &fallback) const override { return fallback; }
+    void setValue(const QString &, const QVariant &) override {}
+};
+
+struct World
+{
+    World()
+        : database(folder())
+        , platform{&Clock::system(), &paths, &preferences, nullptr, nullptr, &PrintFacility::system()}
+        , container(platform, thread, database)
+    {
+    }
+    BenchPaths paths;
+    BenchPreferences preferences;
+    DatabaseHelper database;
+    DatabaseThread thread;
+    Platform platform;
+    ProviderContainer container;
+};
+
+// The longest the UI thread goes without running a 5 ms heartbeat while a refresh runs.
+void BM_RefreshUiStall(benchmark::State &state)
+{
+    World world;
+    ReportsNotifier &notifier = world.container.read(reportsProvider);
+    [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer since;
+        since.start();
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longest = std::max(longest, since.restart());
+        });
+        heartbeat.start();
+        QFuture<void> done = notifier.refresh();
+        [[maybe_unused]] const bool finished = QTest::qWaitFor([&] { return done.isFinished(); }, 120000);
+        heartbeat.stop();
+    }
+    state.counters["longest_gap_ms"] = double(longest);
+}
+BENCHMARK(BM_RefreshUiStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A keystroke in the invoice history search, and a change of month, over the whole list.
+void BM_HistoryFilter(benchmark::State &state)
+{
+    DatabaseHelper database(folder());
+    InvoiceHistoryModel model;
+    model.setInvoices(ReportsRepository(database).getRecentInvoices());
+    const QString typed[] = {QStringLiteral("i"), QStringLiteral("in"), QStringLiteral("inv"), QStringLiteral("inv-1"),
+                             QStringLiteral("inv-17"), QString()};
+    int i = 0;
+    for (auto _ : state) {
+        const bool month = state.range(0) == 1;
+        model.setFilter(month ? QString() : typed[i % 6], month ? InvoiceHistoryModel::monthChoices()[1 + i % 12]
+                                                                : QStringLiteral("All"),
+                        QStringLiteral("All"));
+        ++i;
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["invoices"] = double(model.invoices()->size());
+}
+BENCHMARK(BM_HistoryFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One render of the dashboard and of the reports page (one day, and all time) from a loaded state.
+void BM_PageRender(benchmark::State &state)
+{
+    World world;
+    ReportsNotifier &notifier = world.container.read(reportsProvider);
+    [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
+    QFuture<void> moved = notifier.changeDate(busyDay());
+    [[maybe_unused]] const bool moved_ = QTest::qWaitFor([&] { return moved.isFinished(); }, 120000);
+    std::unique_ptr<QWidget> page;
+    if (state.range(0) == 0)
+        page = std::make_unique<DashboardPage>(world.container);
+    else
+        page = std::make_unique<ReportsScreen>(world.container);
+    page->resize(1180, 680);
+    page->show();
+    auto *reports = qobject_cast<ReportsScreen *>(page.get());
+    if (reports && state.range(0) == 2)
+        reports->toggleMode();
+    for (auto _ : state) {
+        emit notifier.changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+BENCHMARK(BM_PageRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
