@@ -108,7 +108,7 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     // 1. Shop on the left, invoice on the right.
     const PdfBlockPtr shopBlock = PdfColumnBlock::make({
         text(shop.name, bold, 20),
-        text(shop.address, regular, 12),
+        pdfText(shop.address, regular, 12, PdfAlign::Left, 0), // in full, however many lines
         text(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12),
         text(QStringLiteral("Phone: ") + shop.phone, regular, 12),
     });
@@ -133,8 +133,17 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
         PdfSpaceBlock::make(20),
     };
 
+    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
+    double discount = 0;
+    for (const InvoiceItem &item : invoice.items)
+        discount += item.discount * double(item.quantity);
+    std::vector<PdfBlockPtr> totalLines{
+        text(QStringLiteral("Subtotal: ") + NumberFormat::fixed2(invoice.subtotal), helvetica, 12, PdfAlign::Right)};
+    if (discount > 0)
+        totalLines.push_back(
+            text(QStringLiteral("Discount: -") + NumberFormat::fixed2(discount), helvetica, 12, PdfAlign::Right));
     const PdfBlockPtr totals = PdfColumnBlock::make({
-        text(QStringLiteral("Subtotal: ") + NumberFormat::fixed2(invoice.subtotal), helvetica, 12, PdfAlign::Right),
+        PdfColumnBlock::make(totalLines),
         text(QStringLiteral("CGST: ") + NumberFormat::fixed2(invoice.cgst), helvetica, 12, PdfAlign::Right),
         text(QStringLiteral("SGST: ") + NumberFormat::fixed2(invoice.sgst), helvetica, 12, PdfAlign::Right),
         PdfSpaceBlock::make(5),
@@ -144,8 +153,8 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
                                           PdfRowBlock::make({{nullptr, 0, 1}, {totals, 0, 0}})};
     const PdfBlockPtr closing = text(QStringLiteral("Thank you for your business!"), regular, 12, PdfAlign::Center);
 
-    // One page: rows that do not fit make way for a note, so the totals and the closing line
-    // always stay on the paper.
+    // One page while the sale fits; a longer one continues on further A4 pages with the
+    // header row repeated, every page carrying the invoice number and its page count.
     PdfTableBlock::Style tableStyle;
     tableStyle.shares = {3, 1, 1.5, 1.5, 1.5, 2};
     tableStyle.headerBackground = QColor(224, 224, 224);
@@ -158,10 +167,10 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     flow.blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, tableHeader(f), rows));
     flow.blocks.insert(flow.blocks.end(), bottom.begin(), bottom.end());
     flow.footer = closing;
-    flow.overflow = PdfFlow::Overflow::CutTable;
-    flow.cutNote = [&helvetica](int left) {
-        return PdfTableRow{{QStringLiteral("... %1 more line%2").arg(left).arg(left == 1 ? QString() : QStringLiteral("s")),
-                            PdfTextStyle{helvetica, 12}, PdfAlign::Left}};
+    flow.overflow = PdfFlow::Overflow::NewPages;
+    flow.pageLabel = [&helvetica, number = invoice.invoiceNumber](int page, int pages) {
+        return pdfText(QStringLiteral("Invoice #%1  -  Page %2 of %3").arg(number).arg(page).arg(pages), helvetica, 9,
+                       PdfAlign::Center, 1);
     };
     PdfPageLayout::layOut(document, kA4, flow);
     return document.save();

@@ -17,6 +17,8 @@
 namespace {
 
 const PageFormat kThermal{QStringLiteral("Thermal"), 226.7717, 0, 10};
+// 58 mm paper, printed only in its central 48 mm.
+const PageFormat kThermal58{QStringLiteral("Thermal58"), 164.4094, 0, 14.1732};
 const PageFormat kA4{QStringLiteral("A4"), 595.2756, 841.8898, 30};
 const PageFormat kA5{QStringLiteral("A5"), 595.2756, 419.5276, 30};
 
@@ -150,23 +152,39 @@ std::shared_ptr<PdfTableBlock> itemsTable(const std::vector<Row> &items, const L
     return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
 }
 
-PdfBlockPtr totalsBlock(const Row &invoice, const Layout &l)
+PdfBlockPtr totalsBlock(const Row &invoice, const std::vector<Row> &items, const Layout &l)
 {
     const double size = l.lines();
     const auto rs = [&](const char *column) -> QString { return QStringLiteral("Rs. ") + money(invoice, column); };
+    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
+    double discount = 0;
+    for (const Row &item : items)
+        discount += item.realOr(QStringLiteral("discount"), 0) * item.realOr(QStringLiteral("quantity"), 0);
+    std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs("subtotal")}};
+    if (discount > 0)
+        lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- Rs. ") + NumberFormat::fixed2(discount)});
+    lines.push_back({QStringLiteral("CGST:"), rs("cgst")});
+    lines.push_back({QStringLiteral("SGST:"), rs("sgst")});
+
+    std::vector<PdfBlockPtr> rows;
+    double needed = 0;
+    for (const auto &[label, value] : lines) {
+        rows.push_back(ReprintDocument::totalRow(label, value, l.thermal, l.normal));
+        needed = std::max(needed, l.normal.width(label, size) + l.normal.width(value, size));
+    }
+    const QString grandValue = rs("total");
     const PdfBlockPtr grand = PdfRowBlock::make({
-        {text(QStringLiteral("GRAND TOTAL:"), l.bold, size), 0, 1.5},
-        {text(rs("total"), l.bold, size, PdfAlign::Right), 0, 2},
+        {text(QStringLiteral("GRAND TOTAL:"), l.bold, size), 0, 0},
+        {text(grandValue, l.bold, size, PdfAlign::Right), 0, 1},
     });
-    const PdfBlockPtr block = PdfColumnBlock::make({
-        ReprintDocument::totalRow(QStringLiteral("Subtotal:"), rs("subtotal"), l.thermal, l.normal),
-        ReprintDocument::totalRow(QStringLiteral("CGST:"), rs("cgst"), l.thermal, l.normal),
-        ReprintDocument::totalRow(QStringLiteral("SGST:"), rs("sgst"), l.thermal, l.normal),
-        PdfSpaceBlock::make(4),
-        PdfSpaceBlock::make(4),
-        grand,
-    });
-    return PdfRowBlock::make({{nullptr, 0, 1}, {block, l.thermal ? 130.0 : 200.0, 0}});
+    needed = std::max(needed, l.bold.width(QStringLiteral("GRAND TOTAL:"), size) + l.bold.width(grandValue, size));
+    rows.push_back(PdfSpaceBlock::make(4));
+    rows.push_back(PdfSpaceBlock::make(4));
+    rows.push_back(grand);
+    // The specified width, or more when a label and its amount need it; always at the right edge.
+    const double widthWanted = std::min(l.format.width - 2 * l.format.margin,
+                                        std::max(l.thermal ? 130.0 : 200.0, needed + 12));
+    return PdfRowBlock::make({{nullptr, 0, 1}, {PdfColumnBlock::make(rows), widthWanted, 0}});
 }
 
 } // namespace
@@ -175,6 +193,8 @@ PageFormat ReprintDocument::pageFormat(const QString &layoutKey)
 {
     if (layoutKey == QStringLiteral("Thermal"))
         return kThermal;
+    if (layoutKey == QStringLiteral("Thermal58"))
+        return kThermal58;
     if (layoutKey == QStringLiteral("A5"))
         return kA5;
     return kA4;
@@ -184,9 +204,10 @@ PdfBlockPtr ReprintDocument::totalRow(const QString &label, const QString &value
                                            const PdfFont &font)
 {
     const double size = isThermal ? 10 : 12;
+    // The label keeps its natural width, so it never wraps; the amount takes the rest.
     return PdfRowBlock::make({
-        {text(label, font, size), 0, 1.5},
-        {text(value, font, size, PdfAlign::Right), 0, 2},
+        {text(label, font, size), 0, 0},
+        {text(value, font, size, PdfAlign::Right), 0, 1},
     });
 }
 
@@ -195,7 +216,7 @@ QByteArray ReprintDocument::build(const QString &layoutKey, const Row &invoice, 
 {
     PdfDocument document;
     const PageFormat format = pageFormat(layoutKey);
-    const Layout l{format.name == QStringLiteral("Thermal"), format,
+    const Layout l{format.name.startsWith(QStringLiteral("Thermal")), format,
                    document.standardFont(PdfDocument::Standard::Helvetica),
                    document.standardFont(PdfDocument::Standard::HelveticaBold),
                    document.standardFont(PdfDocument::Standard::HelveticaOblique)};
@@ -216,11 +237,18 @@ QByteArray ReprintDocument::build(const QString &layoutKey, const Row &invoice, 
     blocks.push_back(PdfSpaceBlock::make(10));
     // Totals and the closing line stay together after the last row.
     blocks.push_back(PdfColumnBlock::make({
-        totalsBlock(invoice, l),
+        totalsBlock(invoice, items, l),
         PdfSpaceBlock::make(20),
         text(QStringLiteral("Thank you for your business!"), l.italic, l.thermal ? 9 : 12, PdfAlign::Center),
     }));
-    PdfPageLayout::layOut(document, format, PdfFlow{blocks, nullptr, PdfFlow::Overflow::NewPages, {}});
+    PdfFlow flow;
+    flow.blocks = std::move(blocks);
+    const QString number = invoice.textOr(QStringLiteral("invoice_number"));
+    flow.pageLabel = [number, font = l.normal](int page, int pages) {
+        return pdfText(QStringLiteral("Invoice #%1  -  Page %2 of %3").arg(number).arg(page).arg(pages), font, 8,
+                       PdfAlign::Center, 1);
+    };
+    PdfPageLayout::layOut(document, format, flow);
     return document.save();
 }
 

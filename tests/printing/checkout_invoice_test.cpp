@@ -149,20 +149,35 @@ TEST_F(CheckoutInvoiceTest, ShopTextsBeyondWinAnsiKeepTheirCharacters)
     EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Regular$"))).size(), 1);
 }
 
-TEST_F(CheckoutInvoiceTest, ManyLinesStayOnOnePageWithTotalsAndACountOfWhatWasLeftOut)
+TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)
 {
     Invoice inv = invoice(60);
     inv.customerName = QStringLiteral("Anita Sharma");
     inv.customerPhone = QStringLiteral("90000 12345");
     const PdfFacts pdf = print(inv, fonts());
-    EXPECT_EQ(pdf.pages, 1);
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Anita Sharma")));
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Thank you for your business!")));
-    const auto note = QRegularExpression(QStringLiteral("\\.\\.\\. (\\d+) more lines")).match(pdf.text);
-    ASSERT_TRUE(note.hasMatch()) << pdf.text.toStdString();
-    const int shown = int(pdf.text.count(QStringLiteral("Extra item"))) + 2;
-    EXPECT_EQ(shown + note.captured(1).toInt(), 60);
+    ASSERT_GT(pdf.pages, 1);
+    EXPECT_EQ(int(pdf.text.count(QStringLiteral("Extra item"))) + 2, 60); // every line is printed
+    EXPECT_FALSE(pdf.text.contains(QStringLiteral("more lines")));
+    for (int page = 0; page < pdf.pages; ++page) {
+        const QString text = pdf.pageTexts[page];
+        EXPECT_TRUE(text.contains(QStringLiteral("Product"))) << page; // the header row again
+        EXPECT_TRUE(text.simplified().contains(QStringLiteral("Invoice #INV-1 - Page %1 of %2").arg(page + 1).arg(pdf.pages)))
+            << text.toStdString();
+    }
+    // The totals and the closing line follow the last row, never alone on their page.
+    const QString last = pdf.pageTexts[pdf.pages - 1];
+    EXPECT_TRUE(last.contains(QStringLiteral("GRAND TOTAL: Rs.")));
+    EXPECT_TRUE(last.contains(QStringLiteral("Extra item")));
+    EXPECT_TRUE(last.contains(QStringLiteral("Thank you for your business!")));
+    EXPECT_EQ(pdf.text.count(QStringLiteral("GRAND TOTAL")), 1);
+    for (const QSizeF &size : pdf.pageSizes)
+        EXPECT_NEAR(size.height(), 841.89, 0.01);
+
+    // A short sale is still exactly the one page, with no page label.
+    t.printer.jobs.clear();
+    const PdfFacts three = print(invoice(3), fonts());
+    EXPECT_EQ(three.pages, 1);
+    EXPECT_FALSE(three.text.contains(QStringLiteral("Page 1 of")));
 }
 
 TEST_F(CheckoutInvoiceTest, AProfileReadFailureFailsThePrint)

@@ -202,7 +202,7 @@ TEST_F(ReprintTest, LongSheetInvoicesContinueOnFurtherPages)
     EXPECT_EQ(pdf->text.count(QStringLiteral("GRAND")), 1);
 }
 
-TEST_F(ReprintTest, ChooserOffersThreeLayoutsAndPrintsThePickedOne)
+TEST_F(ReprintTest, ChooserOffersFourLayoutsAndPrintsThePickedOne)
 {
     MyApp app(*t.container);
     app.show();
@@ -213,10 +213,53 @@ TEST_F(ReprintTest, ChooserOffersThreeLayoutsAndPrintsThePickedOne)
     for (auto *option : sheet->findChildren<QAbstractButton *>())
         titles << option->text();
     EXPECT_EQ(titles,
-              (QStringList{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Professional Invoice (A4)"),
-                           QStringLiteral("Multi-part Invoice (A5)")}));
+              (QStringList{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Thermal Receipt (58mm)"),
+                           QStringLiteral("Professional Invoice (A4)"), QStringLiteral("Multi-part Invoice (A5)")}));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("Multi-part Invoice (A5)")), Qt::LeftButton);
     EXPECT_EQ(app.overlays()->count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
     EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A5"));
+}
+
+TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
+{
+    // An 80-character name and a discounted line: every amount stays whole on every layout.
+    std::vector<Row> rows{itemRow(QStringLiteral("Organic Cold Pressed Groundnut Oil Family Pack With Free Steel "
+                                                  "Container 5 Litre")),
+                          itemRow(QStringLiteral("Sugar"), 5)};
+    rows[1].set(QStringLiteral("total"), 226.8);
+    for (const char *key : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(key), invoiceRow(), rows);
+        ASSERT_TRUE(pdf) << key;
+        const QString text = pdf->text;
+        for (const char *whole : {"236.00", "226.80", "Rs. 842.50", "GRAND TOTAL:"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(whole))) << key << " lost " << whole << "\n" << text.toStdString();
+        if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
+            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-5.00"})
+                EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
+        }
+        // The discount shows, so subtotal - discount + CGST + SGST is the grand total.
+        EXPECT_TRUE(text.contains(QStringLiteral("Discount:"))) << key;
+        EXPECT_TRUE(text.contains(QStringLiteral("- Rs. 10.00"))) << key;
+    }
+    const auto narrow = print(QStringLiteral("Thermal58"), invoiceRow(), rows);
+    ASSERT_TRUE(narrow);
+    EXPECT_NEAR(narrow->pageSize.width(), 164.41, 0.01);
+    EXPECT_EQ(narrow->pages, 1);
+}
+
+TEST_F(ReprintTest, EveryContinuationPageNamesTheInvoiceAndItsPageCount)
+{
+    const auto pdf = print(QStringLiteral("A5"), invoiceRow(), items(12));
+    ASSERT_TRUE(pdf);
+    ASSERT_GT(pdf->pages, 1);
+    for (int page = 0; page < pdf->pages; ++page)
+        EXPECT_TRUE(pdf->pageTexts[page].simplified().contains(
+            QStringLiteral("Invoice #INV-1 - Page %1 of %2").arg(page + 1).arg(pdf->pages)))
+            << pdf->pageTexts[page].toStdString();
+    EXPECT_TRUE(pdf->pageTexts[pdf->pages - 1].contains(QStringLiteral("Item 12")));
+    const auto single = print(QStringLiteral("A4"), invoiceRow(), items(3));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->pages, 1);
+    EXPECT_FALSE(single->text.contains(QStringLiteral("Page 1 of")));
 }

@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_space_block.h"
 
 #include <optional>
 
@@ -43,6 +44,26 @@ std::vector<PdfBlockPtr> cutToFit(const PdfFlow &flow, double width, double cont
     return blocks;
 }
 
+struct Placement
+{
+    int page;
+    PdfBlockPtr block;
+    double y;
+};
+
+// The height of the blocks after `index` up to and including the first that is not space:
+// what must follow a table's last row on its page.
+double followerHeight(const std::vector<PdfBlockPtr> &blocks, size_t index, double width)
+{
+    double total = 0;
+    for (size_t i = index + 1; i < blocks.size(); ++i) {
+        total += blocks[i]->height(width);
+        if (!dynamic_cast<const PdfSpaceBlock *>(blocks[i].get()))
+            break;
+    }
+    return total;
+}
+
 } // namespace
 
 void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, const PdfFlow &flow)
@@ -66,47 +87,74 @@ void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, cons
     const std::vector<PdfBlockPtr> blocks = flow.overflow == PdfFlow::Overflow::CutTable && flow.cutNote
         ? cutToFit(flow, width, contentHeight)
         : flow.blocks;
+    // Room kept at each page's foot for its page label, should there be more than one page.
+    const double labelRoom = flow.pageLabel ? flow.pageLabel(1, 2)->height(width) + 4 : 0;
 
-    const double bottom = format.height - format.margin;
-    std::optional<PdfCanvas> canvas;
-    double y = 0;
-    const auto newPage = [&] {
-        canvas.emplace(document.addPage(format.width, format.height), format.height);
-        y = format.margin;
-    };
-    newPage();
-    for (const auto &block : blocks) {
-        const auto *table = dynamic_cast<const PdfTableBlock *>(block.get());
-        if (!table || y + block->height(width) <= bottom + kSlack) {
-            if (y + block->height(width) > bottom + kSlack && y > format.margin)
-                newPage();
-            block->draw(*canvas, format.margin, y, width);
-            y += block->height(width);
-            continue;
-        }
-        int first = 0;
-        while (first < table->rowCount()) {
-            double used = table->headerHeight(width);
-            int count = 0;
-            while (first + count < table->rowCount()
-                   && y + used + table->rowHeight(first + count, width) <= bottom + kSlack)
-                used += table->rowHeight(first + count++, width);
-            if (count == 0 && y > format.margin) {
-                newPage();
+    // First place everything, so the page count is known when the pages are drawn.
+    const auto place = [&](double reserve) {
+        std::vector<Placement> placements;
+        const double bottom = format.height - format.margin - reserve;
+        int page = 0;
+        double y = format.margin;
+        const auto newPage = [&] {
+            ++page;
+            y = format.margin;
+        };
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const PdfBlockPtr &block = blocks[b];
+            const auto *table = dynamic_cast<const PdfTableBlock *>(block.get());
+            const double h = block->height(width);
+            if (!table || y + h + followerHeight(blocks, b, width) <= bottom + kSlack) {
+                if (y + h > bottom + kSlack && y > format.margin)
+                    newPage();
+                placements.push_back({page, block, y});
+                y += h;
                 continue;
             }
-            count = std::max(count, 1);
-            const auto slice = table->slice(first, count);
-            slice->draw(*canvas, format.margin, y, width);
-            y += slice->height(width);
-            first += count;
-            if (first < table->rowCount())
-                newPage();
+            const double after = followerHeight(blocks, b, width);
+            int first = 0;
+            while (first < table->rowCount()) {
+                double used = table->headerHeight(width);
+                int count = 0;
+                while (first + count < table->rowCount()
+                       && y + used + table->rowHeight(first + count, width) <= bottom + kSlack)
+                    used += table->rowHeight(first + count++, width);
+                if (count == 0 && y > format.margin) {
+                    newPage();
+                    continue;
+                }
+                count = std::max(count, 1);
+                // The totals never stand alone: the last row goes over with them.
+                if (first + count == table->rowCount() && y + used + after > bottom + kSlack && count > 1)
+                    --count;
+                const auto slice = table->slice(first, count);
+                placements.push_back({page, slice, y});
+                y += slice->height(width);
+                first += count;
+                if (first < table->rowCount())
+                    newPage();
+            }
         }
-    }
-    if (flow.footer) {
-        if (y + footerHeight > bottom + kSlack)
+        if (flow.footer && y + footerHeight > bottom + kSlack)
             newPage();
-        flow.footer->draw(*canvas, format.margin, bottom - footerHeight, width);
+        return std::make_pair(placements, page + 1);
+    };
+    auto [placements, pages] = place(0);
+    if (pages > 1 && flow.pageLabel)
+        std::tie(placements, pages) = place(labelRoom);
+
+    std::vector<std::optional<PdfCanvas>> canvases(static_cast<size_t>(pages));
+    for (int p = 0; p < pages; ++p)
+        canvases[size_t(p)].emplace(document.addPage(format.width, format.height), format.height);
+    for (const Placement &placement : placements)
+        placement.block->draw(*canvases[size_t(placement.page)], format.margin, placement.y, width);
+    const double bottom = format.height - format.margin - (pages > 1 ? labelRoom : 0);
+    if (flow.footer)
+        flow.footer->draw(*canvases.back(), format.margin, bottom - footerHeight, width);
+    if (pages > 1 && flow.pageLabel) {
+        for (int p = 0; p < pages; ++p) {
+            const PdfBlockPtr label = flow.pageLabel(p + 1, pages);
+            label->draw(*canvases[size_t(p)], format.margin, format.height - format.margin - label->height(width), width);
+        }
     }
 }

@@ -25,6 +25,9 @@ struct PdfFlow
     Overflow overflow = Overflow::NewPages;
     // With CutTable: the note row that stands for the rows left out.
     std::function<PdfTableRow(int left)> cutNote;
+    // When the document takes more than one page, this line goes at the foot of every page
+    // (for example the invoice number and "Page 2 of 3").
+    std::function<PdfBlockPtr(int page, int pages)> pageLabel;
 };
 
 // The one page layout engine of the program's documents.

@@ -12,29 +12,55 @@ PdfTableBlock::PdfTableBlock(Style style, PdfTableRow header, std::vector<PdfTab
     , _rows(std::move(rows))
 {
     const size_t columns = _header.size();
-    if (_style.shares.size() == columns) {
-        _weights = _style.shares;
-        return;
-    }
-    // Without shares, each column is as wide as its widest cell, header included.
-    _weights.assign(columns, 0.0);
+    std::vector<double> widest(columns, 0.0);
     for (size_t c = 0; c < columns; ++c) {
-        double widest = _header[c].style.font.width(_header[c].text, _header[c].style.size);
+        widest[c] = _header[c].style.font.width(_header[c].text, _header[c].style.size);
         for (const PdfTableRow &row : _rows) {
-            if (c < row.size())
-                widest = std::max(widest, row[c].style.font.width(row[c].text, row[c].style.size));
+            // A note row spans the columns after its last cell: it sets no column's width.
+            if (c < row.size() && row.size() == columns)
+                widest[c] = std::max(widest[c], row[c].style.font.width(row[c].text, row[c].style.size));
         }
-        _weights[c] = widest + 2 * _style.padding;
+        widest[c] += 2 * _style.padding + 0.5;
     }
+    if (_style.minimums.size() != columns) {
+        _style.minimums = widest;
+        if (columns > 0)
+            _style.minimums[0] = 0;
+    }
+    // With shares the columns keep them; without, each is as wide as its widest cell.
+    _weights = _style.shares.size() == columns ? _style.shares : widest;
 }
 
 std::vector<double> PdfTableBlock::columnWidths(double width) const
 {
     const size_t columns = _weights.size();
-    const double total = std::accumulate(_weights.begin(), _weights.end(), 0.0);
-    std::vector<double> widths(columns);
-    for (size_t c = 0; c < columns; ++c)
-        widths[c] = total > 0 ? width * _weights[c] / total : width / double(columns);
+    std::vector<double> widths(columns, 0.0);
+    std::vector<bool> pinned(columns, false);
+    // Share the width by the weights; a column that would come out narrower than its minimum
+    // gets its minimum, and the rest share what is left. The first column takes the squeeze.
+    for (size_t round = 0; round <= columns; ++round) {
+        double free = width;
+        double weights = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            if (pinned[c])
+                free -= widths[c];
+            else
+                weights += _weights[c];
+        }
+        bool changed = false;
+        for (size_t c = 0; c < columns; ++c) {
+            if (pinned[c])
+                continue;
+            widths[c] = weights > 0 ? std::max(0.0, free) * _weights[c] / weights : std::max(0.0, free) / double(columns);
+            if (c > 0 && widths[c] < _style.minimums[c]) {
+                widths[c] = _style.minimums[c];
+                pinned[c] = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
     return widths;
 }
 
@@ -138,7 +164,8 @@ std::shared_ptr<PdfTableBlock> PdfTableBlock::slice(int first, int count, std::v
     std::vector<PdfTableRow> rows(_rows.begin() + first, _rows.begin() + first + count);
     rows.insert(rows.end(), extra.begin(), extra.end());
     Style style = _style;
-    // Keep the whole table's proportions on every slice.
+    // Keep the whole table's column widths on every slice.
     style.shares = _weights;
+    style.minimums = _style.minimums;
     return std::make_shared<PdfTableBlock>(style, _header, std::move(rows));
 }

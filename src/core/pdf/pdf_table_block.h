@@ -25,6 +25,9 @@ public:
     struct Style
     {
         std::vector<double> shares; // empty: proportional to the widest cell
+        // The narrowest each column may be; empty: the widest cell of every column but the
+        // first, so amounts and one-word headings never break and the first column wraps.
+        std::vector<double> minimums;
         double padding = 5;
         double rule = 1;
         bool dashed = false;

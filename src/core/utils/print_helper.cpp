@@ -150,6 +150,8 @@ void PrintHelper::showPrintOptions(QWidget *from, const Row &invoice, const std:
     const Choice choices[] = {
         {"Thermal Receipt (80mm)", "Best for POS thermal printers and quick billing.", AppIcon::Receipt,
          QColor(0x19, 0x76, 0xD2), "Thermal"},
+        {"Thermal Receipt (58mm)", "For small 58 mm receipt printers.", AppIcon::Receipt, QColor(0x00, 0x89, 0x7B),
+         "Thermal58"},
         {"Professional Invoice (A4)", "Best for laser/inkjet printers on standard bond paper.", AppIcon::Pdf,
          QColor(0xD3, 0x2F, 0x2F), "A4"},
         {"Multi-part Invoice (A5)", "Best for dot-matrix printers and carbonless (NCR) paper.", AppIcon::Copies,
