@@ -278,6 +278,29 @@ void BackupService::checkRestorable(const QString &path)
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
 }
 
+RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QString &chosen, const QString &folder,
+                                             const QString &stamp)
+{
+    checkRestorable(chosen);
+    database.close();
+    const QString live = database.path();
+    RestoreResult result{RestoreResult::Status::Restored, {}, {}};
+    if (QFileInfo(live).isFile()) {
+        // A wrong restore can be undone from this copy; its name is no backup's name.
+        if (!QDir().mkpath(folder))
+            throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
+        result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
+        copyDatabase(live, result.safetyCopy);
+    }
+    if (!QDir().mkpath(QFileInfo(live).absolutePath()))
+        throw AppError(QStringLiteral("Could not create the data folder"));
+    // A journal of the old file must never be applied to the restored one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(live + QLatin1String(suffix));
+    copyDatabase(chosen, live);
+    return result;
+}
+
 QFuture<RestoreResult> BackupService::restoreBackup()
 {
     const QString chosen = _fileDialog.getOpenFileName(_dialogParent ? _dialogParent() : nullptr,
@@ -287,24 +310,7 @@ QFuture<RestoreResult> BackupService::restoreBackup()
         return QtFuture::makeReadyFuture(RestoreResult{});
     auto done = _databaseThread.submit([database = &_database, chosen, folder = backupFolder(),
                                         stamp = stampOf(_clock.now())] {
-        checkRestorable(chosen);
-        database->close();
-        const QString live = database->path();
-        RestoreResult result{RestoreResult::Status::Restored, {}, {}};
-        if (QFileInfo(live).isFile()) {
-            // A wrong restore can be undone from this copy; its name is no backup's name.
-            if (!QDir().mkpath(folder))
-                throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
-            result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
-            copyDatabase(live, result.safetyCopy);
-        }
-        if (!QDir().mkpath(QFileInfo(live).absolutePath()))
-            throw AppError(QStringLiteral("Could not create the data folder"));
-        // A journal of the old file must never be applied to the restored one.
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(live + QLatin1String(suffix));
-        copyDatabase(chosen, live);
-        return result;
+        return replaceDatabase(*database, chosen, folder, stamp);
     });
     return deliver(done, _receiver, [](const QFuture<RestoreResult> &finished) {
         try {

@@ -93,9 +93,13 @@ public:
     // Throws RestoreRefusedError unless the file is a sound Quillmart database of version 1 to 3.
     static void checkRestorable(const QString &path);
 
-private:
+    // The copies themselves, run on the database thread: a backup into the folder, and the
+    // checked replacement of the live file (keeping a safety copy in the folder).
     static QString writeBackup(DatabaseHelper &database, const QString &folder, const QString &stamp, bool isAuto);
+    static RestoreResult replaceDatabase(DatabaseHelper &database, const QString &chosen, const QString &folder,
+                                         const QString &stamp);
 
+private:
     DatabaseThread &_databaseThread;
     DatabaseHelper &_database;
     AppPaths &_paths;
