@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libhpdf-dev libcups2-dev
   fonts-roboto-unhinted fonts-lohit-deva fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils
+  poppler-utils python3
   xvfb xauth
   cups cups-bsd cups-client printer-driver-cups-pdf
 )

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode, makes the 1,000,000-invoice database if it is
+# missing, runs every benchmark and prints one table: figure, baseline, ratio, target.
+#   bench/report.sh [database folder]   (default: build-bench/seed-1m)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+data="${1:-$build/seed-1m}"
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMART_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+if [ ! -f "$data/quillmart.db" ]; then
+  mkdir -p "$data"
+  "$build/quillmart_seed" "$data" --invoices 1000000 --products 5000
+fi
+export QUILLMART_BENCH_DB="$data" QT_QPA_PLATFORM=offscreen
+out=$(mktemp -d)
+for b in invoices billing reports products printing; do
+  "$build/bench/${b}_bench" --benchmark_format=json --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null
+done
+python3 - "$out" <<'PY'
+import json, os, sys
+out = sys.argv[1]
+runs = {}
+for name in os.listdir(out):
+    for b in json.load(open(os.path.join(out, name)))["benchmarks"]:
+        runs[b["name"]] = b
+def ms(name):
+    b = runs[name]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+def find(prefix):
+    return next(k for k in runs if k.startswith(prefix))
+rows = []
+ratio = runs[find("BM_InvoiceLoadRatio")]
+rows.append(("Load 1M invoices into the state", "bare C API", f'{ratio["typed_over_bare"]:.2f} x', "<= 1.3 x"))
+rows.append(("Invoice list held", "", f'{ratio["resident_bytes_per_invoice"]:.0f} B/invoice', "<= 200 B"))
+sale, bare = ms(find("BM_CreateInvoice/")), ms(find("BM_CreateInvoiceBare"))
+rows.append(("Five-line sale (createInvoice)", f"{bare:.2f} ms bare", f"{sale:.2f} ms = {sale / bare:.2f} x", "<= 1.5 x"))
+rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
+refresh = runs[find("BM_RefreshAgainstBare")]
+rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
+rows.append(("UI stall during a refresh", "5 ms heartbeat", f'{runs[find("BM_RefreshUiStall")]["longest_gap_ms"]:.0f} ms', "<= 50 ms"))
+rows.append(("History search keystroke", "", f'{ms("BM_HistoryFilter/0"):.1f} ms', "< 50 ms"))
+rows.append(("History month change", "", f'{ms("BM_HistoryFilter/1"):.1f} ms', "< 50 ms"))
+rows.append(("Dashboard render", "", f'{ms("BM_PageRender/0"):.1f} ms', "< 16 ms"))
+rows.append(("Reports page render, one day", "", f'{ms("BM_PageRender/1"):.1f} ms', "< 16 ms"))
+rows.append(("Reports page render, all time", "", f'{ms("BM_PageRender/2"):.1f} ms', "< 16 ms"))
+rows.append(("Stock search keystroke, 50,000 products", "", f'{ms("BM_SearchKeystroke"):.2f} ms', ""))
+rows.append(("Catalogue load, 50,000 products", "", f'{ms("BM_LoadCatalogue"):.0f} ms', ""))
+for name in ("BM_CheckoutInvoice", "BM_CheckoutInvoice1000Lines", "BM_ThermalReceipt40", "BM_A4Reprint1000Lines"):
+    rows.append((name[3:], "", f"{ms(name):.2f} ms", ""))
+widths = [max(len(r[i]) for r in rows + [("figure", "baseline", "measured", "target")]) for i in range(4)]
+line = lambda r: " | ".join(c.ljust(w) for c, w in zip(r, widths))
+print(line(("figure", "baseline", "measured", "target")))
+print("-+-".join("-" * w for w in widths))
+for r in rows:
+    print(line(r))
+PY
+rm -rf "$out"
