@@ -79,6 +79,10 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
 void DatabaseHelper::_onConfigure(SqlConnection &db)
 {
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // A commit ends when the rollback journal is deleted; EXTRA also syncs that deletion, so
+    // a sale reported as recorded survives a power cut (with FULL the journal can come back
+    // and roll the last sale away).
+    db.exec(QStringLiteral("PRAGMA synchronous = EXTRA"));
 }
 
 void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)

@@ -1,0 +1,115 @@
+#include "core/database/database_helper.h"
+#include "core/database/sql_connection.h"
+#include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/cart_provider.h"
+#include "features/products/data/products_repository.h"
+#include "power_cut_vfs.h"
+#include "support/test_platform.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// Power cuts at random moments during sales: every time the file is sound, every sale is
+// whole or absent, and every sale the program reported as recorded is there.
+TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("base"));
+    const QString run = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(base);
+    QDir().mkpath(run);
+    constexpr int kProducts = 8;
+    constexpr qint64 kStock = 1000;
+    {
+        DatabaseHelper database(base);
+        ProductsRepository repository(database, Clock::system());
+        for (int i = 0; i < kProducts; ++i) {
+            Product p;
+            p.name = QStringLiteral("Item %1").arg(i);
+            p.sellingPrice = 10;
+            p.gstPercentage = 5;
+            p.stockQuantity = kStock;
+            repository.addProduct(p);
+        }
+    }
+    QFile baseFile(QDir(base).filePath(DatabaseHelper::kFileName));
+    ASSERT_TRUE(baseFile.open(QIODevice::ReadOnly));
+    const QByteArray pristine = baseFile.readAll();
+
+    std::mt19937 random(20261215);
+    int cuts = 0, failures = 0;
+    qint64 reported = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const QString live = QDir(run).filePath(DatabaseHelper::kFileName);
+        QFile::remove(live + QStringLiteral("-journal"));
+        QFile file(live);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pristine);
+        file.close();
+
+        PowerCutVfs::install(1 + random() % 90, random());
+        QStringList recorded;
+        {
+            DatabaseHelper database(run);
+            BillingRepository repository(database);
+            for (int sale = 0; sale < 5; ++sale) {
+                Invoice invoice;
+                invoice.invoiceNumber = QStringLiteral("INV-%1").arg(sale);
+                invoice.customerName = QString(QLatin1String(""));
+                invoice.customerPhone = QString(QLatin1String(""));
+                invoice.paymentMode = QStringLiteral("Cash");
+                invoice.createdAt = QDateTime(QDate(2025, 12, 14), QTime(10, sale));
+                for (int line = 0; line < 1 + sale % 3; ++line) {
+                    Product p;
+                    p.id = 1 + qint64(random() % kProducts);
+                    p.sellingPrice = 10;
+                    p.gstPercentage = 5;
+                    invoice.items.append(CartNotifier::_calculateItem(p, 1 + line));
+                }
+                try {
+                    repository.createInvoice(invoice);
+                    recorded << invoice.invoiceNumber;
+                } catch (...) {
+                    break; // the power is off
+                }
+            }
+            try {
+                database.close();
+            } catch (...) {
+            }
+        }
+        cuts += PowerCutVfs::hasCut() ? 1 : 0;
+        PowerCutVfs::cut();
+        reported += recorded.size();
+
+        DatabaseHelper check(run);
+        SqlConnection &db = check.database();
+        bool sound = db.query(QStringLiteral("PRAGMA integrity_check")).front().text(QStringLiteral("integrity_check"))
+            == QStringLiteral("ok");
+        sound = sound
+            && db.query(QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
+                   .empty();
+        for (const Row &row : db.query(QStringLiteral(
+                 "SELECT p.stock_quantity AS stock, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE "
+                 "product_id = p.id), 0) AS sold FROM products p")))
+            sound = sound && kStock - row.integer(QStringLiteral("stock")) == row.integer(QStringLiteral("sold"));
+        QStringList present;
+        for (const Row &row : db.query(QStringLiteral("SELECT invoice_number FROM invoices")))
+            present << row.text(QStringLiteral("invoice_number"));
+        for (const QString &number : recorded)
+            sound = sound && present.contains(number);
+        if (!sound) {
+            ++failures;
+            ADD_FAILURE() << "round " << round << ": reported " << recorded.join(QLatin1Char(',')).toStdString()
+                          << ", found " << present.join(QLatin1Char(',')).toStdString();
+        }
+    }
+    std::printf("%d simulated power cuts in 1000 runs, %lld sales reported recorded, %d failures\n", cuts,
+                static_cast<long long>(reported), failures);
+    EXPECT_GT(cuts, 900);
+    EXPECT_EQ(failures, 0);
+}

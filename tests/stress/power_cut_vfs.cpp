@@ -1,0 +1,356 @@
+#include "power_cut_vfs.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSector = 512;
+
+struct Undo
+{
+    sqlite3_int64 offset;
+    std::string before; // bytes there before the write ('\0' past the old end)
+    sqlite3_int64 sizeBefore;
+};
+
+struct FileState
+{
+    std::vector<Undo> undo; // since the last sync
+    sqlite3_int64 syncedSize = 0;
+    bool createdUnsynced = false; // created and never synced: not in its directory yet
+};
+
+struct State
+{
+    std::mutex mutex;
+    sqlite3_vfs *real = nullptr;
+    sqlite3_vfs vfs{};
+    std::uint64_t ops = 0, cutAfter = 0;
+    bool down = false;
+    std::mt19937 random;
+    std::map<std::string, FileState> files;
+    std::map<std::string, std::string> deletedContent; // durable content of undurable deletes
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+struct PcFile
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+    std::string path;
+};
+
+sqlite3_file *realOf(sqlite3_file *f)
+{
+    return reinterpret_cast<PcFile *>(f)->real;
+}
+
+// Counts an operation; false once the power is off.
+bool tick()
+{
+    State &s = state();
+    if (s.down)
+        return false;
+    if (++s.ops >= s.cutAfter) {
+        s.down = true;
+        return false;
+    }
+    return true;
+}
+
+sqlite3_int64 sizeOf(sqlite3_file *real)
+{
+    sqlite3_int64 size = 0;
+    real->pMethods->xFileSize(real, &size);
+    return size;
+}
+
+int pcClose(sqlite3_file *f)
+{
+    auto *file = reinterpret_cast<PcFile *>(f);
+    const int rc = file->real->pMethods->xClose(file->real);
+    sqlite3_free(file->real);
+    file->path.~basic_string();
+    return rc;
+}
+
+int pcRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    if (state().down)
+        return SQLITE_IOERR_READ;
+    return realOf(f)->pMethods->xRead(realOf(f), buffer, amount, offset);
+}
+
+int pcWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!tick())
+        return SQLITE_IOERR_WRITE;
+    auto *file = reinterpret_cast<PcFile *>(f);
+    sqlite3_file *real = file->real;
+    Undo undo{offset, std::string(size_t(amount), '\0'), sizeOf(real)};
+    if (offset < undo.sizeBefore) {
+        const int rc = real->pMethods->xRead(real, undo.before.data(), amount, offset);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return rc;
+    }
+    s.files[file->path].undo.push_back(std::move(undo));
+    return real->pMethods->xWrite(real, data, amount, offset);
+}
+
+int pcTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!tick())
+        return SQLITE_IOERR_TRUNCATE;
+    auto *file = reinterpret_cast<PcFile *>(f);
+    sqlite3_file *real = file->real;
+    const sqlite3_int64 old = sizeOf(real);
+    if (size < old) {
+        Undo undo{size, std::string(size_t(old - size), '\0'), old};
+        real->pMethods->xRead(real, undo.before.data(), int(old - size), size);
+        s.files[file->path].undo.push_back(std::move(undo));
+    }
+    return real->pMethods->xTruncate(real, size);
+}
+
+int pcSync(sqlite3_file *f, int flags)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!tick())
+        return SQLITE_IOERR_FSYNC;
+    auto *file = reinterpret_cast<PcFile *>(f);
+    FileState &fs = s.files[file->path];
+    fs.undo.clear();
+    fs.syncedSize = sizeOf(file->real);
+    if (fs.createdUnsynced) {
+        // The first sync of a new journal also syncs its directory (as the unix VFS does):
+        // earlier deletes in it are durable from now on.
+        fs.createdUnsynced = false;
+        s.deletedContent.clear();
+    }
+    (void)flags; // the real sync is skipped: durability is what this VFS models
+    return SQLITE_OK;
+}
+
+int pcFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    if (state().down)
+        return SQLITE_IOERR_FSTAT;
+    return realOf(f)->pMethods->xFileSize(realOf(f), size);
+}
+
+int pcLock(sqlite3_file *f, int level)
+{
+    return realOf(f)->pMethods->xLock(realOf(f), level);
+}
+int pcUnlock(sqlite3_file *f, int level)
+{
+    return realOf(f)->pMethods->xUnlock(realOf(f), level);
+}
+int pcCheckReservedLock(sqlite3_file *f, int *out)
+{
+    return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
+}
+int pcFileControl(sqlite3_file *f, int op, void *arg)
+{
+    return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+}
+int pcSectorSize(sqlite3_file *f)
+{
+    return realOf(f)->pMethods->xSectorSize(realOf(f));
+}
+int pcDeviceCharacteristics(sqlite3_file *f)
+{
+    return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
+}
+
+const sqlite3_io_methods kMethods = {
+    1, pcClose, pcRead, pcWrite, pcTruncate, pcSync, pcFileSize, pcLock, pcUnlock, pcCheckReservedLock,
+    pcFileControl, pcSectorSize, pcDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+int pcOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    State &s = state();
+    auto *file = reinterpret_cast<PcFile *>(f);
+    file->base.pMethods = nullptr;
+    if (s.down)
+        return SQLITE_CANTOPEN;
+    file->real = static_cast<sqlite3_file *>(sqlite3_malloc(s.real->szOsFile));
+    std::memset(file->real, 0, size_t(s.real->szOsFile));
+    const int rc = s.real->xOpen(s.real, name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(file->real);
+        return rc;
+    }
+    new (&file->path) std::string(name ? name : "");
+    file->base.pMethods = &kMethods;
+    std::lock_guard lock(s.mutex);
+    FileState &fs = s.files[file->path];
+    if (fs.undo.empty())
+        fs.syncedSize = sizeOf(file->real);
+    if ((flags & SQLITE_OPEN_CREATE) && (flags & SQLITE_OPEN_MAIN_JOURNAL) && fs.syncedSize == 0)
+        fs.createdUnsynced = true;
+    return SQLITE_OK;
+}
+
+int pcDelete(sqlite3_vfs *, const char *name, int dirSync)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!tick())
+        return SQLITE_IOERR_DELETE;
+    const std::string path(name);
+    if (!dirSync) {
+        // Not durable until its directory is synced: keep what a power cut would bring back.
+        FILE *in = std::fopen(name, "rb");
+        std::string content;
+        if (in) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+                content.append(buffer, n);
+            std::fclose(in);
+        }
+        auto it = s.files.find(path);
+        if (it != s.files.end()) {
+            for (auto undo = it->second.undo.rbegin(); undo != it->second.undo.rend(); ++undo) {
+                if (content.size() < size_t(undo->offset) + undo->before.size())
+                    content.resize(size_t(undo->offset) + undo->before.size(), '\0');
+                content.replace(size_t(undo->offset), undo->before.size(), undo->before);
+            }
+            content.resize(size_t(it->second.syncedSize));
+            if (!it->second.createdUnsynced && !content.empty())
+                s.deletedContent[path] = content;
+        }
+    } else {
+        s.deletedContent.erase(path);
+    }
+    s.files.erase(path);
+    return s.real->xDelete(s.real, name, dirSync);
+}
+
+int pcAccess(sqlite3_vfs *, const char *name, int flags, int *out)
+{
+    return state().real->xAccess(state().real, name, flags, out);
+}
+int pcFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    return state().real->xFullPathname(state().real, name, size, out);
+}
+int pcRandomness(sqlite3_vfs *, int size, char *out)
+{
+    return state().real->xRandomness(state().real, size, out);
+}
+int pcSleep(sqlite3_vfs *, int micros)
+{
+    return state().real->xSleep(state().real, micros);
+}
+int pcCurrentTime(sqlite3_vfs *, double *out)
+{
+    return state().real->xCurrentTime(state().real, out);
+}
+int pcGetLastError(sqlite3_vfs *, int size, char *out)
+{
+    return state().real->xGetLastError(state().real, size, out);
+}
+
+} // namespace
+
+void PowerCutVfs::install(std::uint64_t cutAfter, std::uint32_t seed)
+{
+    State &s = state();
+    if (!s.real)
+        s.real = sqlite3_vfs_find(nullptr);
+    s.ops = 0;
+    s.cutAfter = cutAfter;
+    s.down = false;
+    s.random.seed(seed);
+    s.files.clear();
+    s.deletedContent.clear();
+    s.vfs = sqlite3_vfs{};
+    s.vfs.iVersion = 1;
+    s.vfs.szOsFile = int(sizeof(PcFile));
+    s.vfs.mxPathname = s.real->mxPathname;
+    s.vfs.zName = "powercut";
+    s.vfs.xOpen = pcOpen;
+    s.vfs.xDelete = pcDelete;
+    s.vfs.xAccess = pcAccess;
+    s.vfs.xFullPathname = pcFullPathname;
+    s.vfs.xRandomness = pcRandomness;
+    s.vfs.xSleep = pcSleep;
+    s.vfs.xCurrentTime = pcCurrentTime;
+    s.vfs.xGetLastError = pcGetLastError;
+    sqlite3_vfs_register(&s.vfs, 1);
+}
+
+void PowerCutVfs::cut()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    s.down = true;
+    std::bernoulli_distribution keep(0.5);
+    for (auto &[path, fs] : s.files) {
+        if (path.empty())
+            continue;
+        FILE *file = std::fopen(path.c_str(), "r+b");
+        if (!file)
+            continue;
+        bool keptBeyond = false;
+        // Latest first; each sector of each unsynced write is either kept or lost.
+        for (auto undo = fs.undo.rbegin(); undo != fs.undo.rend(); ++undo) {
+            for (size_t at = 0; at < undo->before.size(); at += kSector) {
+                const size_t n = std::min(size_t(kSector), undo->before.size() - at);
+                if (keep(s.random)) {
+                    if (undo->offset + sqlite3_int64(at + n) > fs.syncedSize)
+                        keptBeyond = true;
+                    continue;
+                }
+                std::fseek(file, long(undo->offset + sqlite3_int64(at)), SEEK_SET);
+                std::fwrite(undo->before.data() + at, 1, n, file);
+            }
+        }
+        std::fclose(file);
+        if (fs.createdUnsynced)
+            std::remove(path.c_str()); // never made it into its directory
+        else if (!keptBeyond)
+            ::truncate(path.c_str(), fs.syncedSize);
+    }
+    for (const auto &[path, content] : s.deletedContent) {
+        if (FILE *file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(content.data(), 1, content.size(), file);
+            std::fclose(file);
+        }
+    }
+    s.files.clear();
+    s.deletedContent.clear();
+    sqlite3_vfs_unregister(&s.vfs);
+    sqlite3_vfs_register(s.real, 1);
+}
+
+std::uint64_t PowerCutVfs::operations()
+{
+    return state().ops;
+}
+
+bool PowerCutVfs::hasCut()
+{
+    return state().down;
+}
