@@ -83,7 +83,8 @@ void BM_CreateInvoiceBare(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QDir(salesFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    // The same durability settings as the program's connection.
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
     sqlite3_stmt *invoice = nullptr, *line = nullptr, *stock = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO invoices (id, invoice_number, customer_id, customer_name, customer_phone, "
