@@ -48,6 +48,7 @@ CONF
     return 0
   fi
   cupsenable QuillmartPDF
+  lpadmin -d QuillmartPDF || true
   cupsaccept QuillmartPDF
   export QUILLMART_CUPS_QUEUE=QuillmartPDF
   QUILLMART_CUPS_OUTDIR="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"

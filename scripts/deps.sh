@@ -9,7 +9,7 @@ packages=(
   fonts-roboto-unhinted fonts-lohit-deva fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
 )
 

@@ -1,5 +1,7 @@
 #include "core/widgets/custom_title_bar.h"
 
+#include <QApplication>
+
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
@@ -183,17 +185,39 @@ void CustomTitleBar::paintEvent(QPaintEvent *)
 void CustomTitleBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (QWindow *handle = window()->windowHandle())
-            handle->startSystemMove();
+        // The move starts once the mouse is dragged: handing the pointer to the window
+        // manager on the press would swallow the second click of a double click.
+        _pressedAt = event->globalPosition().toPoint();
+        _pressed = true;
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
 }
 
+void CustomTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_pressed && (event->buttons() & Qt::LeftButton)
+        && (event->globalPosition().toPoint() - _pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        _pressed = false;
+        if (QWindow *handle = window()->windowHandle())
+            handle->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CustomTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    _pressed = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
 void CustomTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
+        _pressed = false;
         _toggleMaximized();
         event->accept();
         return;

@@ -30,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -38,6 +40,8 @@ private:
     static void maximizeWindow(QWidget *window);
     void setMaximizedFlag(bool maximized);
 
+    QPoint _pressedAt;
+    bool _pressed = false;
     bool _isMaximized = false;
     QWidget *_watchedWindow = nullptr;
     QAbstractButton *_minimize;
