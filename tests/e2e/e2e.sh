@@ -9,7 +9,11 @@ build=$(cd "$1" && pwd)
 binary="$build/quillmart"
 artefacts="$build/e2e"
 mkdir -p "$artefacts"
-display=:77
+# A free display number: no lock file and no socket.
+for n in $(seq 77 120); do
+  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && break
+done
+display=":$n"
 fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
 step() { echo "e2e: $*"; }
 
@@ -31,7 +35,7 @@ sleep 1
 
 HOME=$home XDG_RUNTIME_DIR=$home "$binary" >"$artefacts/quillmart.log" 2>&1 &
 app=$!
-window=$(xdotool search --sync --onlyvisible --name '^Quillmart$' | head -1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmart$' | head -1 || true)
 [ -n "$window" ] || fail "no window"
 sleep 1.5
 
