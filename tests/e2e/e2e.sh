@@ -33,7 +33,8 @@ HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-HOME=$home XDG_RUNTIME_DIR=$home "$binary" >"$artefacts/quillmart.log" 2>&1 &
+# The real desktop platform, whatever the test suite set.
+HOME=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb "$binary" >"$artefacts/quillmart.log" 2>&1 &
 app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmart$' | head -1 || true)
 [ -n "$window" ] || fail "no window"
