@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libhpdf-dev libcups2-dev
   fonts-roboto-unhinted fonts-lohit-deva fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3
+  poppler-utils python3 clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
 )

@@ -25,6 +25,9 @@ run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The real program under Xvfb, driven as a user would (one retry: a desktop has its moods).
 "$root/tests/e2e/e2e.sh" "$root/build" || "$root/tests/e2e/e2e.sh" "$root/build"
 
+# The libFuzzer targets, briefly (run them longer by hand: tests/fuzz/run.sh 600).
+"$root/tests/fuzz/run.sh" 10
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
