@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
@@ -15,6 +16,17 @@ QFont font(qreal pointSize, QFont::Weight weight)
     f.setPointSizeF(pointSize);
     f.setWeight(weight);
     return f;
+}
+
+QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent,
+              const QString &objectName)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font(pointSize, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    if (!objectName.isEmpty())
+        l->setObjectName(objectName);
+    return l;
 }
 
 static QString styleSheet()

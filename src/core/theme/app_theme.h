@@ -6,6 +6,9 @@
 class QApplication;
 
 // The light colour scheme (Material 3 tones of blue FF2196F3) and the program's fonts.
+class QLabel;
+class QWidget;
+
 namespace AppTheme {
 
 inline const QColor seed{0x21, 0x96, 0xF3};
@@ -29,6 +32,9 @@ inline const QColor titleBarEnd{0x19, 0x76, 0xD2};
 
 // "Segoe UI" first, then faces found on other desktops.
 QFont font(qreal pointSize = 10, QFont::Weight weight = QFont::Normal);
+// A label in the program's type at the size, weight and colour, on a clear background.
+QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent,
+              const QString &objectName = {});
 
 // Sets palette, font, style sheet and locale on the application.
 void apply(QApplication &app);

@@ -28,16 +28,7 @@ namespace {
 const QColor kTeal{0x00, 0x89, 0x7B};
 const QColor kBlue{0x19, 0x76, 0xD2};
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent,
-              const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
+using AppTheme::label;
 
 QLocale english()
 {

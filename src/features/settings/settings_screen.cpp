@@ -30,13 +30,7 @@ namespace {
 const QColor kWarning{0xEF, 0x6C, 0x00};
 const QColor kBlueGrey{0x54, 0x6E, 0x7A};
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
+using AppTheme::label;
 
 QFrame *whiteCard(QWidget *parent, const QString &name)
 {

@@ -44,13 +44,7 @@ const char *const kShortcutHint =
     "F2 or / search  ·  ↑ ↓ pick  ·  Enter add  ·  Esc clear search  ·  Ctrl+↑ ↓ line  ·  Ctrl+= / Ctrl+- "
     "quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F6 Cash  ·  F7 UPI  ·  F12 or Ctrl+P print";
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
+using AppTheme::label;
 
 QString twoDecimals(double value)
 {

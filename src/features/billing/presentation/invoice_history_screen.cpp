@@ -34,13 +34,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
+using AppTheme::label;
 
 QString money(const Row &row, const QString &column)
 {

@@ -27,16 +27,7 @@ const QColor kPurple{0x7B, 0x1F, 0xA2};
 const QColor kOrange{0xEF, 0x6C, 0x00};
 const QColor kIndigo{0x3F, 0x51, 0xB5};
 
-QLabel *label(const QString &text, qreal size, QFont::Weight weight, const QColor &color, QWidget *parent,
-              const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
+using AppTheme::label;
 
 QLocale english()
 {
