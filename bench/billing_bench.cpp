@@ -10,6 +10,7 @@
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/presentation/products_provider.h"
+#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -25,27 +26,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// A scratch copy of QUILLMART_BENCH_DB's quillmart.db (1,000,000 invoices from quillmart_seed),
-// or 100,000 invoices seeded here; the sales the benchmark records go into the copy.
-QString salesFolder()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
-        const QString source = QDir(given).filePath(DatabaseHelper::kFileName);
-        if (!given.isEmpty() && QFileInfo::exists(source)) {
-            QFile::copy(source, QDir(dir.path()).filePath(DatabaseHelper::kFileName));
-        } else {
-            SeedOptions options;
-            options.invoices = 100000;
-            DatabaseHelper database(dir.path());
-            seedDatabase(database, options);
-        }
-        return dir.path();
-    }();
-    return folder;
-}
 
 Invoice fiveLineSale(qint64 firstProduct)
 {
@@ -69,7 +49,7 @@ Invoice fiveLineSale(qint64 firstProduct)
 // One five-line sale through the program's repository (one transaction, synced to disk).
 void BM_CreateInvoice(benchmark::State &state)
 {
-    DatabaseHelper database(salesFolder());
+    DatabaseHelper database(benchScratchCopy());
     BillingRepository repository(database);
     const Invoice sale = fiveLineSale(1);
     for (auto _ : state)
@@ -81,7 +61,7 @@ BENCHMARK(BM_CreateInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_CreateInvoiceBare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QDir(salesFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
+    sqlite3_open_v2(QDir(benchScratchCopy()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
     // The same durability settings as the program's connection.
     sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "core/database/database_helper.h"
 #include "features/reports/data/reports_repository.h"
+#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -15,25 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-// The database under test: QUILLMART_BENCH_DB names a folder holding a quillmart.db made by
-// quillmart_seed (1,000,000 invoices for the real goal); without it 100,000 are seeded here.
 namespace {
-
-QString databaseFolder()
-{
-    static QTemporaryDir seeded;
-    static const QString folder = [] {
-        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
-        if (!given.isEmpty() && QFileInfo::exists(QDir(given).filePath(DatabaseHelper::kFileName)))
-            return given;
-        SeedOptions options;
-        options.invoices = 100000;
-        DatabaseHelper database(seeded.path());
-        seedDatabase(database, options);
-        return seeded.path();
-    }();
-    return folder;
-}
 
 size_t residentBytes()
 {
@@ -81,7 +64,7 @@ qint64 stepBare(sqlite3 *db)
 
 struct Bare
 {
-    Bare() { sqlite3_open_v2(QDir(databaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
+    Bare() { sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
                              SQLITE_OPEN_READONLY, nullptr); }
     ~Bare() { sqlite3_close_v2(db); }
     sqlite3 *db = nullptr;
@@ -100,7 +83,7 @@ BENCHMARK(BM_InvoicesBareCApi)->Unit(benchmark::kMillisecond);
 // Every invoice, newest first, into the list the reports state holds and the pages read.
 void BM_InvoicesIntoState(benchmark::State &state)
 {
-    DatabaseHelper database(databaseFolder());
+    DatabaseHelper database(benchDatabaseFolder());
     ReportsRepository repository(database);
     qint64 rows = 0;
     for (auto _ : state) {
@@ -116,7 +99,7 @@ BENCHMARK(BM_InvoicesIntoState)->Unit(benchmark::kMillisecond);
 void BM_InvoiceLoadRatio(benchmark::State &state)
 {
     Bare bare;
-    DatabaseHelper database(databaseFolder());
+    DatabaseHelper database(benchDatabaseFolder());
     ReportsRepository repository(database);
     repository.getRecentInvoices(); // warm the file cache and the statement
     double bareNs = 0, typedNs = 0;

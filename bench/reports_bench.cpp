@@ -11,6 +11,7 @@
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -23,30 +24,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-// QUILLMART_BENCH_DB names a folder with a quillmart.db from quillmart_seed (1,000,000
-// invoices for the real goal); without it 100,000 invoices are seeded here.
 namespace {
-
-QString folder()
-{
-    static QTemporaryDir seeded;
-    static const QString path = [] {
-        const QString given = qEnvironmentVariable("QUILLMART_BENCH_DB");
-        if (!given.isEmpty() && QFileInfo::exists(QDir(given).filePath(DatabaseHelper::kFileName)))
-            return given;
-        SeedOptions options;
-        options.invoices = 100000;
-        DatabaseHelper database(seeded.path());
-        seedDatabase(database, options);
-        return seeded.path();
-    }();
-    return path;
-}
 
 // The newest invoice's moment: the day the figures are about.
 QDateTime busyDay()
 {
-    DatabaseHelper database(folder());
+    DatabaseHelper database(benchDatabaseFolder());
     ReportsRepository repository(database);
     return repository.getRecentInvoices()->createdAt(0);
 }
@@ -87,9 +70,9 @@ void BM_RefreshAgainstBare(benchmark::State &state)
     const QByteArray dayText = day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '%';
     const QByteArray monthText = day.toString(QStringLiteral("yyyy-MM")).toLatin1() + '%';
     sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QDir(folder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
+    sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
                     nullptr);
-    DatabaseHelper database(folder());
+    DatabaseHelper database(benchDatabaseFolder());
     ReportsRepository repository(database);
     double bareNs = 0, typedNs = 0;
     for (auto _ : state) {
@@ -124,7 +107,7 @@ BENCHMARK(BM_RefreshAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 class BenchPaths final : public AppPaths
 {
 public:
-    QString appDataDir() const override { return folder(); }
+    QString appDataDir() const override { return benchDatabaseFolder(); }
     QString documentsDir() const override { return QDir::tempPath(); }
     QString assetsDir() const override { return QDir::tempPath(); }
 };
@@ -139,7 +122,7 @@ public:
 struct World
 {
     World()
-        : database(folder())
+        : database(benchDatabaseFolder())
         , platform{&Clock::system(), &paths, &preferences, nullptr, nullptr, &PrintFacility::system()}
         , container(platform, thread, database)
     {
@@ -179,7 +162,7 @@ BENCHMARK(BM_RefreshUiStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A keystroke in the invoice history search, and a change of month, over the whole list.
 void BM_HistoryFilter(benchmark::State &state)
 {
-    DatabaseHelper database(folder());
+    DatabaseHelper database(benchDatabaseFolder());
     InvoiceHistoryModel model;
     model.setInvoices(ReportsRepository(database).getRecentInvoices());
     const QString typed[] = {QStringLiteral("i"), QStringLiteral("in"), QStringLiteral("inv"), QStringLiteral("inv-1"),
