@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
+
+const char16_t kControl[] = u"nul\u0000inside\u0001\u001f\u007f";
 
 // What shops really type.
 QStringList awkwardTexts()
@@ -29,7 +33,7 @@ QStringList awkwardTexts()
         QStringLiteral("مرحبا بالعالم"),
         QStringLiteral("श्री क्षत्रिय किराना"),
         QStringLiteral("O'Brien's \"Best\"; DROP TABLE products; --"),
-        QString::fromUtf16(u"nul\u0000inside\u0001\u001f\u007f", 17),
+        QString::fromUtf16(kControl, qsizetype(std::size(kControl) - 1)),
         QStringLiteral("NaN"),
         QStringLiteral("1e999"),
         QStringLiteral("-0"),
