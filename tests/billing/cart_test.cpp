@@ -52,7 +52,7 @@ TEST(CartPricing, WorkedExamplesToTheLastDigit)
         EXPECT_EQ(item.price, c.price);
         EXPECT_EQ(item.productId, 7);
     }
-    // The second example as the spec writes it out.
+    // The second example with its figures written out.
     const InvoiceItem second = CartNotifier::_calculateItem(product(1, 99.99, 5, 12, 10), 3);
     EXPECT_NEAR(second.discount, 4.9995, 1e-12);
     EXPECT_NEAR(second.total - second.gstAmount, 284.9715, 1e-9);
