@@ -206,3 +206,4 @@ void BM_PageRender(benchmark::State &state)
 BENCHMARK(BM_PageRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

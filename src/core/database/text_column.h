@@ -16,7 +16,11 @@ public:
         _ends.push_back(quint32(_bytes.size()));
     }
     void appendNull() { _ends.push_back(quint32(_bytes.size()) | kNull); }
-    void reserve(size_t count) { _ends.reserve(count); }
+    void reserve(size_t count, size_t bytes)
+    {
+        _ends.reserve(count);
+        _bytes.reserve(bytes);
+    }
     void shrinkToFit()
     {
         _bytes.shrink_to_fit();

@@ -15,9 +15,21 @@ void readText(const SqlStatement &statement, int column, TextColumn &into, bool 
 
 } // namespace
 
-InvoiceList::Ptr InvoiceList::read(SqlStatement &statement)
+InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
 {
     auto list = std::make_shared<InvoiceList>();
+    if (expected > 0) {
+        const size_t n = size_t(expected);
+        InvoiceList &l = *list;
+        l._id.reserve(n);
+        for (auto *column : {&l._subtotal, &l._cgst, &l._sgst, &l._total})
+            column->reserve(n);
+        l._paymentMode.reserve(n);
+        l._invoiceNumber.reserve(n, n * 17);
+        l._createdAt.reserve(n, n * 23);
+        l._customerName.reserve(n, 0);
+        l._customerPhone.reserve(n, 0);
+    }
     const int id = statement.column(QStringLiteral("id"));
     const int number = statement.column(QStringLiteral("invoice_number"));
     const int customerId = statement.column(QStringLiteral("customer_id"));
@@ -63,12 +75,8 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement)
         l._paymentMode.push_back(lastModeIndex);
         readText(statement, created, l._createdAt, false);
     }
-    for (auto *column : {&l._subtotal, &l._cgst, &l._sgst, &l._total})
-        column->shrink_to_fit();
-    l._id.shrink_to_fit();
-    l._paymentMode.shrink_to_fit();
-    for (auto *column : {&l._invoiceNumber, &l._customerName, &l._customerPhone, &l._createdAt})
-        column->shrinkToFit();
+    // No shrink_to_fit: copying a million rows again costs more than the spare capacity,
+    // whose untouched pages are never resident.
     return list;
 }
 

@@ -22,7 +22,8 @@ public:
     using Ptr = std::shared_ptr<const InvoiceList>;
 
     // Reads every remaining row of the statement, which must select the invoices columns.
-    static Ptr read(SqlStatement &statement);
+    // `expected` rows are made room for at once (a guess is fine).
+    static Ptr read(SqlStatement &statement, qsizetype expected = 0);
 
     qsizetype size() const { return qsizetype(_id.size()); }
     bool isEmpty() const { return _id.empty(); }

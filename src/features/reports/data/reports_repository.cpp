@@ -49,8 +49,15 @@ SharedList<Row> ReportsRepository::getLowStockItems()
 
 InvoiceList::Ptr ReportsRepository::getRecentInvoices()
 {
+    // The largest id is a free upper bound of the row count (no scan): room for the list at once.
+    qsizetype expected = 0;
+    {
+        SqlQuery last = _database.database().prepare(QStringLiteral("SELECT MAX(id) FROM invoices"));
+        if (last->step() && !last->isNull(0))
+            expected = qsizetype(qMin<qint64>(last->integer(0), 50'000'000));
+    }
     SqlQuery query = _database.database().prepare(QStringLiteral("SELECT * FROM invoices ORDER BY created_at DESC"));
-    return InvoiceList::read(*query);
+    return InvoiceList::read(*query, expected);
 }
 
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
