@@ -167,7 +167,6 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     flow.blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, tableHeader(f), rows));
     flow.blocks.insert(flow.blocks.end(), bottom.begin(), bottom.end());
     flow.footer = closing;
-    flow.overflow = PdfFlow::Overflow::NewPages;
     flow.pageLabel = [&helvetica, number = invoice.invoiceNumber](int page, int pages) {
         return pdfText(QStringLiteral("Invoice #%1  -  Page %2 of %3").arg(number).arg(page).arg(pages), helvetica, 9,
                        PdfAlign::Center, 1);

@@ -18,32 +18,6 @@ double heightOf(const std::vector<PdfBlockPtr> &blocks, double width)
     return total;
 }
 
-// With CutTable: the flow's one table cut to what fits beside everything else.
-std::vector<PdfBlockPtr> cutToFit(const PdfFlow &flow, double width, double contentHeight)
-{
-    std::vector<PdfBlockPtr> blocks = flow.blocks;
-    const double footer = flow.footer ? flow.footer->height(width) : 0;
-    if (heightOf(blocks, width) + footer <= contentHeight + kSlack)
-        return blocks;
-    for (auto &block : blocks) {
-        const auto *table = dynamic_cast<const PdfTableBlock *>(block.get());
-        if (!table)
-            continue;
-        const double fixed = heightOf(blocks, width) - table->height(width) + footer;
-        double room = contentHeight - fixed - table->headerHeight(width)
-            - table->heightOf(flow.cutNote(table->rowCount()), width);
-        int shown = 0;
-        for (; shown < table->rowCount(); ++shown) {
-            room -= table->rowHeight(shown, width);
-            if (room < 0)
-                break;
-        }
-        block = table->slice(0, shown, {flow.cutNote(table->rowCount() - shown)});
-        break;
-    }
-    return blocks;
-}
-
 struct Placement
 {
     int page;
@@ -83,10 +57,7 @@ void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, cons
         return;
     }
 
-    const double contentHeight = format.height - 2 * format.margin;
-    const std::vector<PdfBlockPtr> blocks = flow.overflow == PdfFlow::Overflow::CutTable && flow.cutNote
-        ? cutToFit(flow, width, contentHeight)
-        : flow.blocks;
+    const std::vector<PdfBlockPtr> &blocks = flow.blocks;
     // Room kept at each page's foot for its page label, should there be more than one page.
     const double labelRoom = flow.pageLabel ? flow.pageLabel(1, 2)->height(width) + 4 : 0;
 

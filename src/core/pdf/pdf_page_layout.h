@@ -9,22 +9,12 @@
 
 class PdfDocument;
 
-// What goes on the pages of one document, and what happens when it does not fit.
+// What goes on the pages of one document. What does not fit goes on further pages of the
+// same format, a table continuing with its header repeated.
 struct PdfFlow
 {
-    enum class Overflow {
-        // Further pages of the same format; a table continues with its header repeated.
-        NewPages,
-        // One page: the table's last rows make way for a note row, so that every other block
-        // and the footer stay on the paper.
-        CutTable,
-    };
-
     std::vector<PdfBlockPtr> blocks; // top to bottom
     PdfBlockPtr footer; // pinned to the bottom margin of the last page; may be null
-    Overflow overflow = Overflow::NewPages;
-    // With CutTable: the note row that stands for the rows left out.
-    std::function<PdfTableRow(int left)> cutNote;
     // When the document takes more than one page, this line goes at the foot of every page
     // (for example the invoice number and "Page 2 of 3").
     std::function<PdfBlockPtr(int page, int pages)> pageLabel;
