@@ -43,7 +43,16 @@ CONF
     echo "cupsd did not start; the real-printer test will be skipped" >&2
     return 0
   fi
-  if ! lpadmin -p QuillmartPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; then
+  # A scheduler that has just started may still refuse the first connections: try a few times.
+  added=""
+  for _ in $(seq 10); do
+    if lpadmin -p QuillmartPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null; then
+      added=yes
+      break
+    fi
+    sleep 0.5
+  done
+  if [ -z "$added" ]; then
     echo "could not add the cups-pdf queue; the real-printer test will be skipped" >&2
     return 0
   fi
