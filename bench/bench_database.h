@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+struct sqlite3;
 
 // The database the benchmarks read: the folder QUILLMART_BENCH_DB names (a quillmart.db
 // made by quillmart_seed, 1,000,000 invoices for the real goals), or, without it, 100,000
@@ -9,3 +12,7 @@ QString benchDatabaseFolder();
 
 // A scratch copy of that database in a temporary folder, for benchmarks that write.
 QString benchScratchCopy();
+
+// Steps a statement through the bare C API, reading every column of every row once and
+// keeping nothing: the baseline the program's own reads are measured against.
+qint64 stepBare(sqlite3 *db, const QByteArray &sql, const QByteArray &param = {});

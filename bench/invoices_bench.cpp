@@ -32,35 +32,6 @@ size_t residentBytes()
 const char *const kSql = "SELECT * FROM invoices ORDER BY created_at DESC";
 
 // The same statement stepped through the bare C API, every column read once, nothing kept.
-qint64 stepBare(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    qint64 rows = 0;
-    double sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                sink += double(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                sink += sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT:
-                sink += double(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
-                break;
-            default:
-                break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(sink);
-    return rows;
-}
 
 struct Bare
 {
@@ -75,7 +46,7 @@ void BM_InvoicesBareCApi(benchmark::State &state)
     Bare bare;
     qint64 rows = 0;
     for (auto _ : state)
-        rows = stepBare(bare.db);
+        rows = stepBare(bare.db, kSql);
     state.counters["invoices"] = double(rows);
 }
 BENCHMARK(BM_InvoicesBareCApi)->Unit(benchmark::kMillisecond);
@@ -106,7 +77,7 @@ void BM_InvoiceLoadRatio(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(stepBare(bare.db));
+        benchmark::DoNotOptimize(stepBare(bare.db, kSql));
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
         InvoiceList::Ptr loaded = repository.getRecentInvoices();

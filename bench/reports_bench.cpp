@@ -34,34 +34,6 @@ QDateTime busyDay()
     return repository.getRecentInvoices()->createdAt(0);
 }
 
-void stepAll(sqlite3 *db, const QByteArray &sql, const QByteArray &param)
-{
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-    if (!param.isEmpty())
-        sqlite3_bind_text(stmt, 1, param.constData(), int(param.size()), SQLITE_TRANSIENT);
-    const int columns = sqlite3_column_count(stmt);
-    double sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                sink += double(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                sink += sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT:
-                sink += *sqlite3_column_text(stmt, c);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(sink);
-}
 
 // The refresh's four statements bare, and through the repository into the state, in the same run.
 void BM_RefreshAgainstBare(benchmark::State &state)
@@ -78,15 +50,15 @@ void BM_RefreshAgainstBare(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        stepAll(bare,
+        stepBare(bare,
                 "SELECT COUNT(id) as count, SUM(total) as total_sales, SUM(case when payment_mode = 'Cash' then total "
                 "else 0 end) as cash_sales, SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
                 "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) as online_sales "
                 "FROM invoices WHERE created_at LIKE ?",
                 dayText);
-        stepAll(bare, "SELECT * FROM invoices ORDER BY created_at DESC", {});
-        stepAll(bare, "SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC", {});
-        stepAll(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?",
+        stepBare(bare, "SELECT * FROM invoices ORDER BY created_at DESC", {});
+        stepBare(bare, "SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC", {});
+        stepBare(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?",
                 monthText);
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
