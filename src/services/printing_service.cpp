@@ -94,12 +94,8 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     PdfDocument document;
     const PdfFont helvetica = document.standardFont(PdfDocument::Standard::Helvetica);
     const QDir fonts(fontsDir);
-    // Only the shop's own texts can leave WinAnsi; the rest of the Roboto text is fixed.
-    const bool unicode = !PdfFont::fitsWinAnsi(shop.name + shop.address + shop.gstin + shop.phone);
-    const PdfFont regular =
-        document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf")), unicode).value_or(helvetica);
-    const PdfFont bold =
-        document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf")), unicode).value_or(helvetica);
+    const PdfFont regular = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica);
+    const PdfFont bold = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf"))).value_or(helvetica);
     const Faces f{regular, bold, helvetica};
 
     const double margin = kA4.margin;

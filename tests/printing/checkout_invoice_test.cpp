@@ -86,12 +86,13 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_NEAR(pdf.pageSize.width(), 595.28, 0.01);
     EXPECT_NEAR(pdf.pageSize.height(), 841.89, 0.01);
-    // libharu names the bold face "Roboto-Bold,Bold".
-    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Regular$"))).size(), 1)
+    // Roboto from the fonts folder, and the Helvetica face (fontconfig's Nimbus Sans) for
+    // the invoice's own lines; every face embedded.
+    EXPECT_EQ(QSet<QString>(pdf.fonts.begin(), pdf.fonts.end()),
+              (QSet<QString>{QStringLiteral("Roboto-Regular"), QStringLiteral("Roboto-Bold"),
+                             QStringLiteral("NimbusSans-Regular")}))
         << pdf.fonts.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Bold"))).size(), 1);
-    EXPECT_TRUE(pdf.fonts.contains(QStringLiteral("Helvetica")));
-    EXPECT_FALSE(pdf.embeddedFonts.contains(QStringLiteral("Helvetica")));
+    EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
 
     const QString &text = pdf.text;
     for (const char *expected : {"Gupta Stores",
@@ -131,22 +132,25 @@ TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
 {
     const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_TRUE(pdf.embeddedFonts.isEmpty()) << pdf.fonts.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("Helvetica")});
+    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("NimbusSans-Regular")}) << pdf.fonts.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
 }
 
-TEST_F(CheckoutInvoiceTest, ShopTextsBeyondWinAnsiKeepTheirCharacters)
+TEST_F(CheckoutInvoiceTest, WhateverTheShopTypesPrintsAsTyped)
 {
     auto saved = t.databaseThread->submit([&] {
-        ShopDetailsHelper::saveDetails(t.database, QStringLiteral("Café Ñandú"), QString(),
-                                       QStringLiteral("Prices in ₹, MG Road"), QString(), QString());
+        ShopDetailsHelper::saveDetails(t.database, QString::fromUtf8("श्री गुप्ता किराना"), QString(),
+                                       QString::fromUtf8("Prices in ₹, त्रिवेणी नगर"), QString(), QString());
     });
     ASSERT_TRUE(waitFor(saved));
-    const PdfFacts pdf = print(invoice(), fonts());
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Café Ñandú")));
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Prices in ₹, MG Road"))) << pdf.text.toStdString();
-    EXPECT_EQ(pdf.embeddedFonts.filter(QRegularExpression(QStringLiteral("^Roboto-Regular$"))).size(), 1);
+    Invoice inv = invoice();
+    inv.customerName = QString::fromUtf8("क्षत्रिय Café");
+    inv.items[0].productName = QString::fromUtf8("चीनी 1kg ₹45");
+    const PdfFacts pdf = print(inv, fonts());
+    for (const char *typed : {"श्री गुप्ता किराना", "Prices in ₹, त्रिवेणी नगर", "क्षत्रिय Café", "चीनी 1kg ₹45"})
+        EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(typed))) << typed << "\n" << pdf.text.toStdString();
+    EXPECT_TRUE(pdf.embeddedFonts.contains(QStringLiteral("Roboto-Regular")));
+    EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
 }
 
 TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)

@@ -93,10 +93,11 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     EXPECT_FALSE(text.contains(QStringLiteral("Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
     EXPECT_FALSE(text.contains(QStringLiteral("GST ")));
+    // Nimbus Sans is fontconfig's Helvetica: the same metrics, embedded.
     EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()),
-              (QSet<QString>{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"),
-                             QStringLiteral("Helvetica-Oblique")}));
-    EXPECT_TRUE(one->embeddedFonts.isEmpty());
+              (QSet<QString>{QStringLiteral("NimbusSans-Regular"), QStringLiteral("NimbusSans-Bold"),
+                             QStringLiteral("NimbusSans-Italic")}));
+    EXPECT_EQ(one->embeddedFonts, one->fonts);
 }
 
 TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndSixColumns)
@@ -262,4 +263,22 @@ TEST_F(ReprintTest, EveryContinuationPageNamesTheInvoiceAndItsPageCount)
     ASSERT_TRUE(single);
     EXPECT_EQ(single->pages, 1);
     EXPECT_FALSE(single->text.contains(QStringLiteral("Page 1 of")));
+}
+
+TEST_F(ReprintTest, WhateverTheShopTypesPrintsAsTypedOnEveryLayout)
+{
+    Row invoice = invoiceRow();
+    invoice.set(QStringLiteral("customer_name"), QString::fromUtf8("श्री क्षत्रिय"));
+    const ShopDetails shop{QString::fromUtf8("गुप्ता किराना"), QStringLiteral("Ramesh"),
+                           QString::fromUtf8("त्रिवेणी नगर, ₹ दर"), QStringLiteral("98765 43210"),
+                           QStringLiteral("27ABCDE1234F1Z5")};
+    const std::vector<Row> rows{itemRow(QString::fromUtf8("चीनी 1kg ₹45"))};
+    for (const char *layout : {"Thermal", "Thermal58", "A4", "A5"}) {
+        const auto pdf = print(QString::fromLatin1(layout), invoice, rows, shop);
+        ASSERT_TRUE(pdf) << layout;
+        for (const char *typed : {"गुप्ता किराना", "त्रिवेणी नगर, ₹ दर", "श्री क्षत्रिय", "चीनी 1kg ₹45"})
+            EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(typed)))
+                << layout << ": " << typed << "\n" << pdf->text.toStdString();
+        EXPECT_EQ(pdf->embeddedFonts, pdf->fonts) << layout;
+    }
 }

@@ -2,42 +2,44 @@
 
 #include "core/pdf/pdf_font.h"
 
-#include <hpdf.h>
+#include <pango/pangocairo.h>
 
-PdfCanvas::PdfCanvas(HPDF_Page page, double pageHeight)
-    : _page(page)
-    , _height(pageHeight)
+PdfCanvas::PdfCanvas(cairo_t *cairo, PangoLayout *layout)
+    : _cairo(cairo)
+    , _layout(layout)
 {
 }
 
 void PdfCanvas::text(double x, double top, const PdfFont &font, double size, const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !font.isValid())
         return;
-    const QByteArray bytes = font.encode(text);
-    HPDF_Page_BeginText(_page);
-    HPDF_Page_SetRGBFill(_page, 0, 0, 0);
-    HPDF_Page_SetFontAndSize(_page, font.handle(), HPDF_REAL(size));
-    HPDF_Page_TextOut(_page, HPDF_REAL(x), HPDF_REAL(_height - top - font.ascent(size)), bytes.constData());
-    HPDF_Page_EndText(_page);
+    PangoFontDescription *description = font.describe(size);
+    pango_layout_set_font_description(_layout, description);
+    pango_font_description_free(description);
+    const QByteArray utf8 = text.toUtf8();
+    pango_layout_set_text(_layout, utf8.constData(), int(utf8.size()));
+    // Fallback faces may raise the layout's own baseline; keep the face's line box instead.
+    const double baseline = pango_layout_get_baseline(_layout) / double(PANGO_SCALE);
+    cairo_set_source_rgb(_cairo, 0, 0, 0);
+    cairo_move_to(_cairo, x, top + font.ascent(size) - baseline);
+    pango_cairo_show_layout(_cairo, _layout);
 }
 
 void PdfCanvas::line(double x1, double y1, double x2, double y2, double thickness, bool dashed)
 {
-    static const HPDF_UINT16 dash[] = {3, 3};
-    HPDF_Page_SetRGBStroke(_page, 0, 0, 0);
-    HPDF_Page_SetLineWidth(_page, HPDF_REAL(thickness));
-    HPDF_Page_SetDash(_page, dashed ? dash : nullptr, dashed ? 2 : 0, 0);
-    HPDF_Page_MoveTo(_page, HPDF_REAL(x1), HPDF_REAL(_height - y1));
-    HPDF_Page_LineTo(_page, HPDF_REAL(x2), HPDF_REAL(_height - y2));
-    HPDF_Page_Stroke(_page);
-    if (dashed)
-        HPDF_Page_SetDash(_page, nullptr, 0, 0);
+    static const double dash[] = {3, 3};
+    cairo_set_source_rgb(_cairo, 0, 0, 0);
+    cairo_set_line_width(_cairo, thickness);
+    cairo_set_dash(_cairo, dash, dashed ? 2 : 0, 0);
+    cairo_move_to(_cairo, x1, y1);
+    cairo_line_to(_cairo, x2, y2);
+    cairo_stroke(_cairo);
 }
 
 void PdfCanvas::fillRect(double x, double y, double width, double height, const QColor &color)
 {
-    HPDF_Page_SetRGBFill(_page, HPDF_REAL(color.redF()), HPDF_REAL(color.greenF()), HPDF_REAL(color.blueF()));
-    HPDF_Page_Rectangle(_page, HPDF_REAL(x), HPDF_REAL(_height - y - height), HPDF_REAL(width), HPDF_REAL(height));
-    HPDF_Page_Fill(_page);
+    cairo_set_source_rgb(_cairo, color.redF(), color.greenF(), color.blueF());
+    cairo_rectangle(_cairo, x, y, width, height);
+    cairo_fill(_cairo);
 }

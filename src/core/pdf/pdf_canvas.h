@@ -4,13 +4,14 @@
 #include <QString>
 
 class PdfFont;
-typedef struct _HPDF_Dict_Rec *HPDF_Page;
+typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 // Draws on one page with the origin at the top left and y growing downwards.
 class PdfCanvas
 {
 public:
-    PdfCanvas(HPDF_Page page, double pageHeight);
+    PdfCanvas(cairo_t *cairo, PangoLayout *layout);
 
     // Text whose line box starts at top; the baseline sits one ascent below it.
     void text(double x, double top, const PdfFont &font, double size, const QString &text);
@@ -18,6 +19,6 @@ public:
     void fillRect(double x, double y, double width, double height, const QColor &color);
 
 private:
-    HPDF_Page _page;
-    double _height;
+    cairo_t *_cairo;
+    PangoLayout *_layout;
 };

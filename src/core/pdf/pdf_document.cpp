@@ -3,91 +3,183 @@
 #include "core/errors/app_error.h"
 
 #include <QFile>
+#include <QSet>
 
-#include <hpdf.h>
+#include <cairo-pdf.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 namespace {
-void recordError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void *user)
+
+// Each thread that writes documents keeps one font map, so faces and fontconfig's
+// matching are loaded once per run rather than per document. Pango objects never
+// cross threads.
+class ThreadFonts
 {
-    // libharu is C: remember the error and let the C++ side throw after the call.
-    *static_cast<unsigned long *>(user) = error;
+public:
+    ~ThreadFonts()
+    {
+        if (_map)
+            g_object_unref(_map);
+    }
+
+    PangoFontMap *map()
+    {
+        if (!_map)
+            _map = pango_cairo_font_map_new();
+        return _map;
+    }
+
+    // Makes a font file known to this thread's font map; false when it cannot be read.
+    bool add(const QString &path)
+    {
+        if (_files.contains(path))
+            return true;
+        auto *fcMap = PANGO_FC_FONT_MAP(map());
+        if (!_ownConfig) {
+            // A configuration of our own, so the file does not leak into other threads' matching.
+            FcConfig *config = FcInitLoadConfigAndFonts();
+            if (!config)
+                return false;
+            pango_fc_font_map_set_config(fcMap, config);
+            FcConfigDestroy(config);
+            _ownConfig = true;
+        }
+        const QByteArray file = QFile::encodeName(path);
+        if (!FcConfigAppFontAddFile(pango_fc_font_map_get_config(fcMap), reinterpret_cast<const FcChar8 *>(file.constData())))
+            return false;
+        pango_fc_font_map_config_changed(fcMap);
+        _files.insert(path);
+        return true;
+    }
+
+private:
+    PangoFontMap *_map = nullptr;
+    bool _ownConfig = false;
+    QSet<QString> _files;
+};
+
+thread_local ThreadFonts threadFonts;
+
+cairo_status_t append(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(data), qsizetype(length));
+    return CAIRO_STATUS_SUCCESS;
 }
+
+// A face's description from the file itself: its family, weight and slant.
+PangoFontDescription *describeFile(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    int count = 0;
+    FcPattern *pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr, &count);
+    if (!pattern)
+        return nullptr;
+    FcChar8 *family = nullptr;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    PangoFontDescription *description = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
+        FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
+        description = pango_font_description_new();
+        pango_font_description_set_family(description, reinterpret_cast<const char *>(family));
+        pango_font_description_set_weight(description, PangoWeight(FcWeightToOpenType(weight)));
+        pango_font_description_set_style(description, slant == FC_SLANT_ITALIC    ? PANGO_STYLE_ITALIC
+                                                          : slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
+                                                                                      : PANGO_STYLE_NORMAL);
+    }
+    FcPatternDestroy(pattern);
+    return description;
+}
+
 } // namespace
 
 PdfDocument::PdfDocument()
-    : _doc(HPDF_New(recordError, &_error))
+    : _surface(cairo_pdf_surface_create_for_stream(append, &_bytes, 1, 1))
+    , _cairo(cairo_create(_surface))
+    , _context(pango_font_map_create_context(threadFonts.map()))
+    , _layout(nullptr)
 {
-    if (!_doc)
-        throw AppError(QStringLiteral("Could not start a PDF document"));
-    HPDF_SetCompressionMode(_doc, HPDF_COMP_TEXT | HPDF_COMP_METADATA);
-    HPDF_UseUTFEncodings(_doc);
     check("start the PDF document");
+    cairo_pdf_surface_set_metadata(_surface, CAIRO_PDF_METADATA_CREATOR, "Quillmart");
+
+    // Unhinted outlines at 72 units to the inch: a point on the page is a unit of text.
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(_context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(_context, 72);
+    pango_context_set_round_glyph_positions(_context, FALSE);
+
+    _layout = pango_layout_new(_context);
+    pango_layout_set_single_paragraph_mode(_layout, TRUE);
 }
 
 PdfDocument::~PdfDocument()
 {
-    HPDF_Free(_doc);
+    g_object_unref(_layout);
+    g_object_unref(_context);
+    cairo_destroy(_cairo);
+    cairo_surface_destroy(_surface);
 }
 
-void PdfDocument::check(const char *what)
+void PdfDocument::check(const char *what) const
 {
-    if (_error == 0)
+    cairo_status_t status = cairo_status(_cairo);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(_surface);
+    if (status == CAIRO_STATUS_SUCCESS)
         return;
-    const unsigned long code = _error;
-    _error = 0;
-    HPDF_ResetError(_doc);
-    throw AppError(
-        QStringLiteral("Could not %1 (PDF error 0x%2)").arg(QLatin1String(what)).arg(code, 4, 16, QLatin1Char('0')));
+    throw AppError(QStringLiteral("Could not %1 (%2)")
+                       .arg(QLatin1String(what), QString::fromUtf8(cairo_status_to_string(status))));
 }
 
 PdfFont PdfDocument::standardFont(Standard face)
 {
-    const char *name = face == Standard::Helvetica ? "Helvetica"
-        : face == Standard::HelveticaBold          ? "Helvetica-Bold"
-                                                   : "Helvetica-Oblique";
-    HPDF_Font font = HPDF_GetFont(_doc, name, "WinAnsiEncoding");
-    check("load the Helvetica face");
-    return PdfFont(font, false);
+    PangoFontDescription *description = pango_font_description_from_string("Helvetica");
+    if (face == Standard::HelveticaBold)
+        pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
+    if (face == Standard::HelveticaOblique)
+        pango_font_description_set_style(description, PANGO_STYLE_OBLIQUE);
+    // Helvetica's own line metrics (718 and -207 per 1000), whichever face stands in for it.
+    PdfFont font(_context, description, PdfFont::Metrics{0.718, -0.207});
+    pango_font_description_free(description);
+    return font;
 }
 
-std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path, bool unicode)
+std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path)
 {
     if (!QFile::exists(path))
         return std::nullopt;
-    const char *name = HPDF_LoadTTFontFromFile(_doc, QFile::encodeName(path).constData(), HPDF_TRUE);
-    HPDF_Font font = name ? HPDF_GetFont(_doc, name, unicode ? "UTF-8" : "WinAnsiEncoding") : nullptr;
-    if (!font || _error != 0) {
-        _error = 0;
-        HPDF_ResetError(_doc);
+    PangoFontDescription *description = describeFile(path);
+    if (!description)
         return std::nullopt;
+    std::optional<PdfFont> font;
+    if (threadFonts.add(path)) {
+        // The context must see the font map's new configuration before it matches.
+        pango_context_changed(_context);
+        font.emplace(_context, description);
     }
-    return PdfFont(font, unicode);
+    pango_font_description_free(description);
+    return font;
 }
 
-HPDF_Page PdfDocument::addPage(double width, double height)
+PdfCanvas PdfDocument::addPage(double width, double height)
 {
-    HPDF_Page page = HPDF_AddPage(_doc);
+    if (_pageStarted)
+        cairo_show_page(_cairo);
+    cairo_pdf_surface_set_size(_surface, width, height);
+    _pageStarted = true;
     check("add a page");
-    HPDF_Page_SetWidth(page, HPDF_REAL(width));
-    HPDF_Page_SetHeight(page, HPDF_REAL(height));
-    check("size the page");
-    return page;
+    return PdfCanvas(_cairo, _layout);
 }
 
 QByteArray PdfDocument::save()
 {
-    HPDF_SaveToStream(_doc);
+    cairo_surface_finish(_surface);
     check("write the PDF document");
-    QByteArray bytes(qsizetype(HPDF_GetStreamSize(_doc)), Qt::Uninitialized);
-    HPDF_UINT32 size = HPDF_UINT32(bytes.size());
-    HPDF_ResetStream(_doc);
-    HPDF_ReadFromStream(_doc, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &size);
-    // Reading to the end reports HPDF_STREAM_EOF, which is not a failure.
-    if (_error == HPDF_STREAM_EOF) {
-        _error = 0;
-        HPDF_ResetError(_doc);
-    }
-    check("read the PDF document");
-    bytes.truncate(size);
-    return bytes;
+    return _bytes;
 }

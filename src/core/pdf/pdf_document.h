@@ -1,16 +1,21 @@
 #pragma once
 
+#include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_font.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-typedef struct _HPDF_Doc_Rec *HPDF_Doc;
-typedef struct _HPDF_Dict_Rec *HPDF_Page;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
-// One PDF file being written with libharu. Failures throw AppError.
+// One PDF file being written through Cairo, its text shaped by Pango. Pages are written
+// in order; fonts are embedded as subsets. Failures throw AppError.
 class PdfDocument
 {
 public:
@@ -21,18 +26,23 @@ public:
     PdfDocument(const PdfDocument &) = delete;
     PdfDocument &operator=(const PdfDocument &) = delete;
 
+    // A face with Helvetica's metrics (fontconfig's stand-in for Helvetica).
     PdfFont standardFont(Standard face);
-    // Loads and embeds a TrueType face; nullopt when the file is missing or unreadable.
-    // A unicode face takes any text; a WinAnsi one is far quicker to build but takes only
-    // what that encoding has.
-    std::optional<PdfFont> loadTrueType(const QString &path, bool unicode = true);
+    // A face from a font file; nullopt when the file is missing or not a font.
+    std::optional<PdfFont> loadTrueType(const QString &path);
 
-    HPDF_Page addPage(double width, double height);
+    // Ends the current page, if any, and starts one of this size. The canvas draws on it
+    // until the next page starts.
+    PdfCanvas addPage(double width, double height);
     QByteArray save();
 
 private:
-    void check(const char *what);
+    void check(const char *what) const;
 
-    unsigned long _error = 0; // set by libharu's error handler
-    HPDF_Doc _doc;
+    QByteArray _bytes;
+    cairo_surface_t *_surface = nullptr;
+    cairo_t *_cairo = nullptr;
+    PangoContext *_context = nullptr;
+    PangoLayout *_layout = nullptr;
+    bool _pageStarted = false;
 };

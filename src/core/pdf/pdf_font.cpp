@@ -1,86 +1,93 @@
 #include "core/pdf/pdf_font.h"
 
-#include <hpdf.h>
+#include <QHash>
 
-PdfFont::PdfFont(HPDF_Font handle, bool unicode)
-    : _handle(handle)
-    , _unicode(unicode)
-{
-}
+#include <pango/pangocairo.h>
 
-QByteArray PdfFont::encode(const QString &text) const
+namespace {
+// Text is measured once at this size and scaled: unhinted advances grow linearly.
+constexpr double kMeasureSize = 100;
+} // namespace
+
+struct PdfFont::Face
 {
-    return _unicode ? text.toUtf8() : toWinAnsi(text);
+    Face(PangoContext *ctx, const PangoFontDescription *desc)
+        : context(PANGO_CONTEXT(g_object_ref(ctx)))
+        , description(pango_font_description_copy(desc))
+        , layout(pango_layout_new(context))
+    {
+        pango_font_description_set_absolute_size(description, kMeasureSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout, description);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+    }
+    ~Face()
+    {
+        g_object_unref(layout);
+        pango_font_description_free(description);
+        g_object_unref(context);
+    }
+    Face(const Face &) = delete;
+    Face &operator=(const Face &) = delete;
+
+    PangoContext *context;
+    PangoFontDescription *description;
+    PangoLayout *layout;
+    Metrics metrics;
+    QString family;
+    QHash<QString, double> widths; // at kMeasureSize
+};
+
+PdfFont::PdfFont(PangoContext *context, const PangoFontDescription *description, std::optional<Metrics> metrics)
+    : _face(std::make_shared<Face>(context, description))
+{
+    PangoFont *font = pango_context_load_font(_face->context, _face->description);
+    if (font) {
+        PangoFontDescription *chosen = pango_font_describe(font);
+        _face->family = QString::fromUtf8(pango_font_description_get_family(chosen));
+        pango_font_description_free(chosen);
+        PangoFontMetrics *m = pango_font_get_metrics(font, nullptr);
+        _face->metrics.ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE) / kMeasureSize;
+        _face->metrics.descent = -pango_font_metrics_get_descent(m) / double(PANGO_SCALE) / kMeasureSize;
+        pango_font_metrics_unref(m);
+        g_object_unref(font);
+    }
+    if (metrics)
+        _face->metrics = *metrics;
 }
 
 double PdfFont::width(const QString &text, double size) const
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !_face)
         return 0;
-    const QByteArray bytes = encode(text);
-    const HPDF_TextWidth tw =
-        HPDF_Font_TextWidth(_handle, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()), HPDF_UINT(bytes.size()));
-    return tw.width * size / 1000.0;
+    auto it = _face->widths.constFind(text);
+    if (it == _face->widths.cend()) {
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(_face->layout, utf8.constData(), int(utf8.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(_face->layout, nullptr, &logical);
+        it = _face->widths.insert(text, logical.width / double(PANGO_SCALE));
+    }
+    return *it * size / kMeasureSize;
 }
 
 double PdfFont::ascent(double size) const
 {
-    return HPDF_Font_GetAscent(_handle) * size / 1000.0;
+    return _face ? _face->metrics.ascent * size : 0;
 }
 
 double PdfFont::descent(double size) const
 {
-    return HPDF_Font_GetDescent(_handle) * size / 1000.0;
+    return _face ? _face->metrics.descent * size : 0;
 }
 
-namespace {
-
-// The Windows-1252 byte for a code point, or -1 when the encoding has none.
-int winAnsiCode(char32_t code)
+QString PdfFont::family() const
 {
-    // Windows-1252 places these in 0x80-0x9F; 0xA0-0xFF match Latin-1.
-    static const char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF))
-        return int(code);
-    for (int i = 0; i < 32; ++i) {
-        if (high[i] != 0 && high[i] == code)
-            return 0x80 + i;
-    }
-    return -1;
+    return _face ? _face->family : QString();
 }
 
-template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
+PangoFontDescription *PdfFont::describe(double size) const
 {
-    for (auto it = text.begin(); it != text.end(); ++it) {
-        char32_t code = it->unicode();
-        if (it->isHighSurrogate() && it + 1 != text.end() && (it + 1)->isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(*it, *(it + 1));
-            ++it;
-        }
-        visit(code);
-    }
-}
-
-} // namespace
-
-QByteArray PdfFont::toWinAnsi(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&out](char32_t code) {
-        const int byte = winAnsiCode(code);
-        out.append(byte < 0 ? '?' : char(byte));
-    });
-    return out;
-}
-
-bool PdfFont::fitsWinAnsi(const QString &text)
-{
-    bool fits = true;
-    forEachCodePoint(text, [&fits](char32_t code) { fits = fits && winAnsiCode(code) >= 0; });
-    return fits;
+    PangoFontDescription *copy = pango_font_description_copy(_face->description);
+    pango_font_description_set_absolute_size(copy, size * PANGO_SCALE);
+    return copy;
 }

@@ -1,36 +1,43 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-typedef struct _HPDF_Dict_Rec *HPDF_Font;
+#include <memory>
+#include <optional>
 
-// A face placed in a PDF document: a standard face in WinAnsi encoding, or an embedded
-// TrueType face in UTF-8. Measures and encodes text for that face.
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoContext PangoContext;
+
+// A face of a PDF document: a family, weight and slant that Pango shapes with, falling
+// back per character through fontconfig for scripts the face lacks. Measures text the way
+// it will be drawn. Line metrics are the primary face's, unless the face was given fixed ones.
 class PdfFont
 {
 public:
+    struct Metrics
+    {
+        double ascent = 0;  // per point of size, above the baseline
+        double descent = 0; // per point of size, negative, below the baseline
+    };
+
     PdfFont() = default;
-    PdfFont(HPDF_Font handle, bool unicode);
+    PdfFont(PangoContext *context, const PangoFontDescription *description, std::optional<Metrics> metrics = {});
 
-    HPDF_Font handle() const { return _handle; }
-    bool isValid() const { return _handle != nullptr; }
+    bool isValid() const { return _face != nullptr; }
 
-    // The bytes the face's encoding expects; characters WinAnsi lacks become "?".
-    QByteArray encode(const QString &text) const;
     double width(const QString &text, double size) const;
     double ascent(double size) const;
     double descent(double size) const; // negative, below the baseline
     double lineHeight(double size) const { return ascent(size) - descent(size); }
 
-    bool operator==(const PdfFont &other) const { return _handle == other._handle; }
+    // The family fontconfig chose for Latin text in this face, such as "Roboto".
+    QString family() const;
+    // A copy of the description at the given size, for drawing; the caller frees it.
+    PangoFontDescription *describe(double size) const;
 
-    // UTF-16 text to the WinAnsi (Windows-1252) bytes of the standard PDF faces.
-    static QByteArray toWinAnsi(const QString &text);
-    // True when every character has a WinAnsi byte.
-    static bool fitsWinAnsi(const QString &text);
+    bool operator==(const PdfFont &other) const { return _face == other._face; }
 
 private:
-    HPDF_Font _handle = nullptr;
-    bool _unicode = false;
+    struct Face;
+    std::shared_ptr<Face> _face;
 };

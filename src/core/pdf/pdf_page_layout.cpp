@@ -46,7 +46,7 @@ void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, cons
     const double footerHeight = flow.footer ? flow.footer->height(width) : 0;
     if (format.height <= 0) {
         const double height = heightOf(flow.blocks, width) + footerHeight + 2 * format.margin;
-        PdfCanvas canvas(document.addPage(format.width, height), height);
+        PdfCanvas canvas = document.addPage(format.width, height);
         double y = format.margin;
         for (const auto &block : flow.blocks) {
             block->draw(canvas, format.margin, y, width);
@@ -114,18 +114,18 @@ void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, cons
     if (pages > 1 && flow.pageLabel)
         std::tie(placements, pages) = place(labelRoom);
 
-    std::vector<std::optional<PdfCanvas>> canvases(static_cast<size_t>(pages));
-    for (int p = 0; p < pages; ++p)
-        canvases[size_t(p)].emplace(document.addPage(format.width, format.height), format.height);
-    for (const Placement &placement : placements)
-        placement.block->draw(*canvases[size_t(placement.page)], format.margin, placement.y, width);
+    // Pages are written in order, each whole before the next begins.
     const double bottom = format.height - format.margin - (pages > 1 ? labelRoom : 0);
-    if (flow.footer)
-        flow.footer->draw(*canvases.back(), format.margin, bottom - footerHeight, width);
-    if (pages > 1 && flow.pageLabel) {
-        for (int p = 0; p < pages; ++p) {
+    auto next = placements.cbegin();
+    for (int p = 0; p < pages; ++p) {
+        PdfCanvas canvas = document.addPage(format.width, format.height);
+        for (; next != placements.cend() && next->page == p; ++next)
+            next->block->draw(canvas, format.margin, next->y, width);
+        if (flow.footer && p == pages - 1)
+            flow.footer->draw(canvas, format.margin, bottom - footerHeight, width);
+        if (pages > 1 && flow.pageLabel) {
             const PdfBlockPtr label = flow.pageLabel(p + 1, pages);
-            label->draw(*canvases[size_t(p)], format.margin, format.height - format.margin - label->height(width), width);
+            label->draw(canvas, format.margin, format.height - format.margin - label->height(width), width);
         }
     }
 }

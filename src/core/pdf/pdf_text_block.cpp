@@ -2,6 +2,8 @@
 
 #include "core/pdf/pdf_canvas.h"
 
+#include <QTextBoundaryFinder>
+
 PdfTextBlock::PdfTextBlock(QString text, PdfTextStyle style, PdfAlign align, int maxLines)
     : _text(std::move(text))
     , _style(style)
@@ -20,7 +22,7 @@ QStringList PdfTextBlock::lines(double width) const
     const PdfFont &font = _style.font;
     const double size = _style.size;
     const auto fits = [&](const QString &s) { return font.width(s, size) <= width + 1e-6; };
-    if (fits(_text))
+    if (!_text.contains(QLatin1Char('\n')) && fits(_text))
         return {_text};
 
     QStringList result;
@@ -29,35 +31,49 @@ QStringList PdfTextBlock::lines(double width) const
         result << current;
         current.clear();
     };
-    for (const QString &word : _text.split(QLatin1Char(' '))) {
-        const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-        if (fits(candidate)) {
-            current = candidate;
-            continue;
-        }
-        if (!current.isEmpty())
-            flush();
-        // A word wider than the line is broken between characters.
-        QString piece;
-        for (const QChar c : word) {
-            if (!piece.isEmpty() && !fits(piece + c)) {
-                result << piece;
-                piece.clear();
+    // Typed line breaks start new lines; each paragraph then wraps at its spaces.
+    for (const QString &paragraph : _text.split(QLatin1Char('\n'))) {
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (fits(candidate)) {
+                current = candidate;
+                continue;
             }
-            piece += c;
+            if (!current.isEmpty())
+                flush();
+            // A word wider than the line is broken between grapheme clusters, so a vowel
+            // sign or an emoji's parts stay together.
+            QString piece;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype start = 0;
+            for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+                const QString cluster = word.mid(start, end - start);
+                start = end;
+                if (!piece.isEmpty() && !fits(piece + cluster)) {
+                    result << piece;
+                    piece.clear();
+                }
+                piece += cluster;
+            }
+            current = piece;
+            if (_maxLines > 0 && result.size() > _maxLines)
+                break;
         }
-        current = piece;
         if (_maxLines > 0 && result.size() > _maxLines)
             break;
+        flush();
     }
-    if (!current.isEmpty() || result.isEmpty())
+    if (!current.isEmpty())
         flush();
 
     if (_maxLines > 0 && result.size() > _maxLines) {
         result = result.mid(0, _maxLines);
         QString &last = result.last();
-        while (!last.isEmpty() && !fits(last + QStringLiteral("...")))
+        while (!last.isEmpty() && !fits(last + QStringLiteral("..."))) {
             last.chop(1);
+            if (!last.isEmpty() && last.back().isHighSurrogate())
+                last.chop(1);
+        }
         last += QStringLiteral("...");
     }
     return result;
