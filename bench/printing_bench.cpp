@@ -10,6 +10,12 @@ const ShopDetails kShop{QStringLiteral("Gupta Stores"), QStringLiteral("Ramesh G
                         QStringLiteral("27ABCDE1234F1Z5")};
 const QString kFonts = QStringLiteral(QUILLMART_BENCH_ASSETS "/fonts");
 
+// Every other name in Devanagari, so shaping and font fallback are part of the figures.
+QString productName(int i)
+{
+    return i % 2 ? QString::fromUtf8("चीनी 1kg श्री %1").arg(i) : QStringLiteral("Basmati Rice 5kg %1").arg(i);
+}
+
 Invoice checkoutInvoice(int lines)
 {
     Invoice invoice;
@@ -18,7 +24,7 @@ Invoice checkoutInvoice(int lines)
     invoice.customerPhone = QStringLiteral("90000 12345");
     invoice.createdAt = QDateTime::currentDateTime();
     for (int i = 0; i < lines; ++i)
-        invoice.items.append(InvoiceItem{i, QStringLiteral("Product %1").arg(i), 2, 120, 5, 18, 41.4, 271.4});
+        invoice.items.append(InvoiceItem{i, productName(i), 2, 120, 5, 18, 41.4, 271.4});
     return invoice;
 }
 
@@ -34,7 +40,7 @@ std::vector<Row> itemRows(int count)
 {
     std::vector<Row> items;
     for (int i = 0; i < count; ++i)
-        items.push_back(Row{{QStringLiteral("product_name"), QStringLiteral("Product %1").arg(i)},
+        items.push_back(Row{{QStringLiteral("product_name"), productName(i)},
                             {QStringLiteral("quantity"), qint64(2)},
                             {QStringLiteral("price"), 120.0},
                             {QStringLiteral("discount"), 5.0},
@@ -43,42 +49,35 @@ std::vector<Row> itemRows(int count)
     return items;
 }
 
-// The A4 invoice printed at checkout, with a cart of 12 lines and the Roboto faces embedded.
+// The A4 invoice printed at checkout with the Roboto faces embedded; by lines in the cart.
+// The longer carts continue on further pages, so the time per line shows the layout stays
+// linear.
 void BM_CheckoutInvoice(benchmark::State &state)
 {
-    const Invoice invoice = checkoutInvoice(12);
+    const Invoice invoice = checkoutInvoice(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(PrintingService::_generatePdf(invoice, kShop, kFonts));
+    state.counters["per_line_us"] =
+        benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CheckoutInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckoutInvoice)->Arg(3)->Arg(12)->Arg(60)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The same page for a 1,000-line cart: rows are cut to fit, with a note.
-void BM_CheckoutInvoice1000Lines(benchmark::State &state)
+// The reprints, each layout by lines.
+template <const char *Layout> void BM_Reprint(benchmark::State &state)
 {
-    const Invoice invoice = checkoutInvoice(1000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PrintingService::_generatePdf(invoice, kShop, kFonts));
-}
-BENCHMARK(BM_CheckoutInvoice1000Lines)->Unit(benchmark::kMillisecond);
-
-// A 40-line thermal receipt reprint.
-void BM_ThermalReceipt40(benchmark::State &state)
-{
-    const std::vector<Row> items = itemRows(40);
+    const std::vector<Row> items = itemRows(int(state.range(0)));
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : state)
-        benchmark::DoNotOptimize(PrintHelper::buildDocument(QStringLiteral("Thermal"), kInvoiceRow, items, kShop, now));
+        benchmark::DoNotOptimize(PrintHelper::buildDocument(QString::fromLatin1(Layout), kInvoiceRow, items, kShop, now));
 }
-BENCHMARK(BM_ThermalReceipt40)->Unit(benchmark::kMillisecond);
-
-// A 1,000-line A4 reprint over many pages.
-void BM_A4Reprint1000Lines(benchmark::State &state)
-{
-    const std::vector<Row> items = itemRows(1000);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PrintHelper::buildDocument(QStringLiteral("A4"), kInvoiceRow, items, kShop, now));
-}
-BENCHMARK(BM_A4Reprint1000Lines)->Unit(benchmark::kMillisecond);
+constexpr char kThermal[] = "Thermal";
+constexpr char kThermal58[] = "Thermal58";
+constexpr char kA4[] = "A4";
+constexpr char kA5[] = "A5";
+BENCHMARK_TEMPLATE(BM_Reprint, kThermal)->Arg(3)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Reprint, kThermal58)->Arg(3)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Reprint, kA4)->Arg(3)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Reprint, kA5)->Arg(3)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace

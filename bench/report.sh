@@ -48,8 +48,12 @@ rows.append(("Reports page render, one day", "", f'{ms("BM_PageRender/1"):.1f} m
 rows.append(("Reports page render, all time", "", f'{ms("BM_PageRender/2"):.1f} ms', "< 16 ms"))
 rows.append(("Stock search keystroke, 50,000 products", "", f'{ms("BM_SearchKeystroke"):.2f} ms', ""))
 rows.append(("Catalogue load, 50,000 products", "", f'{ms("BM_LoadCatalogue"):.0f} ms', ""))
-for name in ("BM_CheckoutInvoice", "BM_CheckoutInvoice1000Lines", "BM_ThermalReceipt40", "BM_A4Reprint1000Lines"):
-    rows.append((name[3:], "", f"{ms(name):.2f} ms", ""))
+# One row per document: its time, and for the longest one its time per line against the
+# 3-line document's, so a layout that is not linear shows.
+for name in sorted(k for k in runs if k.startswith(("BM_CheckoutInvoice/", "BM_Reprint<"))):
+    lines = int(name.rsplit("/", 1)[1])
+    label = name[3:].replace("BM_Reprint<", "").replace(">", "").replace("CheckoutInvoice", "Checkout A4")
+    rows.append((f"PDF {label.split('/')[0]}, {lines} lines", "", f"{ms(name):.2f} ms ({ms(name) * 1000 / lines:.0f} us/line)", "a few ms"))
 widths = [max(len(r[i]) for r in rows + [("figure", "baseline", "measured", "target")]) for i in range(4)]
 line = lambda r: " | ".join(c.ljust(w) for c, w in zip(r, widths))
 print(line(("figure", "baseline", "measured", "target")))
