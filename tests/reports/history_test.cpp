@@ -10,6 +10,7 @@
 #include "support/wait.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,4 +142,35 @@ TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
                       screen->table()->visualRect(screen->model()->index(1, 0)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
     EXPECT_EQ(app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("billToPhone")), nullptr);
+}
+
+// Find, open and reprint from the keyboard alone.
+TEST_F(HistoryTest, AnInvoiceIsFoundOpenedAndReprintedByKeyboard)
+{
+    screen->table()->setFocus();
+    QTest::keyClick(screen->table(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(screen->searchField()->hasFocus());
+    QTest::keyClicks(screen->searchField(), QStringLiteral("asha"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(screen->table()->hasFocus());
+    EXPECT_EQ(screen->table()->currentIndex().row(), 0);
+
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 2; })); // a shortcut's click is animated
+    // The first choice has the focus; Down twice reaches A4 and Enter prints it.
+    QWidget *sheet = app->overlays()->topPanel();
+    ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Thermal Receipt (80mm)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Professional Invoice (A4)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
+    EXPECT_EQ(t.printer.jobs[0].name, QStringLiteral("Invoice_INV-1700000000001"));
+    EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A4"));
 }

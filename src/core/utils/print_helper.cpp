@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -36,9 +37,33 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (underMouse()) {
-            QPainter p(this);
+        QPainter p(this);
+        if (underMouse() || hasFocus())
             p.fillRect(rect(), QColor(0, 0, 0, 0x0A));
+        if (hasFocus()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(0x0D, 0x47, 0xA1), 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+    }
+    // Up and Down move between the choices; Enter picks one, as Space does.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            click();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const QList<PrintOption *> options = parentWidget()->findChildren<PrintOption *>(Qt::FindDirectChildrenOnly);
+            const qsizetype at = options.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
+            if (at >= 0 && at < options.size())
+                options[at]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        default:
+            QAbstractButton::keyPressEvent(event);
         }
     }
 };

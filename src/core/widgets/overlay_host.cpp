@@ -111,7 +111,6 @@ void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
     backdrop->raise();
     panel->show();
     // Focus goes into the panel so that typing reaches it, not the page behind.
-    // Focus goes into the panel so that typing reaches it, not the page behind.
     cycleFocus(panel, true);
     QWidget *focused = panel->focusWidget();
     if (!focused || !(focused == panel || panel->isAncestorOf(focused)))

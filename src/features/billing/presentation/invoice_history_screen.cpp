@@ -15,6 +15,7 @@
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,7 +26,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -117,6 +120,8 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _search->setPlaceholderText(tr("Search by Invoice # or Customer name..."));
     _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
     _search->setMinimumHeight(40);
+    _search->setToolTip(tr("Search (Ctrl+F or /); Down or Enter goes to the results"));
+    _search->installEventFilter(this);
     connect(_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     filters->addWidget(_search, 3);
     _monthBox->addItems(InvoiceHistoryModel::monthChoices());
@@ -172,6 +177,13 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     });
     frameLayout->addWidget(_table);
     _body->addWidget(frame);
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        _search->setFocus();
+        _search->selectAll();
+    });
     layout->addWidget(_body, 1);
 
     container.watch(reportsProvider, this, [this] { render(); });
@@ -202,6 +214,30 @@ void InvoiceHistoryScreen::render()
         _yearBox->addItems(years);
     }
     applyFilter();
+}
+
+void InvoiceHistoryScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Slash && !qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        _search->setFocus();
+        _search->selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool InvoiceHistoryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // From the search, Down or Enter goes to the first result.
+    if (watched == _search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && _model->rowCount() > 0) {
+            _table->setFocus();
+            _table->setCurrentIndex(_model->index(0, 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InvoiceHistoryScreen::applyFilter()
@@ -258,7 +294,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     print->setObjectName(QStringLiteral("printInvoice"));
     print->setIcon(AppIcons::icon(AppIcon::Print, Qt::white, 22));
     print->setIconSize(QSize(22, 22));
-    print->setToolTip(tr("Print Invoice"));
+    print->setToolTip(tr("Print Invoice (Ctrl+P)"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     print->setAccessibleName(tr("Print Invoice"));
     auto *close = new QToolButton(band);
     close->setObjectName(QStringLiteral("closeDetails"));

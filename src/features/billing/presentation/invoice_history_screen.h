@@ -36,6 +36,10 @@ public:
     // The dialog itself, for what was read.
     QWidget *openDetailsDialog(const Row &invoice, const std::vector<Row> &items, const ShopDetails &shop);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void render();
     void applyFilter();
