@@ -11,6 +11,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
 targets=(fuzz_number_format fuzz_row_mapping fuzz_document_layout fuzz_restore_check)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 mkdir -p "$build/crashes"
+# fontconfig's caches live as long as the process; they are not the code's leaks.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
