@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libpango1.0-dev libcairo2-dev libcups2-dev
-  fonts-roboto-unhinted fonts-urw-base35 fonts-lohit-deva fonts-noto-core fonts-noto-color-emoji
+  fonts-roboto-unhinted fonts-liberation2 fonts-lohit-deva fonts-noto-core fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3 clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick

@@ -2,7 +2,8 @@
 # End to end, as a user sees it: the real quillmart binary under Xvfb with openbox, driven by
 # xdotool with an empty home folder. Checks the window, the new database, a whole sale keyed
 # at the counter and printed to the cups-pdf queue (when test.sh's private CUPS runs), the
-# maximise on a title-bar double click and a clean exit from the close button.
+# sale found and reprinted on the Invoices page, a timed keyboard-only sale of five
+# products, the maximise on a title-bar double click and a clean exit from the close button.
 #   tests/e2e/e2e.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -57,22 +58,51 @@ PY
 import -window root "$artefacts/start.png"
 step "database and screenshot ok"
 
-# A product on the Stock page, by keyboard.
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-start=$(date +%s.%N)
-xdotool key --delay 80 ctrl+4 ctrl+n
-sleep 0.5
-xdotool type --delay 20 "E2E Soap"
-xdotool key Tab Tab
-xdotool type "25"
-xdotool key Tab
-xdotool type "18"
-xdotool key Tab Tab
-xdotool type "10"
-xdotool key Return
-sleep 1
+# A product on the Stock page, by keyboard: name, selling price, GST, stock.
+add_product() {
+  xdotool key --delay 80 ctrl+4 ctrl+n
+  sleep 0.5
+  xdotool type --delay 20 "$1"
+  xdotool key Tab Tab
+  xdotool type "$2"
+  xdotool key Tab
+  xdotool type "$3"
+  xdotool key Tab Tab
+  xdotool type "$4"
+  xdotool key Return
+  sleep 1
+}
 
-# Five products on the Billing page, one quantity raised, the customer, UPI, print.
+# The newest PDF the cups-pdf queue wrote after the given file, once it is whole; waits up
+# to 20 s.
+printed_after() {
+  local pdf
+  for _ in $(seq 200); do
+    pdf=$(ls -t "$QUILLMART_CUPS_OUTDIR"/*.pdf 2>/dev/null | head -1 || true)
+    if [ -n "$pdf" ] && [ "$pdf" -nt "$1" ] && pdfinfo "$pdf" >/dev/null 2>&1; then
+      echo "$pdf"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Accepts the system print dialog as soon as it shows.
+accept_print_dialog() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool key Return
+}
+
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+add_product "E2E Soap" 25 18 10
+
+# The sale on the Billing page: found by name, added twice, the customer, UPI, print.
+touch "$artefacts/before-sale"
 xdotool key --delay 80 ctrl+2 F2
 xdotool type --delay 20 "E2E"
 xdotool key Return Return
@@ -81,10 +111,9 @@ xdotool type --delay 20 "Asha"
 xdotool key F7
 sleep 0.3
 xdotool key F12
-sleep 2
+sleep 1.5
 import -window root "$artefacts/print-dialog.png"
-xdotool key Return
-sleep 2
+accept_print_dialog
 
 python3 - "$db" <<'PY' || fail "the sale in the database"
 import sqlite3, sys, time
@@ -97,26 +126,85 @@ for _ in range(50):
 assert rows == [("Asha", "UPI", 59.0)], rows
 assert db.execute("SELECT stock_quantity FROM products WHERE name = 'E2E Soap'").fetchone()[0] == 8
 PY
-step "sale recorded"
+number=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT invoice_number FROM invoices').fetchone()[0])" "$db")
+step "sale $number recorded"
 
 if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
-  pdf=""
-  for _ in $(seq 100); do
-    pdf=$(ls -t "$QUILLMART_CUPS_OUTDIR"/*.pdf 2>/dev/null | head -1 || true)
-    [ -n "$pdf" ] && [ "$pdf" -nt "$artefacts/start.png" ] && break
-    pdf=""
-    sleep 0.2
-  done
-  [ -n "$pdf" ] || fail "no printed PDF in $QUILLMART_CUPS_OUTDIR"
-  end=$(date +%s.%N)
-  pdftotext "$pdf" - | grep -q "GRAND TOTAL: Rs. 59.00" || fail "the printed invoice"
-  step "printed to the cups-pdf queue; first key to PDF: $(python3 -c "print(f'{$end - $start:.1f}')") s"
+  pdf=$(printed_after "$artefacts/before-sale") || fail "no printed PDF in $QUILLMART_CUPS_OUTDIR"
+  text=$(pdftotext "$pdf" -)
+  grep -q "GRAND TOTAL: Rs. 59.00" <<<"$text" && grep -q "#$number" <<<"$text" && grep -q "E2E Soap" <<<"$text" \
+    || fail "the printed invoice"
+  step "printed to the cups-pdf queue"
 fi
 
-# The invoice on the Invoices page.
-xdotool key ctrl+3
-sleep 1
+# The sale found on the Invoices page and reprinted from there, A4, by keyboard.
+touch "$artefacts/before-reprint"
+xdotool key --delay 100 ctrl+3 ctrl+f
+xdotool type --delay 20 "Asha"
+sleep 0.5
 import -window root "$artefacts/invoices.png"
+xdotool key --delay 200 Return Return
+sleep 0.8
+import -window root "$artefacts/invoice-details.png"
+xdotool key --delay 300 ctrl+p Down Down Return
+if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
+  accept_print_dialog
+  pdf=$(printed_after "$artefacts/before-reprint") || fail "no reprint from the Invoices page"
+  text=$(pdftotext "$pdf" -)
+  grep -q "Invoice: #$number" <<<"$text" && grep -q "Asha" <<<"$text" && grep -q "Rs. 59.00" <<<"$text" \
+    || fail "the reprinted invoice: $text"
+  [ "$(pdfinfo "$pdf" | awk '/^Page size/ {print $3 "x" $5}')" = "595.276x841.89" ] || fail "the reprint is not A4"
+  step "found on the Invoices page and reprinted in A4"
+else
+  sleep 1
+  xdotool key Escape Escape Escape
+fi
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+
+# The counter's speed: four more products, then a sale keyed as a cashier keys it, keyboard
+# only, from the first key to the printed PDF.
+add_product "Atta Chakki 5kg" 240 5 20
+add_product "Basmati Rice 1kg" 120 5 20
+add_product "Chana Dal 500g" 65 5 20
+add_product "Dettol Handwash" 99 18 20
+touch "$artefacts/before-counter"
+start=$(date +%s.%N)
+xdotool key ctrl+2 F2
+for name in "Atta" "Basmati" "Chana" "Dettol" "E2E"; do
+  xdotool type --delay 15 "$name"
+  xdotool key Return
+done
+xdotool key ctrl+equal F3
+xdotool type --delay 15 "Ravi"
+xdotool key F7 F12
+if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
+  accept_print_dialog
+  pdf=$(printed_after "$artefacts/before-counter") || fail "no PDF from the counter run"
+  end=$(date +%s.%N)
+  pdftotext "$pdf" - | grep -q "Dettol Handwash" || fail "the counter run's invoice"
+  step "counter run, five products by keyboard: first key to PDF $(python3 -c "print(f'{$end - $start:.1f}')") s"
+else
+  sleep 2
+  xdotool key Escape
+fi
+python3 - "$db" <<'PY' || fail "the counter sale in the database"
+import sqlite3, sys, time
+for _ in range(50):
+    db = sqlite3.connect(sys.argv[1])
+    row = db.execute("SELECT id, customer_name, payment_mode FROM invoices ORDER BY id DESC LIMIT 1").fetchone()
+    if row[1] == "Ravi":
+        break
+    time.sleep(0.2)
+assert row[1:] == ("Ravi", "UPI"), row
+lines = db.execute("SELECT p.name, i.quantity FROM invoice_items i JOIN products p ON p.id = i.product_id "
+                   "WHERE invoice_id = ? ORDER BY p.name", (row[0],)).fetchall()
+names = [n for n, _ in lines]
+assert names == ["Atta Chakki 5kg", "Basmati Rice 1kg", "Chana Dal 500g", "Dettol Handwash", "E2E Soap"], lines
+assert sorted(q for _, q in lines) == [1, 1, 1, 1, 2], lines
+PY
+step "counter sale recorded with five lines"
 
 # Maximise by a double click on the title bar, then close.
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -86,11 +86,11 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_NEAR(pdf.pageSize.width(), 595.28, 0.01);
     EXPECT_NEAR(pdf.pageSize.height(), 841.89, 0.01);
-    // Roboto from the fonts folder, and the Helvetica face (fontconfig's Nimbus Sans) for
+    // Roboto from the fonts folder, and the Helvetica face (Liberation Sans) for
     // the invoice's own lines; every face embedded.
     EXPECT_EQ(QSet<QString>(pdf.fonts.begin(), pdf.fonts.end()),
               (QSet<QString>{QStringLiteral("Roboto-Regular"), QStringLiteral("Roboto-Bold"),
-                             QStringLiteral("NimbusSans-Regular")}))
+                             QStringLiteral("LiberationSans")}))
         << pdf.fonts.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
 
@@ -132,7 +132,7 @@ TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
 {
     const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("NimbusSans-Regular")}) << pdf.fonts.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("LiberationSans")}) << pdf.fonts.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
 }
 

@@ -31,7 +31,10 @@ TEST(PdfDocument, EveryScriptIsShapedEmbeddedAndReadsBackAsTyped)
         }
     }
     document.addPage(100, 50).text(5, 5, helvetica, 9, QStringLiteral("second"));
-    const PdfFacts pdf = readPdf(document.save());
+    const QByteArray bytes = document.save();
+    const PdfFacts pdf = readPdf(bytes);
+    // No page is a transparency group: print chains would turn its text into outlines.
+    EXPECT_FALSE(bytes.contains("/Transparency"));
 
     ASSERT_EQ(pdf.pages, 2);
     EXPECT_NEAR(pdf.pageSizes[0].width(), 226.7717, 0.001);

@@ -93,10 +93,10 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     EXPECT_FALSE(text.contains(QStringLiteral("Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
     EXPECT_FALSE(text.contains(QStringLiteral("GST ")));
-    // Nimbus Sans is fontconfig's Helvetica: the same metrics, embedded.
+    // Liberation Sans stands in for Helvetica: the same widths, embedded.
     EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()),
-              (QSet<QString>{QStringLiteral("NimbusSans-Regular"), QStringLiteral("NimbusSans-Bold"),
-                             QStringLiteral("NimbusSans-Italic")}));
+              (QSet<QString>{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
+                             QStringLiteral("LiberationSans-Italic")}));
     EXPECT_EQ(one->embeddedFonts, one->fonts);
 }
 

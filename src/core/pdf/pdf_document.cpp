@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -94,6 +96,23 @@ PangoFontDescription *describeFile(const QString &path)
     return description;
 }
 
+// Cairo gives every page a transparency group. These documents paint nothing transparent,
+// yet the group makes the usual CUPS chain (pdftopdf, then Ghostscript to PostScript) turn
+// all text into outlines: printers get heavier jobs and the printed file loses its text.
+// The group is blanked with spaces in place, so every offset in the file stays right.
+void dropPageGroups(QByteArray &pdf)
+{
+    static const QByteArray page = QByteArrayLiteral("<< /Type /Page ");
+    static const QByteArray group = QByteArrayLiteral(
+        "/Group <<\n      /Type /Group\n      /S /Transparency\n      /I true\n      /CS /DeviceRGB\n   >>");
+    for (qsizetype at = pdf.indexOf(page); at >= 0; at = pdf.indexOf(page, at + 1)) {
+        const qsizetype end = pdf.indexOf(QByteArrayLiteral("endobj"), at);
+        const qsizetype found = pdf.indexOf(group, at);
+        if (found >= 0 && (end < 0 || found < end))
+            std::fill(pdf.begin() + found, pdf.begin() + found + group.size(), ' ');
+    }
+}
+
 } // namespace
 
 PdfDocument::PdfDocument()
@@ -139,7 +158,9 @@ void PdfDocument::check(const char *what) const
 
 PdfFont PdfDocument::standardFont(Standard face)
 {
-    PangoFontDescription *description = pango_font_description_from_string("Helvetica");
+    // Liberation Sans has Helvetica's advance widths and is TrueType, which the CUPS
+    // chain passes through as a font; any other stand-in fontconfig offers comes next.
+    PangoFontDescription *description = pango_font_description_from_string("Liberation Sans,Helvetica");
     if (face == Standard::HelveticaBold)
         pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
     if (face == Standard::HelveticaOblique)
@@ -181,5 +202,6 @@ QByteArray PdfDocument::save()
 {
     cairo_surface_finish(_surface);
     check("write the PDF document");
+    dropPageGroups(_bytes);
     return _bytes;
 }

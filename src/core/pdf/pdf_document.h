@@ -26,7 +26,7 @@ public:
     PdfDocument(const PdfDocument &) = delete;
     PdfDocument &operator=(const PdfDocument &) = delete;
 
-    // A face with Helvetica's metrics (fontconfig's stand-in for Helvetica).
+    // A face with Helvetica's metrics: Liberation Sans, else fontconfig's stand-in for Helvetica.
     PdfFont standardFont(Standard face);
     // A face from a font file; nullopt when the file is missing or not a font.
     std::optional<PdfFont> loadTrueType(const QString &path);
