@@ -137,9 +137,12 @@ if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   step "printed to the cups-pdf queue"
 fi
 
-# The sale found on the Invoices page and reprinted from there, A4, by keyboard.
+# The sale found on the Invoices page (after its refresh: checkout leaves the reports as
+# they were) and reprinted from there, A4, by keyboard.
 touch "$artefacts/before-reprint"
-xdotool key --delay 100 ctrl+3 ctrl+f
+xdotool key --delay 100 ctrl+3 F5
+sleep 1
+xdotool key ctrl+f
 xdotool type --delay 20 "Asha"
 sleep 0.5
 import -window root "$artefacts/invoices.png"
@@ -153,7 +156,7 @@ if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   text=$(pdftotext "$pdf" -)
   grep -q "Invoice: #$number" <<<"$text" && grep -q "Asha" <<<"$text" && grep -q "Rs. 59.00" <<<"$text" \
     || fail "the reprinted invoice: $text"
-  [ "$(pdfinfo "$pdf" | awk '/^Page size/ {print $3 "x" $5}')" = "595.276x841.89" ] || fail "the reprint is not A4"
+  pdfinfo "$pdf" | grep -q "^Page size:.*(A4)" || fail "the reprint is not A4"
   step "found on the Invoices page and reprinted in A4"
 else
   sleep 1
