@@ -24,6 +24,11 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct SqliteCloser
@@ -43,8 +48,26 @@ SqliteHandle openDatabase(const QString &path, int flags)
     return handle;
 }
 
-// Copies a database with SQLite's backup API into a temporary file beside `target`, then
-// renames it into place: `target` is either the whole copy or untouched.
+// A rename is durable only once its folder is synced: until then a power cut can undo it.
+void syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw AppError(QStringLiteral("Could not write in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::close(fd);
+#else
+    Q_UNUSED(folder); // NTFS journals the rename itself
+#endif
+}
+
+// Copies a database with SQLite's backup API into a temporary file beside `target`, syncs
+// it, then renames it into place and syncs the folder: `target` is either the whole copy or
+// untouched, and once this returns it survives a power cut.
 void copyDatabase(const QString &source, const QString &target)
 {
     const QFileInfo targetInfo(target);
@@ -56,6 +79,8 @@ void copyDatabase(const QString &source, const QString &target)
     {
         SqliteHandle from = openDatabase(source, SQLITE_OPEN_READONLY);
         SqliteHandle to = openDatabase(partial, SQLITE_OPEN_READWRITE);
+        // The copy's commit syncs it to the disk before the rename can name it.
+        sqlite3_exec(to.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
         sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
         if (!backup)
             throw AppError(QStringLiteral("Could not copy %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(to.get()))));
@@ -65,9 +90,9 @@ void copyDatabase(const QString &source, const QString &target)
             throw AppError(QStringLiteral("Could not copy %1: %2")
                                .arg(source, QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
     }
-    // SQLite synced the copy when its backup transaction committed; the rename is atomic.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
         throw AppError(QStringLiteral("Could not write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    syncFolder(targetInfo.absolutePath());
 }
 
 // Two copies within one second must not overwrite each other: the later one gets "_2", "_3"...

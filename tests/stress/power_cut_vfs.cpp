@@ -5,10 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <vector>
 
+#include <cerrno>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +35,12 @@ struct FileState
     bool createdUnsynced = false; // created and never synced: not in its directory yet
 };
 
+struct Rename
+{
+    std::string from, to;
+    std::optional<std::string> toBefore; // the durable content the name had, if any
+};
+
 struct State
 {
     std::mutex mutex;
@@ -39,6 +51,8 @@ struct State
     std::mt19937 random;
     std::map<std::string, FileState> files;
     std::map<std::string, std::string> deletedContent; // durable content of undurable deletes
+    std::vector<Rename> renames; // in order, none yet made durable by a folder sync
+    bool installed = false;
 };
 
 State &state()
@@ -77,6 +91,63 @@ sqlite3_int64 sizeOf(sqlite3_file *real)
     sqlite3_int64 size = 0;
     real->pMethods->xFileSize(real, &size);
     return size;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::string content;
+    if (FILE *in = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            content.append(buffer, n);
+        std::fclose(in);
+    }
+    return content;
+}
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    if (FILE *out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(content.data(), 1, content.size(), out);
+        std::fclose(out);
+    }
+}
+
+// What the file would hold after a power cut that loses every unsynced write.
+std::string durableContent(State &s, const std::string &path)
+{
+    std::string content = readFile(path);
+    auto it = s.files.find(path);
+    if (it == s.files.end())
+        return content;
+    for (auto undo = it->second.undo.rbegin(); undo != it->second.undo.rend(); ++undo) {
+        if (content.size() < size_t(undo->offset) + undo->before.size())
+            content.resize(size_t(undo->offset) + undo->before.size(), '\0');
+        content.replace(size_t(undo->offset), undo->before.size(), undo->before);
+    }
+    content.resize(size_t(it->second.syncedSize));
+    return content;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+using RenameFunction = int (*)(const char *, const char *);
+using SyncFunction = int (*)(int);
+
+RenameFunction realRename()
+{
+    static const auto real = reinterpret_cast<RenameFunction>(dlsym(RTLD_NEXT, "rename"));
+    return real;
+}
+
+SyncFunction realFsync()
+{
+    static const auto real = reinterpret_cast<SyncFunction>(dlsym(RTLD_NEXT, "fsync"));
+    return real;
 }
 
 int pcClose(sqlite3_file *f)
@@ -221,24 +292,11 @@ int pcDelete(sqlite3_vfs *, const char *name, int dirSync)
     const std::string path(name);
     if (!dirSync) {
         // Not durable until its directory is synced: keep what a power cut would bring back.
-        FILE *in = std::fopen(name, "rb");
-        std::string content;
-        if (in) {
-            char buffer[65536];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-                content.append(buffer, n);
-            std::fclose(in);
-        }
         auto it = s.files.find(path);
-        if (it != s.files.end()) {
-            for (auto undo = it->second.undo.rbegin(); undo != it->second.undo.rend(); ++undo) {
-                if (content.size() < size_t(undo->offset) + undo->before.size())
-                    content.resize(size_t(undo->offset) + undo->before.size(), '\0');
-                content.replace(size_t(undo->offset), undo->before.size(), undo->before);
-            }
-            content.resize(size_t(it->second.syncedSize));
-            if (!it->second.createdUnsynced && !content.empty())
-                s.deletedContent[path] = content;
+        if (it != s.files.end() && !it->second.createdUnsynced) {
+            std::string content = durableContent(s, path);
+            if (!content.empty())
+                s.deletedContent[path] = std::move(content);
         }
     } else {
         s.deletedContent.erase(path);
@@ -285,6 +343,8 @@ void PowerCutVfs::install(std::uint64_t cutAfter, std::uint32_t seed)
     s.random.seed(seed);
     s.files.clear();
     s.deletedContent.clear();
+    s.renames.clear();
+    s.installed = true;
     s.vfs = sqlite3_vfs{};
     s.vfs.iVersion = 1;
     s.vfs.szOsFile = int(sizeof(PcFile));
@@ -333,14 +393,20 @@ void PowerCutVfs::cut()
         else if (!keptBeyond)
             ::truncate(path.c_str(), fs.syncedSize);
     }
-    for (const auto &[path, content] : s.deletedContent) {
-        if (FILE *file = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(content.data(), 1, content.size(), file);
-            std::fclose(file);
-        }
+    // Renames reach the disk in order: some first ones survive, the rest are undone.
+    const size_t kept = std::uniform_int_distribution<size_t>(0, s.renames.size())(s.random);
+    for (size_t i = s.renames.size(); i-- > kept;) {
+        const Rename &r = s.renames[i];
+        realRename()(r.to.c_str(), r.from.c_str());
+        if (r.toBefore)
+            writeFile(r.to, *r.toBefore);
     }
+    for (const auto &[path, content] : s.deletedContent)
+        writeFile(path, content);
     s.files.clear();
     s.deletedContent.clear();
+    s.renames.clear();
+    s.installed = false;
     sqlite3_vfs_unregister(&s.vfs);
     sqlite3_vfs_register(s.real, 1);
 }
@@ -353,4 +419,63 @@ std::uint64_t PowerCutVfs::operations()
 bool PowerCutVfs::hasCut()
 {
     return state().down;
+}
+
+// Renames and folder syncs outside SQLite (the backup's final step) go through these while
+// the VFS is installed, so a power cut can undo a rename whose folder was never synced.
+extern "C" int rename(const char *from, const char *to)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.installed)
+        return realRename()(from, to);
+    if (!tick()) {
+        errno = EIO;
+        return -1;
+    }
+    std::optional<std::string> before;
+    struct stat info;
+    if (::stat(to, &info) == 0)
+        before = durableContent(s, to);
+    const int rc = realRename()(from, to);
+    if (rc == 0) {
+        auto moved = s.files.extract(from);
+        s.files.erase(to);
+        if (moved) {
+            moved.key() = to;
+            s.files.insert(std::move(moved));
+        }
+        s.renames.push_back({from, to, std::move(before)});
+    }
+    return rc;
+}
+
+extern "C" int fsync(int fd)
+{
+    State &s = state();
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return realFsync()(fd);
+    std::lock_guard lock(s.mutex);
+    if (!s.installed)
+        return realFsync()(fd);
+    if (!tick()) {
+        errno = EIO;
+        return -1;
+    }
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return realFsync()(fd);
+    const std::string folder(target, size_t(n));
+    // Everything named in this folder is durable now.
+    std::erase_if(s.renames, [&](const Rename &r) { return folderOf(r.to) == folder; });
+    std::erase_if(s.deletedContent, [&](const auto &entry) { return folderOf(entry.first) == folder; });
+    for (auto &[path, fs] : s.files) {
+        if (folderOf(path) == folder)
+            fs.createdUnsynced = false;
+    }
+    return 0;
 }
