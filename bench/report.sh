@@ -48,12 +48,15 @@ rows.append(("Reports page render, one day", "", f'{ms("BM_PageRender/1"):.1f} m
 rows.append(("Reports page render, all time", "", f'{ms("BM_PageRender/2"):.1f} ms', "< 16 ms"))
 rows.append(("Stock search keystroke, 50,000 products", "", f'{ms("BM_SearchKeystroke"):.2f} ms', ""))
 rows.append(("Catalogue load, 50,000 products", "", f'{ms("BM_LoadCatalogue"):.0f} ms', ""))
-# One row per document: its time, and for the longest one its time per line against the
-# 3-line document's, so a layout that is not linear shows.
-for name in sorted(k for k in runs if k.startswith(("BM_CheckoutInvoice/", "BM_Reprint<"))):
-    lines = int(name.rsplit("/", 1)[1])
-    label = name[3:].replace("BM_Reprint<", "").replace(">", "").replace("CheckoutInvoice", "Checkout A4")
-    rows.append((f"PDF {label.split('/')[0]}, {lines} lines", "", f"{ms(name):.2f} ms ({ms(name) * 1000 / lines:.0f} us/line)", "a few ms"))
+# One row per document and length, with its time per line, so a layout that is not linear shows.
+def document(name):
+    kind, lines = name[3:].rsplit("/", 1)
+    kind = "checkout A4" if kind == "CheckoutInvoice" else "reprint " + kind[len("Reprint<k"):-1]
+    return kind, int(lines)
+for name in sorted((k for k in runs if k.startswith(("BM_CheckoutInvoice/", "BM_Reprint<"))), key=document):
+    kind, lines = document(name)
+    rows.append((f"PDF {kind}, {lines} lines", "", f"{ms(name):.2f} ms ({ms(name) * 1000 / lines:.0f} us/line)",
+                 "few ms, linear"))
 widths = [max(len(r[i]) for r in rows + [("figure", "baseline", "measured", "target")]) for i in range(4)]
 line = lambda r: " | ".join(c.ljust(w) for c, w in zip(r, widths))
 print(line(("figure", "baseline", "measured", "target")))
