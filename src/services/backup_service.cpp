@@ -71,6 +71,10 @@ void syncFolder(const QString &folder)
 void copyDatabase(const QString &source, const QString &target)
 {
     const QFileInfo targetInfo(target);
+    // A copy cut short by a power cut or a killed process leaves its temporary file behind;
+    // copies run one at a time, so any found now is such a leftover.
+    for (const QFileInfo &stale : targetInfo.dir().entryInfoList({QStringLiteral("quillmart-copy-*.tmp")}, QDir::Files))
+        QFile::remove(stale.absoluteFilePath());
     QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral("quillmart-copy-XXXXXX.tmp")));
     if (!temporary.open())
         throw AppError(QStringLiteral("Could not write in %1: %2").arg(targetInfo.absolutePath(), temporary.errorString()));

@@ -188,6 +188,18 @@ TEST_F(BackupServiceTest, BackupFailuresSayWhyAndLeaveNoPartialFile)
     EXPECT_THROW(blocked.result(), AppError);
     EXPECT_EQ(QDir(t.paths.documents).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("BillingBackups")});
+
+    // A copy cut short earlier left its temporary file: the next backup clears it away.
+    QFile::remove(folder());
+    QDir().mkpath(folder());
+    QFile leftover(QDir(folder()).filePath(QStringLiteral("quillmart-copy-AbC123.tmp")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a copy");
+    leftover.close();
+    QFuture<QString> next = service.createBackup();
+    ASSERT_TRUE(waitFor(next));
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BackupServiceTest, RestoreRefusesFilesThatAreNotSoundQuillmartDatabases)
