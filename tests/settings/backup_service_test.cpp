@@ -258,6 +258,21 @@ TEST_F(BackupServiceTest, RestoreRefusesFilesThatAreNotSoundQuillmartDatabases)
         EXPECT_EQ(liveBytes(), before) << c.path.toStdString();
     }
 
+    // A sound backup the user may not read (permissions mean nothing to root, who runs CI).
+    const QString locked = t.root.filePath(QStringLiteral("locked.db"));
+    QFile::copy(t.database.path(), locked);
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
+        try {
+            BackupService::checkRestorable(locked);
+            ADD_FAILURE() << "accepted an unreadable file";
+        } catch (const RestoreRefusedError &e) {
+            EXPECT_EQ(e.reason(), RestoreRefusedError::Reason::Unreadable) << e.message().toStdString();
+        }
+        EXPECT_EQ(restore(locked).status, RestoreResult::Status::Refused);
+        EXPECT_EQ(liveBytes(), before);
+    }
+
     // Cancelled: nothing at all happens.
     t.fileDialog.answers.clear();
     QFuture<RestoreResult> cancelled = service.restoreBackup();
