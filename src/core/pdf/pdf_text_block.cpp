@@ -63,8 +63,6 @@ QStringList PdfTextBlock::lines(double width) const
             break;
         flush();
     }
-    if (!current.isEmpty())
-        flush();
 
     if (_maxLines > 0 && result.size() > _maxLines) {
         result = result.mid(0, _maxLines);
