@@ -147,8 +147,14 @@ TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
 // Find, open and reprint from the keyboard alone.
 TEST_F(HistoryTest, AnInvoiceIsFoundOpenedAndReprintedByKeyboard)
 {
-    screen->table()->setFocus();
-    QTest::keyClick(screen->table(), Qt::Key_F, Qt::ControlModifier);
+    // Reached from another page by its rail key, the page has the keyboard at once.
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    t.container->read(navigationProvider).setIndex(0);
+    QTest::keyClick(app.get(), Qt::Key_3, Qt::ControlModifier);
+    ASSERT_TRUE(screen->isVisible());
+    ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(screen->searchField()->hasFocus());
     QTest::keyClicks(screen->searchField(), QStringLiteral("asha"));
     ASSERT_EQ(screen->model()->rowCount(), 1);

@@ -226,6 +226,14 @@ void InvoiceHistoryScreen::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+// The page's keys (Ctrl+F, "/", arrows, Enter) work as soon as it is shown.
+void InvoiceHistoryScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        _table->setFocus();
+}
+
 bool InvoiceHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // From the search, Down or Enter goes to the first result.
