@@ -41,6 +41,7 @@ CONF
   for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
   if ! lpstat -r >/dev/null 2>&1; then
     echo "cupsd did not start; the real-printer test will be skipped" >&2
+    [ -z "${CI:-}" ] || return 1
     return 0
   fi
   # A scheduler that has just started may still refuse the first connections: try a few times.
@@ -54,6 +55,7 @@ CONF
   done
   if [ -z "$added" ]; then
     echo "could not add the cups-pdf queue; the real-printer test will be skipped" >&2
+    [ -z "${CI:-}" ] || return 1
     return 0
   fi
   cupsenable QuillmartPDF

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libpango1.0-dev libcairo2-dev libcups2-dev
   fonts-roboto-unhinted fonts-liberation2 fonts-lohit-deva fonts-noto-core fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils python3 clang libclang-rt-14-dev
+  poppler-utils python3 clang clang-format libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
 )

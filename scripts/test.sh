@@ -6,6 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 
 jobs=$(nproc)
+
+# Every source in the repository's own style.
+(cd "$root" && find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 \
+  | xargs -0 clang-format --dry-run -Werror)
+
 export QT_QPA_PLATFORM=offscreen
 
 run_suite() {
@@ -22,8 +27,8 @@ trap cups_stop EXIT
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The real program under Xvfb, driven as a user would (one retry: a desktop has its moods).
-"$root/tests/e2e/e2e.sh" "$root/build" || "$root/tests/e2e/e2e.sh" "$root/build"
+# The real program under Xvfb, driven as a user would.
+"$root/tests/e2e/e2e.sh" "$root/build"
 
 # The libFuzzer targets, briefly (run them longer by hand: tests/fuzz/run.sh 600).
 "$root/tests/fuzz/run.sh" 10

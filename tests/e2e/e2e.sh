@@ -28,6 +28,10 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+# Under CI the test command's private print queue must be there: its checks never go quietly.
+if [ -n "${CI:-}" ] && [ -z "${QUILLMART_CUPS_OUTDIR:-}" ]; then
+  fail "no private print queue (QUILLMART_CUPS_OUTDIR) under CI"
+fi
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 HOME=$home openbox >/dev/null 2>&1 &
