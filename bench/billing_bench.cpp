@@ -1,3 +1,4 @@
+#include "bench_database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/database/sql_connection.h"
@@ -10,7 +11,6 @@
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/presentation/products_provider.h"
-#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -74,8 +74,7 @@ void BM_CreateInvoiceBare(benchmark::State &state)
                        "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, gst_amount, "
                        "total) VALUES (?,?,?,?,?,?,?)",
                        -1, &line, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?", -1, &stock,
-                       nullptr);
+    sqlite3_prepare_v2(db, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?", -1, &stock, nullptr);
     const Invoice sale = fiveLineSale(1);
     const QByteArray created = sale.createdAtText().toUtf8();
     for (auto _ : state) {
@@ -156,7 +155,7 @@ void BM_BillingSearchKeystroke(benchmark::State &state)
         state.SkipWithError("the catalogue did not load");
         return;
     }
-    const QString queries[] = {QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("tea"),
+    const QString queries[] = {QStringLiteral("t"),    QStringLiteral("te"),    QStringLiteral("tea"),
                                QStringLiteral("tea "), QStringLiteral("tea o"), QString()};
     int i = 0;
     for (auto _ : state) {

@@ -1,6 +1,6 @@
+#include "bench_database.h"
 #include "core/database/database_helper.h"
 #include "features/reports/data/reports_repository.h"
-#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -35,8 +35,11 @@ const char *const kSql = "SELECT * FROM invoices ORDER BY created_at DESC";
 
 struct Bare
 {
-    Bare() { sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
-                             SQLITE_OPEN_READONLY, nullptr); }
+    Bare()
+    {
+        sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr);
+    }
     ~Bare() { sqlite3_close_v2(db); }
     sqlite3 *db = nullptr;
 };

@@ -1,5 +1,5 @@
-#include "core/utils/print_helper.h"
 #include "services/printing_service.h"
+#include "services/reprint_document.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,9 +57,8 @@ void BM_CheckoutInvoice(benchmark::State &state)
     const Invoice invoice = checkoutInvoice(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(PrintingService::_generatePdf(invoice, kShop, kFonts));
-    state.counters["per_line_us"] =
-        benchmark::Counter(double(state.iterations()) * double(state.range(0)),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_line_us"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CheckoutInvoice)->Arg(3)->Arg(12)->Arg(60)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +68,7 @@ template <const char *Layout> void BM_Reprint(benchmark::State &state)
     const std::vector<Row> items = itemRows(int(state.range(0)));
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : state)
-        benchmark::DoNotOptimize(PrintHelper::buildDocument(QString::fromLatin1(Layout), kInvoiceRow, items, kShop, now));
+        benchmark::DoNotOptimize(ReprintDocument::build(QString::fromLatin1(Layout), kInvoiceRow, items, kShop, now));
 }
 constexpr char kThermal[] = "Thermal";
 constexpr char kThermal58[] = "Thermal58";

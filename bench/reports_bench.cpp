@@ -1,3 +1,4 @@
+#include "bench_database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/platform/app_paths.h"
@@ -11,7 +12,6 @@
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "features/reports/presentation/reports_screen.h"
-#include "bench_database.h"
 #include "seed/seeder.h"
 
 #include <QDir>
@@ -34,7 +34,6 @@ QDateTime busyDay()
     return repository.getRecentInvoices()->createdAt(0);
 }
 
-
 // The refresh's four statements bare, and through the repository into the state, in the same run.
 void BM_RefreshAgainstBare(benchmark::State &state)
 {
@@ -42,24 +41,25 @@ void BM_RefreshAgainstBare(benchmark::State &state)
     const QByteArray dayText = day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '%';
     const QByteArray monthText = day.toString(QStringLiteral("yyyy-MM")).toLatin1() + '%';
     sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
-                    nullptr);
+    sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare,
+                    SQLITE_OPEN_READONLY, nullptr);
     DatabaseHelper database(benchDatabaseFolder());
     ReportsRepository repository(database);
     double bareNs = 0, typedNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        stepBare(bare,
-                "SELECT COUNT(id) as count, SUM(total) as total_sales, SUM(case when payment_mode = 'Cash' then total "
-                "else 0 end) as cash_sales, SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
-                "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) as online_sales "
-                "FROM invoices WHERE created_at LIKE ?",
-                dayText);
+        stepBare(
+            bare,
+            "SELECT COUNT(id) as count, SUM(total) as total_sales, SUM(case when payment_mode = 'Cash' then total "
+            "else 0 end) as cash_sales, SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
+            "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) as online_sales "
+            "FROM invoices WHERE created_at LIKE ?",
+            dayText);
         stepBare(bare, "SELECT * FROM invoices ORDER BY created_at DESC", {});
         stepBare(bare, "SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC", {});
         stepBare(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?",
-                monthText);
+                 monthText);
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
         ReportsState next;
@@ -88,7 +88,7 @@ class BenchPreferences final : public Preferences
 {
 public:
     QVariant value(const QString &, const QVariant &fallback) const override { return fallback; }
-    void setValue(const QString &, const QVariant &) override {}
+    void setValue(const QString &, const QVariant &) override { }
 };
 
 struct World
@@ -119,9 +119,7 @@ void BM_RefreshUiStall(benchmark::State &state)
         since.start();
         QTimer heartbeat;
         heartbeat.setInterval(5);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longest = std::max(longest, since.restart());
-        });
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
         heartbeat.start();
         QFuture<void> done = notifier.refresh();
         [[maybe_unused]] const bool finished = QTest::qWaitFor([&] { return done.isFinished(); }, 120000);
@@ -137,13 +135,13 @@ void BM_HistoryFilter(benchmark::State &state)
     DatabaseHelper database(benchDatabaseFolder());
     InvoiceHistoryModel model;
     model.setInvoices(ReportsRepository(database).getRecentInvoices());
-    const QString typed[] = {QStringLiteral("i"), QStringLiteral("in"), QStringLiteral("inv"), QStringLiteral("inv-1"),
-                             QStringLiteral("inv-17"), QString()};
+    const QString typed[] = {QStringLiteral("i"),     QStringLiteral("in"),     QStringLiteral("inv"),
+                             QStringLiteral("inv-1"), QStringLiteral("inv-17"), QString()};
     int i = 0;
     for (auto _ : state) {
         const bool month = state.range(0) == 1;
-        model.setFilter(month ? QString() : typed[i % 6], month ? InvoiceHistoryModel::monthChoices()[1 + i % 12]
-                                                                : QStringLiteral("All"),
+        model.setFilter(month ? QString() : typed[i % 6],
+                        month ? InvoiceHistoryModel::monthChoices()[1 + i % 12] : QStringLiteral("All"),
                         QStringLiteral("All"));
         ++i;
         benchmark::DoNotOptimize(model.rowCount());
@@ -178,4 +176,3 @@ void BM_PageRender(benchmark::State &state)
 BENCHMARK(BM_PageRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

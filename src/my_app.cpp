@@ -10,8 +10,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 MyApp::MyApp(ProviderContainer &container, QWidget *parent)

@@ -8,6 +8,8 @@
 #include "core/platform/file_dialog.h"
 #include "core/platform/platform.h"
 #include "core/platform/preferences.h"
+#include "core/platform/replace_file.h"
+#include "core/providers/provider_container.h"
 
 #include <QDebug>
 #include <QDir>
@@ -19,15 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -48,23 +42,6 @@ SqliteHandle openDatabase(const QString &path, int flags)
     return handle;
 }
 
-// A rename is durable only once its folder is synced: until then a power cut can undo it.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw AppError(QStringLiteral("Could not write in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
-    }
-    ::close(fd);
-#else
-    Q_UNUSED(folder); // NTFS journals the rename itself
-#endif
-}
-
 // Copies a database with SQLite's backup API into a temporary file beside `target`, syncs
 // it, then renames it into place and syncs the folder: `target` is either the whole copy or
 // untouched, and once this returns it survives a power cut.
@@ -77,7 +54,8 @@ void copyDatabase(const QString &source, const QString &target)
         QFile::remove(stale.absoluteFilePath());
     QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral("quillmart-copy-XXXXXX.tmp")));
     if (!temporary.open())
-        throw AppError(QStringLiteral("Could not write in %1: %2").arg(targetInfo.absolutePath(), temporary.errorString()));
+        throw AppError(
+            QStringLiteral("Could not write in %1: %2").arg(targetInfo.absolutePath(), temporary.errorString()));
     temporary.close();
     const QString partial = temporary.fileName();
     {
@@ -87,16 +65,16 @@ void copyDatabase(const QString &source, const QString &target)
         sqlite3_exec(to.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
         sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
         if (!backup)
-            throw AppError(QStringLiteral("Could not copy %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(to.get()))));
+            throw AppError(
+                QStringLiteral("Could not copy %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(to.get()))));
         const int stepped = sqlite3_backup_step(backup, -1);
         const int finished = sqlite3_backup_finish(backup);
         if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-            throw AppError(QStringLiteral("Could not copy %1: %2")
-                               .arg(source, QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
+            throw AppError(
+                QStringLiteral("Could not copy %1: %2")
+                    .arg(source, QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
-        throw AppError(QStringLiteral("Could not write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    syncFolder(targetInfo.absolutePath());
+    replaceFile(partial, target);
 }
 
 // Two copies within one second must not overwrite each other: the later one gets "_2", "_3"...
@@ -143,6 +121,13 @@ BackupService::BackupService(DatabaseThread &databaseThread, DatabaseHelper &dat
 {
 }
 
+BackupService::BackupService(const ProviderContainer &container, QObject *receiver,
+                             std::function<QWidget *()> dialogParent)
+    : BackupService(container.databaseThread(), container.database(), container.platform(), receiver,
+                    std::move(dialogParent))
+{
+}
+
 QString BackupService::backupFolder() const
 {
     return QDir(_paths.documentsDir()).filePath(kFolderName);
@@ -158,17 +143,16 @@ QString BackupService::writeBackup(DatabaseHelper &database, const QString &fold
         throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
     if (isAuto)
         _enforceSevenAutoBackupsLimit(folder);
-    const QString target =
-        uniquePath(folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
+    const QString target = uniquePath(
+        folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
     copyDatabase(source, target);
     return QDir::toNativeSeparators(target);
 }
 
 QFuture<QString> BackupService::createBackup(bool isAuto)
 {
-    return _databaseThread.submit([database = &_database, folder = backupFolder(), stamp = stampOf(_clock.now()), isAuto] {
-        return writeBackup(*database, folder, stamp, isAuto);
-    });
+    return _databaseThread.submit([database = &_database, folder = backupFolder(), stamp = stampOf(_clock.now()),
+                                   isAuto] { return writeBackup(*database, folder, stamp, isAuto); });
 }
 
 QFuture<void> BackupService::checkAndRunAutoBackup()
@@ -183,7 +167,8 @@ QFuture<void> BackupService::checkAndRunAutoBackup()
         const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &entry : entries) {
             const QString base = QFileInfo(entry).completeBaseName();
-            if (base.contains(QStringLiteral("autobackup_") + today) || base.contains(QStringLiteral("backup_") + today))
+            if (base.contains(QStringLiteral("autobackup_") + today)
+                || base.contains(QStringLiteral("backup_") + today))
                 return;
         }
         qInfo().noquote() << QStringLiteral("Taking daily auto-backup on app open...");
@@ -209,7 +194,8 @@ void BackupService::_enforceSevenAutoBackupsLimit(const QString &folder)
 {
     QFileInfoList autos;
     for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (entry.fileName().startsWith(QStringLiteral("autobackup_")) && entry.filePath().endsWith(QStringLiteral(".db")))
+        if (entry.fileName().startsWith(QStringLiteral("autobackup_"))
+            && entry.filePath().endsWith(QStringLiteral(".db")))
             autos.append(entry);
     }
     std::sort(autos.begin(), autos.end(),
@@ -233,12 +219,14 @@ void BackupService::checkRestorable(const QString &path)
     if (!info.exists())
         throw RestoreRefusedError(Reason::Unreadable, QStringLiteral("The file %1 does not exist.").arg(path));
     if (!info.isFile())
-        throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("%1 is a folder, not a Quillmart database.").arg(path));
+        throw RestoreRefusedError(Reason::NotADatabase,
+                                  QStringLiteral("%1 is a folder, not a Quillmart database.").arg(path));
     if (info.size() == 0)
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("The file is empty: not a Quillmart database."));
     QFile readable(path);
     if (!readable.open(QIODevice::ReadOnly))
-        throw RestoreRefusedError(Reason::Unreadable, QStringLiteral("The file cannot be read: %1").arg(readable.errorString()));
+        throw RestoreRefusedError(Reason::Unreadable,
+                                  QStringLiteral("The file cannot be read: %1").arg(readable.errorString()));
     if (!readable.read(16).startsWith("SQLite format 3"))
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
     readable.close();
@@ -248,8 +236,9 @@ void BackupService::checkRestorable(const QString &path)
     const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     SqliteHandle db(raw);
     if (rc != SQLITE_OK)
-        throw RestoreRefusedError(Reason::Unreadable, QStringLiteral("The file cannot be opened: %1")
-                                                          .arg(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
+        throw RestoreRefusedError(Reason::Unreadable,
+                                  QStringLiteral("The file cannot be opened: %1")
+                                      .arg(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
     // Nothing the file holds may run code here: no triggers, no views, no untrusted schema.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -284,9 +273,9 @@ void BackupService::checkRestorable(const QString &path)
     if (single("PRAGMA user_version", nullptr, &version) != SQLITE_OK)
         throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: its version cannot be read."));
     if (version > DatabaseHelper::kVersion)
-        throw RestoreRefusedError(Reason::NewerVersion,
-                                  QStringLiteral("This backup was made by a newer version of Quillmart (data version %1).")
-                                      .arg(version));
+        throw RestoreRefusedError(
+            Reason::NewerVersion,
+            QStringLiteral("This backup was made by a newer version of Quillmart (data version %1).").arg(version));
     for (const auto &[table, columns] : kRequiredTables) {
         QSet<QString> present;
         sqlite3_stmt *stmt = nullptr;
@@ -332,15 +321,15 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
 
 QFuture<RestoreResult> BackupService::restoreBackup()
 {
-    const QString chosen = _fileDialog.getOpenFileName(_dialogParent ? _dialogParent() : nullptr,
-                                                       QStringLiteral("Select Backup Database File"), backupFolder(),
-                                                       QString());
+    const QString chosen =
+        _fileDialog.getOpenFileName(_dialogParent ? _dialogParent() : nullptr,
+                                    QStringLiteral("Select Backup Database File"), backupFolder(), QString());
     if (chosen.isEmpty())
         return QtFuture::makeReadyFuture(RestoreResult{});
-    auto done = _databaseThread.submit([database = &_database, chosen, folder = backupFolder(),
-                                        stamp = stampOf(_clock.now())] {
-        return replaceDatabase(*database, chosen, folder, stamp);
-    });
+    auto done =
+        _databaseThread.submit([database = &_database, chosen, folder = backupFolder(), stamp = stampOf(_clock.now())] {
+            return replaceDatabase(*database, chosen, folder, stamp);
+        });
     return deliver(done, _receiver, [](const QFuture<RestoreResult> &finished) {
         try {
             return finished.result();

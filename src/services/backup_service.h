@@ -13,6 +13,7 @@ class DatabaseHelper;
 class DatabaseThread;
 class FileDialog;
 class Preferences;
+class ProviderContainer;
 class QObject;
 class QWidget;
 struct Platform;
@@ -70,8 +71,10 @@ public:
 
     // `receiver` is the UI object that results are delivered to; `dialogParent` gives the
     // window the restore's file dialog opens over.
-    BackupService(DatabaseThread &databaseThread, DatabaseHelper &database, const Platform &platform,
-                  QObject *receiver, std::function<QWidget *()> dialogParent = {});
+    BackupService(DatabaseThread &databaseThread, DatabaseHelper &database, const Platform &platform, QObject *receiver,
+                  std::function<QWidget *()> dialogParent = {});
+    // On the program's database, folders and seams.
+    BackupService(const ProviderContainer &container, QObject *receiver, std::function<QWidget *()> dialogParent = {});
 
     QString backupFolder() const;
 

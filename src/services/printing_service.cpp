@@ -1,7 +1,8 @@
 #include "services/printing_service.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
+#include "core/async/run_in_pool.h"
+#include "core/errors/app_error.h"
 #include "core/pdf/pdf_column_block.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_page_layout.h"
@@ -10,11 +11,15 @@
 #include "core/pdf/pdf_space_block.h"
 #include "core/pdf/pdf_table_block.h"
 #include "core/pdf/pdf_text_block.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/platform.h"
 #include "core/platform/print_facility.h"
+#include "core/providers/provider_container.h"
 #include "core/utils/number_format.h"
-#include "core/utils/shop_details_helper.h"
+#include "services/reprint_document.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 
 namespace {
@@ -61,32 +66,42 @@ PdfTableRow tableRow(const InvoiceItem &item, const Faces &f)
 
 } // namespace
 
-PrintingService::PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility,
-                                 QString fontsDir, WindowProvider dialogParent)
-    : _databaseThread(databaseThread)
-    , _database(database)
-    , _facility(facility)
+PrintingService::PrintingService(PrintFacility &facility, QString fontsDir, WindowProvider dialogParent)
+    : _facility(&facility)
     , _fontsDir(std::move(fontsDir))
     , _dialogParent(std::move(dialogParent))
 {
 }
 
-QFuture<void> PrintingService::printInvoice(const Invoice &invoice)
+QFuture<void> PrintingService::print(QFuture<QByteArray> document, const QString &jobName,
+                                     const std::optional<PageFormat> &format)
 {
-    // The profile read and the document both happen off the UI thread; the dialog on it.
-    auto document = _databaseThread.submit([database = &_database, invoice, fonts = _fontsDir] {
-        return _generatePdf(invoice, ShopDetailsHelper::getDetails(*database), fonts);
-    });
-    PrintFacility *facility = &_facility;
-    const QString jobName = QStringLiteral("Invoice_") + invoice.invoiceNumber;
     return deliver(document, QCoreApplication::instance(),
-                   [facility, jobName, parent = _dialogParent](const QByteArray &bytes) {
-                       // Whatever paper the dialog asks for, the document stays A4.
-                       return facility->layoutPdf(parent ? parent() : nullptr, jobName, std::nullopt,
+                   [facility = _facility, jobName, format, parent = _dialogParent](const QByteArray &bytes) {
+                       // Whatever paper the dialog asks for, the document stays as laid out.
+                       return facility->layoutPdf(parent ? parent() : nullptr, jobName, format,
                                                   [bytes](const PageFormat &) { return bytes; });
                    })
         .unwrap()
         .then([](bool) {});
+}
+
+QFuture<void> PrintingService::printInvoice(const Invoice &invoice, const ShopDetails &shop)
+{
+    return print(runInPool([invoice, shop, fonts = _fontsDir] { return _generatePdf(invoice, shop, fonts); }),
+                 QStringLiteral("Invoice_") + invoice.invoiceNumber, std::nullopt);
+}
+
+QFuture<void> PrintingService::reprint(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
+                                       const ShopDetails &shop, const QDateTime &now)
+{
+    const QString jobName = QStringLiteral("Invoice_") + invoice.textOr(QStringLiteral("invoice_number"));
+    return print(runInPool([=] { return ReprintDocument::build(layoutKey, invoice, items, shop, now); }), jobName,
+                 ReprintDocument::pageFormat(layoutKey))
+        .onFailed([jobName] {
+            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
+                    + describeCurrentException();
+        });
 }
 
 QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir)
@@ -94,7 +109,8 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     PdfDocument document;
     const PdfFont helvetica = document.standardFont(PdfDocument::Standard::Helvetica);
     const QDir fonts(fontsDir);
-    const PdfFont regular = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica);
+    const PdfFont regular =
+        document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica);
     const PdfFont bold = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf"))).value_or(helvetica);
     const Faces f{regular, bold, helvetica};
 
@@ -170,3 +186,13 @@ QByteArray PrintingService::_generatePdf(const Invoice &invoice, const ShopDetai
     PdfPageLayout::layOut(document, kA4, flow);
     return document.save();
 }
+
+const Provider<PrintingService> printingServiceProvider{
+    "printingServiceProvider",
+    [](ProviderContainer &container) {
+        return std::make_unique<PrintingService>(
+            *container.platform().printFacility,
+            QDir(container.platform().paths->assetsDir()).filePath(QStringLiteral("fonts")),
+            [&container] { return container.window(); });
+    },
+    false};

@@ -1,40 +1,53 @@
 #pragma once
 
+#include "core/database/row.h"
+#include "core/pdf/page_format.h"
+#include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
 #include "features/billing/domain/invoice_model.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFuture>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
-class DatabaseHelper;
-class DatabaseThread;
 class PrintFacility;
 class QWidget;
 
-// Prints the invoice a checkout has just recorded: one A4 page with the shop's profile.
+// Prints invoices: the A4 invoice of a checkout and the reprint layouts of a stored one.
+// Documents are laid out on the thread pool, never on the UI or database thread; the print
+// dialog opens on the UI thread. Holds no state, so any number of copies behave alike.
 class PrintingService
 {
 public:
     // The window the print dialog opens over, asked for when the dialog opens (it may be gone).
     using WindowProvider = std::function<QWidget *()>;
 
-    PrintingService(DatabaseThread &databaseThread, DatabaseHelper &database, PrintFacility &facility, QString fontsDir,
-                    WindowProvider dialogParent = {});
+    PrintingService(PrintFacility &facility, QString fontsDir, WindowProvider dialogParent = {});
 
-    // Reads the shop profile, builds the document and hands it to the print dialog. Ends
-    // when the dialog has closed, printed or cancelled; any failure ends it with the error.
-    QFuture<void> printInvoice(const Invoice &invoice);
+    // Lays out the checkout invoice and hands it to the print dialog. Ends when the dialog
+    // has closed, printed or cancelled; any failure ends it with the error. Call it on the UI thread.
+    QFuture<void> printInvoice(const Invoice &invoice, const ShopDetails &shop);
 
-    // The document's bytes. Roboto comes from fontsDir; a missing face falls back to Helvetica.
+    // Lays out a stored invoice in the chosen layout ("Thermal", "Thermal58", "A4", "A5")
+    // and hands it to the print dialog with that paper. A document that cannot be laid out
+    // (a stored amount missing) prints nothing; the failure is logged and ends the future.
+    QFuture<void> reprint(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
+                          const ShopDetails &shop, const QDateTime &now);
+
+    // The checkout document's bytes. Roboto comes from fontsDir; a missing face falls back to Helvetica.
     static QByteArray _generatePdf(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir);
 
 private:
-    DatabaseThread &_databaseThread;
-    DatabaseHelper &_database;
-    PrintFacility &_facility;
+    QFuture<void> print(QFuture<QByteArray> document, const QString &jobName, const std::optional<PageFormat> &format);
+
+    PrintFacility *_facility;
     QString _fontsDir;
     WindowProvider _dialogParent;
 };
+
+extern const Provider<PrintingService> printingServiceProvider;

@@ -182,8 +182,8 @@ PdfBlockPtr totalsBlock(const Row &invoice, const std::vector<Row> &items, const
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(grand);
     // The specified width, or more when a label and its amount need it; always at the right edge.
-    const double widthWanted = std::min(l.format.width - 2 * l.format.margin,
-                                        std::max(l.thermal ? 130.0 : 200.0, needed + 12));
+    const double widthWanted =
+        std::min(l.format.width - 2 * l.format.margin, std::max(l.thermal ? 130.0 : 200.0, needed + 12));
     return PdfRowBlock::make({{nullptr, 0, 1}, {PdfColumnBlock::make(rows), widthWanted, 0}});
 }
 
@@ -200,8 +200,7 @@ PageFormat ReprintDocument::pageFormat(const QString &layoutKey)
     return kA4;
 }
 
-PdfBlockPtr ReprintDocument::totalRow(const QString &label, const QString &value, bool isThermal,
-                                           const PdfFont &font)
+PdfBlockPtr ReprintDocument::totalRow(const QString &label, const QString &value, bool isThermal, const PdfFont &font)
 {
     const double size = isThermal ? 10 : 12;
     // The label keeps its natural width, so it never wraps; the amount takes the rest.
@@ -212,7 +211,7 @@ PdfBlockPtr ReprintDocument::totalRow(const QString &label, const QString &value
 }
 
 QByteArray ReprintDocument::build(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
-                                      const ShopDetails &shop, const QDateTime &now)
+                                  const ShopDetails &shop, const QDateTime &now)
 {
     PdfDocument document;
     const PageFormat format = pageFormat(layoutKey);
@@ -251,4 +250,3 @@ QByteArray ReprintDocument::build(const QString &layoutKey, const Row &invoice, 
     PdfPageLayout::layOut(document, format, flow);
     return document.save();
 }
-

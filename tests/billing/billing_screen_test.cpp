@@ -32,8 +32,12 @@ protected:
     void SetUp() override
     {
         ProductsRepository repository(t.database, t.clock);
-        for (const auto &[name, price, discount, stock] : std::initializer_list<std::tuple<const char *, double, double, qint64>>{
-                 {"Stapler", 100, 10, 9}, {"Blue Pen", 120, 10, 4}, {"PENCIL", 5, 0, 5}, {"Pencil box", 60, 0, 50}, {"Eraser", 3, 0, 9}}) {
+        for (const auto &[name, price, discount, stock] :
+             std::initializer_list<std::tuple<const char *, double, double, qint64>>{{"Stapler", 100, 10, 9},
+                                                                                     {"Blue Pen", 120, 10, 4},
+                                                                                     {"PENCIL", 5, 0, 5},
+                                                                                     {"Pencil box", 60, 0, 50},
+                                                                                     {"Eraser", 3, 0, 9}}) {
             Product p;
             p.name = QString::fromUtf8(name);
             p.sellingPrice = price;
@@ -103,8 +107,9 @@ TEST_F(BillingScreenTest, SearchKeepsNamesContainingTheTextAsTyped)
         {" pen", {QStringLiteral("Blue Pen")}},
         {"PEN", {QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen")}},
         {"18", {}},
-        {"", {QStringLiteral("Eraser"), QStringLiteral("Pencil box"), QStringLiteral("PENCIL"),
-              QStringLiteral("Blue Pen"), QStringLiteral("Stapler")}},
+        {"",
+         {QStringLiteral("Eraser"), QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen"),
+          QStringLiteral("Stapler")}},
     };
     for (const auto &c : cases) {
         screen->searchField()->setText(QString::fromUtf8(c.typed));
@@ -143,8 +148,11 @@ TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
         EXPECT_TRUE(four.contains(redFill) && !four.contains(greenFill)) << grid;
         EXPECT_TRUE(five.contains(greenFill) && !five.contains(redFill)) << grid;
     }
-    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")),
-              BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")));
+    // A name keeps its hue from run to run (no per-process hash seed), and names spread over the palette.
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")), QColor(0x8B, 0xC3, 0x4A));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("PENCIL")), QColor(0xFF, 0x98, 0x00));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Eraser")), QColor(0xFF, 0x57, 0x22));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("चीनी 1kg")), QColor(0xF4, 0x43, 0x36));
 
     // The list view and back, with the switch's tooltips.
     EXPECT_EQ(screen->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
@@ -181,9 +189,13 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
         line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine")),
         line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
     EXPECT_EQ(cart().state().items[0].quantity, 4);
-    screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"))->findChild<QToolButton *>(QStringLiteral("minus"))->click();
+    screen->orderPanel()
+        ->findChild<QWidget *>(QStringLiteral("cartLine"))
+        ->findChild<QToolButton *>(QStringLiteral("minus"))
+        ->click();
     EXPECT_EQ(cart().state().items[0].quantity, 3);
-    EXPECT_EQ(cart().state().items[0].total, CartNotifier::_calculateItem(productNamed(QStringLiteral("Blue Pen")), 3).total);
+    EXPECT_EQ(cart().state().items[0].total,
+              CartNotifier::_calculateItem(productNamed(QStringLiteral("Blue Pen")), 3).total);
 
     // CLEAR empties the lines, both fields and the payment mode.
     QTest::keyClicks(screen->nameField(), QStringLiteral("Asha"));
@@ -205,10 +217,14 @@ TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDi
     clickProduct(QStringLiteral("Blue Pen"));
     const qint64 id = productNamed(QStringLiteral("Blue Pen")).id.value();
     // The catalogue reloads without the product (deleted elsewhere).
-    auto gone = t.databaseThread->submit([&] { t.database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id}); });
+    auto gone = t.databaseThread->submit(
+        [&] { t.database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id}); });
     ASSERT_TRUE(waitFor(gone));
     waitFor(t.container->read(productsProvider).loadProducts());
-    screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"))->findChild<QToolButton *>(QStringLiteral("plus"))->click();
+    screen->orderPanel()
+        ->findChild<QWidget *>(QStringLiteral("cartLine"))
+        ->findChild<QToolButton *>(QStringLiteral("plus"))
+        ->click();
     const InvoiceItem line = cart().state().items.at(0);
     EXPECT_EQ(line.quantity, 2);
     EXPECT_EQ(line.discount, 0.0);
@@ -232,7 +248,8 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
         [&] { return app->messenger()->currentText() == QStringLiteral("✅ Invoice Printed Successfully!"); }));
     EXPECT_EQ(t.printer.jobs.size(), 1u);
     EXPECT_TRUE(screen->nameField()->text().isEmpty());
-    auto count = t.databaseThread->submit([&] { return t.database.database().query(QStringLiteral("SELECT * FROM invoices")).size(); });
+    auto count = t.databaseThread->submit(
+        [&] { return t.database.database().query(QStringLiteral("SELECT * FROM invoices")).size(); });
     ASSERT_TRUE(waitFor(count));
     EXPECT_EQ(count.result(), 1u);
 
@@ -240,7 +257,8 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     clickProduct(QStringLiteral("Eraser"));
     t.printer.failWith = QStringLiteral("Printer out of paper");
     screen->_handleCheckout();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper")));
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("INV-")));
     EXPECT_TRUE(cart().state().items.isEmpty());
@@ -248,7 +266,8 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     // Not recorded at all: the cart stays for another try.
     clickProduct(QStringLiteral("Eraser"));
     auto broken = t.databaseThread->submit([&] {
-        t.database.database().exec(QStringLiteral("CREATE TRIGGER no_sales BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        t.database.database().exec(QStringLiteral(
+            "CREATE TRIGGER no_sales BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     });
     ASSERT_TRUE(waitFor(broken));
     screen->_handleCheckout();

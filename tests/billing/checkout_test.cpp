@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +32,8 @@ protected:
         p.discountPercentage = discount;
         p.gstPercentage = gst;
         p.stockQuantity = stock;
-        auto added = t.databaseThread->submit([this, p] { return ProductsRepository(t.database, t.clock).addProduct(p); });
+        auto added =
+            t.databaseThread->submit([this, p] { return ProductsRepository(t.database, t.clock).addProduct(p); });
         EXPECT_TRUE(waitFor(added));
         p.id = added.result();
         return p;
@@ -84,7 +87,7 @@ TEST_F(CheckoutTest, RecordsTheSaleItsLinesAndStockThenPrintsAndEmptiesTheCart)
     cart.addProduct(none);
     cart.updatePaymentMode(QStringLiteral("UPI"));
     t.clock.extraMicros = 457;
-    ProductsNotifier *catalogueBefore = &t.container->read(productsProvider);
+    QPointer<ProductsNotifier> catalogueBefore = &t.container->read(productsProvider);
 
     const CheckoutResult result = checkout();
     ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
@@ -122,14 +125,20 @@ TEST_F(CheckoutTest, RecordsTheSaleItsLinesAndStockThenPrintsAndEmptiesTheCart)
     ASSERT_EQ(t.printer.jobs.size(), 1u);
     EXPECT_EQ(t.printer.jobs[0].name, QStringLiteral("Invoice_INV-%1").arg(millis));
     EXPECT_EQ(cart.state(), CartState{});
-    EXPECT_NE(&t.container->read(productsProvider), catalogueBefore); // the catalogue reloads
+    // The catalogue is read afresh: the old holder goes, and the new one has the lowered stock.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return catalogueBefore.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const ProductsState &state = t.container->read(productsProvider).state();
+        return state.hasData() && state.products.size() == 3 && state.products[0].stockQuantity == -1;
+    }));
 }
 
 TEST_F(CheckoutTest, TaxSplitsIntoUnroundedHalvesAndCustomerTextIsStoredAsTyped)
 {
     const Product p = addToCatalogue(QStringLiteral("Tea"), 250, 0, 5, 10); // GST 12.5
     cart.addProduct(p);
-    const QString name = QStringLiteral("श्री O'Brien \"😀\"; DROP TABLE invoices; --") + QString(10000, QLatin1Char('x'));
+    const QString name =
+        QStringLiteral("श्री O'Brien \"😀\"; DROP TABLE invoices; --") + QString(10000, QLatin1Char('x'));
     cart.updateCustomer(name, QStringLiteral("+91 98450 12345"));
     ASSERT_TRUE(checkout().succeeded());
     const Row invoice = rows(QStringLiteral("SELECT * FROM invoices")).front();

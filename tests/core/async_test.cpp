@@ -99,8 +99,8 @@ TEST(ProviderContainer, HolderInvalidatedWhileItsLoadIsQueuedIsDroppedCleanly)
     QFuture<void> firstLoad = first->loadProducts();
     t.container->invalidate(productsProvider);
     ProductsNotifier &second = t.container->read(productsProvider);
-    QTest::qWait(20); // the old holder's deferred delete runs while its job is still queued
-    EXPECT_TRUE(watchFirst.isNull());
+    // The old holder's deferred delete runs while its job is still queued.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watchFirst.isNull(); }));
     gate->release();
     ASSERT_TRUE(waitFor(firstLoad));
     EXPECT_TRUE(firstLoad.isCanceled());
@@ -121,7 +121,7 @@ TEST(ProviderContainer, RebuildsDataHoldersAfterTheQueueDrainsAndKeepsNavigation
         DatabaseGate gate(*t.databaseThread);
         t.databaseThread->submit([&] { queuedJobRan = true; });
         rebuilt = t.container->rebuildDataHolders();
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         EXPECT_EQ(&t.container->read(productsProvider), before); // not before the queue drains
     }
     ASSERT_TRUE(waitFor(rebuilt));
@@ -177,7 +177,6 @@ TEST(OverlayHost, APanelTakesItsBackdropWithItHoweverItGoes)
     host.showDialog(hidden, false);
     hidden->hide();
     EXPECT_EQ(host.count(), 0);
-    QTest::qWait(5);
     // Nothing shades the area any more: it takes clicks again.
-    EXPECT_EQ(area.childAt(10, 10), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.childAt(10, 10) == nullptr; }));
 }

@@ -11,15 +11,16 @@ namespace {
 qint64 insertInvoice(SqlConnection &db, const QString &number, const SqlValue &name, const QString &createdAt,
                      const QString &mode = QStringLiteral("Cash"))
 {
-    return db.insert(QStringLiteral("invoices"), Row{{QStringLiteral("invoice_number"), number},
-                                                     {QStringLiteral("customer_name"), name},
-                                                     {QStringLiteral("customer_phone"), QString()},
-                                                     {QStringLiteral("subtotal"), 200.0},
-                                                     {QStringLiteral("cgst"), 16.2},
-                                                     {QStringLiteral("sgst"), 16.2},
-                                                     {QStringLiteral("total"), 212.4},
-                                                     {QStringLiteral("payment_mode"), mode},
-                                                     {QStringLiteral("created_at"), createdAt}});
+    return db.insert(QStringLiteral("invoices"),
+                     Row{{QStringLiteral("invoice_number"), number},
+                         {QStringLiteral("customer_name"), name},
+                         {QStringLiteral("customer_phone"), QString()},
+                         {QStringLiteral("subtotal"), 200.0},
+                         {QStringLiteral("cgst"), 16.2},
+                         {QStringLiteral("sgst"), 16.2},
+                         {QStringLiteral("total"), 212.4},
+                         {QStringLiteral("payment_mode"), mode},
+                         {QStringLiteral("created_at"), createdAt}});
 }
 
 } // namespace

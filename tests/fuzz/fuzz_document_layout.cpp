@@ -31,10 +31,14 @@ struct Reader
     SqlValue value()
     {
         switch (byte() % 4) {
-        case 0: return SqlValue();
-        case 1: return number();
-        case 2: return qint64(byte());
-        default: return text();
+        case 0:
+            return SqlValue();
+        case 1:
+            return number();
+        case 2:
+            return qint64(byte());
+        default:
+            return text();
         }
     }
 };

@@ -6,8 +6,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const char *const columns[] = {"id", "name", "hsn_code", "purchase_price", "selling_price",
-                                          "discount_percentage", "gst_percentage", "stock_quantity", "created_at"};
+    static const char *const columns[] = {"id",
+                                          "name",
+                                          "hsn_code",
+                                          "purchase_price",
+                                          "selling_price",
+                                          "discount_percentage",
+                                          "gst_percentage",
+                                          "stock_quantity",
+                                          "created_at"};
     Row row;
     std::size_t at = 0;
     while (at + 2 <= size) {
@@ -23,11 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::memcpy(&integer, raw, 8);
         std::memcpy(&decimal, raw, 8);
         switch (kind) {
-        case 0: row.set(column, SqlValue()); break;
-        case 1: row.set(column, integer); break;
-        case 2: row.set(column, decimal); break;
-        case 3: row.set(column, QString::fromUtf8(reinterpret_cast<const char *>(raw), qsizetype(n))); break;
-        default: row.set(column, QByteArray(reinterpret_cast<const char *>(raw), qsizetype(n))); break;
+        case 0:
+            row.set(column, SqlValue());
+            break;
+        case 1:
+            row.set(column, integer);
+            break;
+        case 2:
+            row.set(column, decimal);
+            break;
+        case 3:
+            row.set(column, QString::fromUtf8(reinterpret_cast<const char *>(raw), qsizetype(n)));
+            break;
+        default:
+            row.set(column, QByteArray(reinterpret_cast<const char *>(raw), qsizetype(n)));
+            break;
         }
     }
     try {

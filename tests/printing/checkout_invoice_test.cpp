@@ -1,5 +1,8 @@
 #include "core/database/sql_connection.h"
 #include "core/utils/shop_details_helper.h"
+#include "features/products/data/products_repository.h"
+#include "services/checkout_service.h"
+#include "services/data_service.h"
 #include "services/printing_service.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
@@ -61,8 +64,11 @@ protected:
 
     PdfFacts print(const Invoice &inv, const QString &fontsDir)
     {
-        PrintingService service(*t.databaseThread, t.database, t.printer, fontsDir);
-        auto done = service.printInvoice(inv);
+        // The profile as a checkout reads it, then the document.
+        auto shop = DataService(*t.databaseThread, t.database, t.clock).loadShopDetails();
+        EXPECT_TRUE(waitFor(shop));
+        PrintingService service(t.printer, fontsDir);
+        auto done = service.printInvoice(inv, shop.result());
         EXPECT_TRUE(waitFor(done));
         done.waitForFinished();
         EXPECT_EQ(t.printer.jobs.size(), 1u);
@@ -132,7 +138,8 @@ TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
 {
     const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("LiberationSans")}) << pdf.fonts.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("LiberationSans")})
+        << pdf.fonts.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
 }
 
@@ -165,7 +172,8 @@ TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)
     for (int page = 0; page < pdf.pages; ++page) {
         const QString text = pdf.pageTexts[page];
         EXPECT_TRUE(text.contains(QStringLiteral("Product"))) << page; // the header row again
-        EXPECT_TRUE(text.simplified().contains(QStringLiteral("Invoice #INV-1 - Page %1 of %2").arg(page + 1).arg(pdf.pages)))
+        EXPECT_TRUE(
+            text.simplified().contains(QStringLiteral("Invoice #INV-1 - Page %1 of %2").arg(page + 1).arg(pdf.pages)))
             << text.toStdString();
     }
     // The totals and the closing line follow the last row, never alone on their page.
@@ -184,15 +192,25 @@ TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)
     EXPECT_FALSE(three.text.contains(QStringLiteral("Page 1 of")));
 }
 
-TEST_F(CheckoutInvoiceTest, AProfileReadFailureFailsThePrint)
+// The sale is recorded even when the profile cannot be read for its document; nothing prints.
+TEST_F(CheckoutInvoiceTest, AProfileReadFailureKeepsTheSaleAndFailsOnlyThePrint)
 {
-    QFile file(t.database.path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray("garbage").repeated(200));
-    file.close();
-    PrintingService service(*t.databaseThread, t.database, t.printer, fonts());
-    auto done = service.printInvoice(invoice());
+    Product soap;
+    soap.name = QStringLiteral("Bath Soap");
+    soap.sellingPrice = 100;
+    soap.stockQuantity = 10;
+    ASSERT_EQ(ProductsRepository(t.database, t.clock).addProduct(soap), 1);
+    t.database.database().exec(QStringLiteral("DROP TABLE shop_profile"));
+    t.database.close();
+    CartState cart;
+    cart.items = invoice().items;
+    CheckoutService checkout(DataService(*t.databaseThread, t.database, t.clock), PrintingService(t.printer, fonts()),
+                             t.clock);
+    QObject receiver;
+    auto done = checkout.checkout(cart, &receiver);
     ASSERT_TRUE(waitFor(done));
-    EXPECT_ANY_THROW(done.waitForFinished());
+    EXPECT_EQ(done.result().status, CheckoutResult::Status::RecordedNotPrinted);
+    EXPECT_TRUE(done.result().error.contains(QStringLiteral("shop_profile"))) << done.result().error.toStdString();
     EXPECT_TRUE(t.printer.jobs.empty());
+    EXPECT_EQ(t.database.database().query(QStringLiteral("SELECT id FROM invoices")).size(), 1u);
 }

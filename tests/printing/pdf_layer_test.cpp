@@ -8,12 +8,12 @@
 namespace {
 
 const char *const kScripts[] = {
-    "चीनी 1kg",              // Devanagari with a vowel sign before its consonant
+    "चीनी 1kg", // Devanagari with a vowel sign before its consonant
     "श्री क्षत्रिय किराना", // conjuncts
     "₹10.00",
     "Café Ñandú",
     "தமிழ் கடை", // Tamil
-    "বাংলা দোকান",  // Bengali
+    "বাংলা দোকান", // Bengali
 };
 
 } // namespace
@@ -82,7 +82,8 @@ TEST(PdfTextBlock, WrapsAtTypedBreaksAndSpacesAndSplitsOnlyBetweenClusters)
     ASSERT_GT(lines.size(), 1);
     EXPECT_EQ(lines.join(QString()), word);
     for (const QString &line : lines) {
-        EXPECT_FALSE(line.front().category() == QChar::Mark_NonSpacing || line.front().category() == QChar::Mark_SpacingCombining)
+        EXPECT_FALSE(line.front().category() == QChar::Mark_NonSpacing
+                     || line.front().category() == QChar::Mark_SpacingCombining)
             << line.toStdString();
         EXPECT_LE(font.width(line, 10), 30 + 1e-6);
     }

@@ -2,6 +2,7 @@
 #include "core/widgets/overlay_host.h"
 #include "features/home/home_screen.h"
 #include "my_app.h"
+#include "services/printing_service.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -55,7 +56,7 @@ protected:
                                   const ShopDetails &shop = kShop)
     {
         const size_t before = t.printer.jobs.size();
-        auto done = PrintHelper::_executePrint(key, invoice, rows, shop, t.printer, t.clock);
+        auto done = PrintingService(t.printer, {}).reprint(key, invoice, rows, shop, t.clock.now());
         EXPECT_TRUE(waitFor(done));
         if (t.printer.jobs.size() == before)
             return std::nullopt;
@@ -207,7 +208,8 @@ TEST_F(ReprintTest, ChooserOffersFourLayoutsAndPrintsThePickedOne)
 {
     MyApp app(*t.container);
     app.show();
-    PrintHelper::showPrintOptions(app.homeScreen(), invoiceRow(), items(2), kShop, t.container->platform());
+    QStringList chosen;
+    PrintHelper::showPrintOptions(app.homeScreen(), [&](const QString &key) { chosen << key; });
     ASSERT_EQ(app.overlays()->count(), 1);
     QWidget *sheet = app.overlays()->topPanel();
     QStringList titles;
@@ -218,15 +220,14 @@ TEST_F(ReprintTest, ChooserOffersFourLayoutsAndPrintsThePickedOne)
                            QStringLiteral("Professional Invoice (A4)"), QStringLiteral("Multi-part Invoice (A5)")}));
     QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("Multi-part Invoice (A5)")), Qt::LeftButton);
     EXPECT_EQ(app.overlays()->count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
-    EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A5"));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("A5")});
 }
 
 TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
 {
     // An 80-character name and a discounted line: every amount stays whole on every layout.
     std::vector<Row> rows{itemRow(QStringLiteral("Organic Cold Pressed Groundnut Oil Family Pack With Free Steel "
-                                                  "Container 5 Litre")),
+                                                 "Container 5 Litre")),
                           itemRow(QStringLiteral("Sugar"), 5)};
     rows[1].set(QStringLiteral("total"), 226.8);
     for (const char *key : {"A4", "A5", "Thermal", "Thermal58"}) {
@@ -234,7 +235,8 @@ TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
         ASSERT_TRUE(pdf) << key;
         const QString text = pdf->text;
         for (const char *whole : {"236.00", "226.80", "Rs. 842.50", "GRAND TOTAL:"})
-            EXPECT_TRUE(text.contains(QString::fromLatin1(whole))) << key << " lost " << whole << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(whole))) << key << " lost " << whole << "\n"
+                                                                   << text.toStdString();
         if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
             for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-5.00"})
                 EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
@@ -277,8 +279,8 @@ TEST_F(ReprintTest, WhateverTheShopTypesPrintsAsTypedOnEveryLayout)
         const auto pdf = print(QString::fromLatin1(layout), invoice, rows, shop);
         ASSERT_TRUE(pdf) << layout;
         for (const char *typed : {"गुप्ता किराना", "त्रिवेणी नगर, ₹ दर", "श्री क्षत्रिय", "चीनी 1kg ₹45"})
-            EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(typed)))
-                << layout << ": " << typed << "\n" << pdf->text.toStdString();
+            EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(typed))) << layout << ": " << typed << "\n"
+                                                                      << pdf->text.toStdString();
         EXPECT_EQ(pdf->embeddedFonts, pdf->fonts) << layout;
     }
 }

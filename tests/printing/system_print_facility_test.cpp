@@ -1,5 +1,5 @@
 #include "core/platform/system_print_facility.h"
-#include "core/utils/print_helper.h"
+#include "services/reprint_document.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -42,7 +42,7 @@ QByteArray receipt(const QString &number)
                    {QStringLiteral("total"), 118.0}};
     ShopDetails shop;
     shop.name = QStringLiteral("Gupta Stores");
-    return PrintHelper::buildDocument(QStringLiteral("Thermal"), invoice, {item}, shop, QDateTime::currentDateTime());
+    return ReprintDocument::build(QStringLiteral("Thermal"), invoice, {item}, shop, QDateTime::currentDateTime());
 }
 
 } // namespace
@@ -65,7 +65,7 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     std::optional<PageFormat> asked;
     SystemPrintFacility toFile(answer(PrintDestination{{}, target, 1}, &asked));
     auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"),
-                                 PrintHelper::pageFormat(QStringLiteral("A5")), build);
+                                 ReprintDocument::pageFormat(QStringLiteral("A5")), build);
     ASSERT_TRUE(waitFor(done));
     EXPECT_TRUE(done.result());
     ASSERT_TRUE(asked.has_value());
@@ -88,7 +88,7 @@ TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
     window.show();
     int built = 0;
     auto done = facility.layoutPdf(&window, QStringLiteral("Invoice_INV-1"),
-                                   PrintHelper::pageFormat(QStringLiteral("A5")), [&](const PageFormat &) {
+                                   ReprintDocument::pageFormat(QStringLiteral("A5")), [&](const PageFormat &) {
                                        ++built;
                                        return QByteArray();
                                    });
@@ -126,14 +126,18 @@ TEST(SystemPrintFacility, PrintsToARealCupsQueue)
 {
     const QString queue = qEnvironmentVariable("QUILLMART_CUPS_QUEUE");
     const QString outDir = qEnvironmentVariable("QUILLMART_CUPS_OUTDIR");
-    if (queue.isEmpty() || outDir.isEmpty())
+    if (queue.isEmpty() || outDir.isEmpty()) {
+        // The test command always starts one; only a run by hand may go without.
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "no CUPS server with a cups-pdf queue: the test command should have started one";
         GTEST_SKIP() << "no CUPS server with a cups-pdf queue (the test command starts one)";
+    }
 
     const QString number = QStringLiteral("INV-%1").arg(QDateTime::currentMSecsSinceEpoch());
     const QStringList before = QDir(outDir).entryList(QDir::Files);
     SystemPrintFacility facility(answer(PrintDestination{queue, {}, 1}));
     auto done = facility.layoutPdf(nullptr, QStringLiteral("Invoice_") + number,
-                                   PrintHelper::pageFormat(QStringLiteral("Thermal")),
+                                   ReprintDocument::pageFormat(QStringLiteral("Thermal")),
                                    [&](const PageFormat &) { return receipt(number); });
     ASSERT_TRUE(waitFor(done, 30000));
     ASSERT_NO_THROW(done.waitForFinished());

@@ -16,10 +16,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -240,7 +240,7 @@ TEST_F(ProductsScreenTest, APageClosedWhileItsSaveIsQueuedDropsTheOutcome)
         screen = nullptr;
     }
     ASSERT_TRUE(waitFor(deleted));
-    QTest::qWait(20); // the failed delete comes back to nobody
+    QCoreApplication::processEvents(); // the failed delete comes back to nobody
     EXPECT_TRUE(t.container->read(productsProvider).state().hasData());
 }
 
@@ -426,8 +426,8 @@ TEST_F(ProductsScreenTest, TheListKeepsItsPlaceAfterAnEdit)
         return !t.container->read(productsProvider).state().isLoading()
             && screen->model()->productAt(2000).sellingPrice == 11.0;
     }));
-    QTest::qWait(10);
-    EXPECT_EQ(table->verticalScrollBar()->value(), scroll);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->value() == scroll; }))
+        << table->verticalScrollBar()->value() << " against " << scroll;
     EXPECT_EQ(screen->model()->productAt(table->currentIndex().row()).id, id);
 }
 

@@ -48,8 +48,8 @@ TEST_F(DashboardTest, GreetsByTheHour)
     {
         int hour, minute;
         const char *greeting;
-    } cases[] = {{0, 0, "Good Morning"}, {11, 59, "Good Morning"}, {12, 0, "Good Afternoon"},
-                 {16, 59, "Good Afternoon"}, {17, 0, "Good Evening"}, {23, 59, "Good Evening"}};
+    } cases[] = {{0, 0, "Good Morning"},     {11, 59, "Good Morning"}, {12, 0, "Good Afternoon"},
+                 {16, 59, "Good Afternoon"}, {17, 0, "Good Evening"},  {23, 59, "Good Evening"}};
     for (const auto &c : cases) {
         t.clock.time.setTime(QTime(c.hour, c.minute));
         EXPECT_EQ(page->_getGreeting(), QString::fromLatin1(c.greeting)) << c.hour << ":" << c.minute;

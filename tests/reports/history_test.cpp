@@ -43,12 +43,13 @@ protected:
             {"INV-1700000000004", "RAVI kumar", "N/A", "2024-05-20T18:30:00.000", "Online", 10},
         };
         for (const auto &i : invoices)
-            db.execute(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, "
-                                      "cgst, sgst, total, payment_mode, created_at) VALUES (?, ?, ?, 200.0, 16.2, 16.2, "
-                                      "?, ?, ?)"),
-                       {QString::fromLatin1(i.number), i.name ? SqlValue(QString::fromUtf8(i.name)) : SqlValue(),
-                        i.phone ? SqlValue(QString::fromLatin1(i.phone)) : SqlValue(), i.total,
-                        QString::fromLatin1(i.mode), QString::fromLatin1(i.created)});
+            db.execute(
+                QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, "
+                               "cgst, sgst, total, payment_mode, created_at) VALUES (?, ?, ?, 200.0, 16.2, 16.2, "
+                               "?, ?, ?)"),
+                {QString::fromLatin1(i.number), i.name ? SqlValue(QString::fromUtf8(i.name)) : SqlValue(),
+                 i.phone ? SqlValue(QString::fromLatin1(i.phone)) : SqlValue(), i.total, QString::fromLatin1(i.mode),
+                 QString::fromLatin1(i.created)});
         db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
                                "gst_amount, total) VALUES (2, 1, 2, 100.0, 5.0, 34.2, 224.2), "
                                "(2, 1, 1, 10.0, 0.0, 0.0, 10.0)"));
@@ -80,7 +81,8 @@ protected:
 TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
 {
     QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(numbers(), (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(numbers(),
+              (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}));
     QStringList years;
     for (int i = 0; i < screen->yearBox()->count(); ++i)
         years << screen->yearBox()->itemText(i);

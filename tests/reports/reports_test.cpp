@@ -130,7 +130,8 @@ TEST_F(ReportsTest, TheNotifierLoadsChangesDateAndKeepsFiguresAfterAFailure)
     EXPECT_EQ(notifier.state().dailyStats.real(QStringLiteral("upi_sales")), 50.0);
 
     // A refresh that fails keeps what was there.
-    auto broken = t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("DROP TABLE invoice_items; DROP TABLE invoices")); });
+    auto broken = t.databaseThread->submit(
+        [&] { t.database.database().exec(QStringLiteral("DROP TABLE invoice_items; DROP TABLE invoices")); });
     ASSERT_TRUE(waitFor(broken));
     const InvoiceList::Ptr before = notifier.state().recentInvoices;
     QFuture<void> failed = notifier.refresh();

@@ -57,8 +57,11 @@ protected:
             QStringList names;
             for (const Row &row : t.database.database().query(QStringLiteral("SELECT name FROM products ORDER BY id")))
                 names << row.text(QStringLiteral("name"));
-            const bool foreignKeys =
-                t.database.database().query(QStringLiteral("PRAGMA foreign_keys")).front().integer(QStringLiteral("foreign_keys")) == 1;
+            const bool foreignKeys = t.database.database()
+                                         .query(QStringLiteral("PRAGMA foreign_keys"))
+                                         .front()
+                                         .integer(QStringLiteral("foreign_keys"))
+                == 1;
             return names.join(QLatin1Char(',')) + (foreignKeys ? QString() : QStringLiteral(" (no foreign keys)"));
         });
         EXPECT_TRUE(waitFor(read));
@@ -81,13 +84,15 @@ TEST_F(BackupServiceTest, BackupsAreNamedByKindAndTimeAndHoldTheData)
     t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(9, 30, 15));
     QFuture<QString> manual = service.createBackup();
     ASSERT_TRUE(waitFor(manual));
-    EXPECT_EQ(manual.result(), QDir::toNativeSeparators(QDir(t.paths.documents).filePath(
-                                   QStringLiteral("BillingBackups/backup_20251214_093015.db"))));
+    EXPECT_EQ(manual.result(),
+              QDir::toNativeSeparators(
+                  QDir(t.paths.documents).filePath(QStringLiteral("BillingBackups/backup_20251214_093015.db"))));
     QFuture<QString> automatic = service.createBackup(true);
     ASSERT_TRUE(waitFor(automatic));
     EXPECT_TRUE(automatic.result().endsWith(QStringLiteral("autobackup_20251214_093015.db")));
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("autobackup_20251214_093015.db"),
-                                    QStringLiteral("backup_20251214_093015.db")}));
+    EXPECT_EQ(
+        files(),
+        (QStringList{QStringLiteral("autobackup_20251214_093015.db"), QStringLiteral("backup_20251214_093015.db")}));
 
     // The copy is a whole database with the live rows.
     DatabaseHelper copy(t.root.filePath(QStringLiteral("copy")));
@@ -160,8 +165,9 @@ TEST_F(BackupServiceTest, TheDailyCheckTakesOneBackupADayWhenSwitchedOnAndTheFol
     QFile::remove(QDir(folder()).filePath(QStringLiteral("backup_20251214_101500.db")));
     touch(QStringLiteral("backup_20251213_101500.db"), 1);
     run();
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("autobackup_20251214_080000.db"),
-                                    QStringLiteral("backup_20251213_101500.db")}));
+    EXPECT_EQ(
+        files(),
+        (QStringList{QStringLiteral("autobackup_20251214_080000.db"), QStringLiteral("backup_20251213_101500.db")}));
     run(); // once a day
     EXPECT_EQ(files().size(), 2);
 }

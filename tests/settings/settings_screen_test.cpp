@@ -79,7 +79,8 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     click("save");
     ASSERT_TRUE(messageIs(QStringLiteral("✅ Profile details updated successfully!")));
     EXPECT_EQ(app->overlays()->count(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->profileText(QStringLiteral("address")) == QStringLiteral("No Address Provided"); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->profileText(QStringLiteral("address")) == QStringLiteral("No Address Provided"); }));
     EXPECT_EQ(screen->profileText(QStringLiteral("phone")), QStringLiteral("No Phone Provided"));
     EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: Not Configured"));
     auto stored = t.databaseThread->submit([&] { return ShopDetailsHelper::getDetails(t.database); });
@@ -119,8 +120,9 @@ TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)
 
     QTest::mouseClick(screen->card(QStringLiteral("View Backups")), Qt::LeftButton);
     ASSERT_FALSE(t.launcher.started.isEmpty());
-    EXPECT_EQ(t.launcher.started.back(),
-              (QStringList{QStringLiteral("open-folder"), QDir::toNativeSeparators(screen->backupService().backupFolder())}));
+    EXPECT_EQ(
+        t.launcher.started.back(),
+        (QStringList{QStringLiteral("open-folder"), QDir::toNativeSeparators(screen->backupService().backupFolder())}));
 }
 
 TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
@@ -147,7 +149,8 @@ TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
     t.fileDialog.answers = {QDir::fromNativeSeparators(backup.result())};
     QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
     click("confirm");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->objectName() == QStringLiteral("restoredDialog"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog() && dialog()->objectName() == QStringLiteral("restoredDialog"); }));
     QTest::mouseClick(app->overlays()->topBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(dialog()->objectName(), QStringLiteral("restoredDialog"));
     click("closeApp");

@@ -91,7 +91,8 @@ TEST(BadInput, EveryTypedTextIsStoredAndReadBackAsTyped)
         line.quantity = 1;
         invoice.items = {line};
         const qint64 invoiceId = billing.createInvoice(invoice);
-        const Row row = t.database.database().query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {invoiceId}).front();
+        const Row row =
+            t.database.database().query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {invoiceId}).front();
         EXPECT_EQ(row.textOr(QStringLiteral("customer_name")), text) << shown;
         EXPECT_EQ(row.textOr(QStringLiteral("customer_phone")), text) << shown;
 
@@ -125,8 +126,8 @@ TEST(BadInput, NumbersTypedAsTextReadAsNumbersOrZero)
         double decimal;
         qint64 whole;
     } cases[] = {
-        {"12.5", 12.5, 0},   {" 7 ", 7, 7},        {"abc", 0, 0}, {"NaN", 0, 0},       {"1e999", 0, 0},
-        {"-Infinity", 0, 0}, {"-5", -5, -5},       {"", 0, 0},    {"1e308", 1e308, 0}, {"99999999999999999999", 1e20, 0},
+        {"12.5", 12.5, 0},   {" 7 ", 7, 7},  {"abc", 0, 0}, {"NaN", 0, 0},       {"1e999", 0, 0},
+        {"-Infinity", 0, 0}, {"-5", -5, -5}, {"", 0, 0},    {"1e308", 1e308, 0}, {"99999999999999999999", 1e20, 0},
         {"0x1A", 0, 0},      {"₹120", 0, 0},
     };
     for (const auto &c : cases) {

@@ -58,8 +58,9 @@ TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
     QRandomGenerator random(20261215);
     int kills = 0;
     for (int round = 0; round < 100; ++round) {
-        runAndKill({QStringLiteral("sale"), t.dataDir(), QString::number(round), QString::number(kProducts)}, random,
-                   40000);
+        ASSERT_NO_FATAL_FAILURE(runAndKill(
+            {QStringLiteral("sale"), t.dataDir(), QString::number(round), QString::number(kProducts)}, random, 40000))
+            << "round " << round;
         ++kills;
 
         // Reopen as the program would (a hot journal is rolled back) and check everything.
@@ -67,26 +68,29 @@ TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
         ASSERT_EQ(db.query(QStringLiteral("PRAGMA integrity_check")).front().text(QStringLiteral("integrity_check")),
                   QStringLiteral("ok"))
             << "round " << round;
-        EXPECT_EQ(db.query(QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
-                      .size(),
-                  0u)
+        EXPECT_EQ(
+            db.query(QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
+                .size(),
+            0u)
             << "an invoice without its lines, round " << round;
-        EXPECT_EQ(db.query(QStringLiteral("SELECT id FROM invoice_items WHERE invoice_id NOT IN (SELECT id FROM invoices)"))
-                      .size(),
-                  0u)
+        EXPECT_EQ(
+            db.query(QStringLiteral("SELECT id FROM invoice_items WHERE invoice_id NOT IN (SELECT id FROM invoices)"))
+                .size(),
+            0u)
             << "a line without its invoice, round " << round;
         for (const Row &row : db.query(QStringLiteral(
                  "SELECT p.id, p.stock_quantity, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE product_id = "
                  "p.id), 0) AS sold FROM products p"))) {
             const qint64 id = row.integer(QStringLiteral("id"));
-            EXPECT_EQ(startStock[id] - row.integer(QStringLiteral("stock_quantity")), row.integer(QStringLiteral("sold")))
+            EXPECT_EQ(startStock[id] - row.integer(QStringLiteral("stock_quantity")),
+                      row.integer(QStringLiteral("sold")))
                 << "product " << id << ", round " << round;
         }
         t.database.close();
     }
-    EXPECT_EQ(kills, 100);
     SqlConnection &db = t.database.database();
-    const qint64 sales = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n"));
+    const qint64 sales =
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n"));
     std::printf("%d kills, %lld sales recorded whole\n", kills, static_cast<long long>(sales));
     EXPECT_GT(sales, 0);
 }
@@ -112,12 +116,13 @@ TEST(CrashSafety, BackupsAndRestoresKilledMidwayLeaveNoHalfFile)
     QDir().mkpath(folder);
     QRandomGenerator random(42);
     for (int round = 0; round < 30; ++round) {
-        runAndKill({QStringLiteral("backup"), t.dataDir(), folder}, random, 60000);
+        ASSERT_NO_FATAL_FAILURE(runAndKill({QStringLiteral("backup"), t.dataDir(), folder}, random, 60000));
         for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*backup_*")}, QDir::Files)) {
             EXPECT_EQ(integrity(file.absoluteFilePath()), QStringLiteral("ok")) << file.fileName().toStdString();
             auto db = SqlConnection::open(file.absoluteFilePath());
-            EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM products")).front().integer(QStringLiteral("n")),
-                      2000)
+            EXPECT_EQ(
+                db->query(QStringLiteral("SELECT COUNT(*) AS n FROM products")).front().integer(QStringLiteral("n")),
+                2000)
                 << file.fileName().toStdString();
         }
         EXPECT_EQ(integrity(t.database.path()), QStringLiteral("ok"));
@@ -136,7 +141,7 @@ TEST(CrashSafety, BackupsAndRestoresKilledMidwayLeaveNoHalfFile)
     }
     const QString chosen = QDir(smaller).filePath(DatabaseHelper::kFileName);
     for (int round = 0; round < 30; ++round) {
-        runAndKill({QStringLiteral("restore"), t.dataDir(), folder, chosen}, random, 60000);
+        ASSERT_NO_FATAL_FAILURE(runAndKill({QStringLiteral("restore"), t.dataDir(), folder, chosen}, random, 60000));
         ASSERT_EQ(integrity(t.database.path()), QStringLiteral("ok")) << "round " << round;
         const qint64 count = t.database.database()
                                  .query(QStringLiteral("SELECT COUNT(*) AS n FROM products"))

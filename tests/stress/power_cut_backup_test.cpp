@@ -1,6 +1,6 @@
 #include "core/database/database_helper.h"
-#include "core/platform/clock.h"
 #include "core/database/sql_connection.h"
+#include "core/platform/clock.h"
 #include "features/billing/data/billing_repository.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/data/products_repository.h"
@@ -76,7 +76,8 @@ std::optional<QStringList> invoicesIn(const QString &path)
             && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);
         sqlite3_stmt *list = nullptr;
-        if (sound && sqlite3_prepare_v2(db, "SELECT invoice_number FROM invoices ORDER BY id", -1, &list, nullptr)
+        if (sound
+            && sqlite3_prepare_v2(db, "SELECT invoice_number FROM invoices ORDER BY id", -1, &list, nullptr)
                 == SQLITE_OK) {
             numbers.emplace();
             while (sqlite3_step(list) == SQLITE_ROW)
@@ -132,8 +133,8 @@ TEST(PowerCut, BackupsAndRestoresAreWholeOrAbsent)
                     outcome.restored = result.restored();
                     outcome.reported = result.safetyCopy;
                 } else {
-                    outcome.reported = QDir::fromNativeSeparators(
-                        BackupService::writeBackup(database, backups, stamp, false));
+                    outcome.reported =
+                        QDir::fromNativeSeparators(BackupService::writeBackup(database, backups, stamp, false));
                 }
             } catch (...) {
                 // the power is off

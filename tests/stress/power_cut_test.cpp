@@ -91,7 +91,8 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
         bool sound = db.query(QStringLiteral("PRAGMA integrity_check")).front().text(QStringLiteral("integrity_check"))
             == QStringLiteral("ok");
         sound = sound
-            && db.query(QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
+            && db.query(
+                     QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
                    .empty();
         for (const Row &row : db.query(QStringLiteral(
                  "SELECT p.stock_quantity AS stock, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE "

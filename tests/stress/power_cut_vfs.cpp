@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -254,8 +254,25 @@ int pcDeviceCharacteristics(sqlite3_file *f)
 }
 
 const sqlite3_io_methods kMethods = {
-    1, pcClose, pcRead, pcWrite, pcTruncate, pcSync, pcFileSize, pcLock, pcUnlock, pcCheckReservedLock,
-    pcFileControl, pcSectorSize, pcDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    1,
+    pcClose,
+    pcRead,
+    pcWrite,
+    pcTruncate,
+    pcSync,
+    pcFileSize,
+    pcLock,
+    pcUnlock,
+    pcCheckReservedLock,
+    pcFileControl,
+    pcSectorSize,
+    pcDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 int pcOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)

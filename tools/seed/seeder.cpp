@@ -14,11 +14,11 @@
 
 namespace {
 
-const char *const kWords[] = {"Toned", "Milk",  "Rice",   "Basmati", "Soap",   "Atta",   "Dal",   "Ghee",
-                              "Tea",   "Oil",   "Sugar",  "Salt",    "Biscuit", "Namkeen", "Paneer", "Curd",
-                              "Bread", "Jaggery", "Poha", "Besan"};
-const char *const kNames[] = {"Ramesh Kumar", "Sita Devi", "Anil Sharma", "Priya Singh", "राजेश गुप्ता",
-                              "Mohammed Irfan", "Kavita Joshi", "Suresh Patel", "Deepa Nair", "अमित वर्मा"};
+const char *const kWords[] = {"Toned",  "Milk", "Rice",  "Basmati", "Soap", "Atta",    "Dal",
+                              "Ghee",   "Tea",  "Oil",   "Sugar",   "Salt", "Biscuit", "Namkeen",
+                              "Paneer", "Curd", "Bread", "Jaggery", "Poha", "Besan"};
+const char *const kNames[] = {"Ramesh Kumar",   "Sita Devi",    "Anil Sharma",  "Priya Singh", "राजेश गुप्ता",
+                              "Mohammed Irfan", "Kavita Joshi", "Suresh Patel", "Deepa Nair",  "अमित वर्मा"};
 
 } // namespace
 
@@ -72,23 +72,23 @@ void seedDatabase(DatabaseHelper &database, const SeedOptions &options)
             }
             const bool named = pick(3) == 0;
             SqlValue name = named ? SqlValue(QString::fromUtf8(kNames[pick(10)])) : SqlValue(QString());
-            SqlValue phone =
-                named && pick(2) == 0 ? SqlValue(QStringLiteral("98%1").arg(pick(100000000), 8, 10, QLatin1Char('0')))
-                                      : SqlValue(QString());
+            SqlValue phone = named && pick(2) == 0
+                ? SqlValue(QStringLiteral("98%1").arg(pick(100000000), 8, 10, QLatin1Char('0')))
+                : SqlValue(QString());
             SqlQuery invoice = db.prepare(
                 QStringLiteral("INSERT INTO invoices (invoice_number, customer_id, customer_name, customer_phone, "
                                "subtotal, cgst, sgst, total, payment_mode, created_at) "
                                "VALUES (?, NULL, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {QStringLiteral("INV-%1").arg(at.toMSecsSinceEpoch()), name, phone, subtotal, tax / 2, tax / 2,
-                 total, pick(5) < 3 ? QStringLiteral("Cash") : QStringLiteral("UPI"), DateTimeText::format(at)});
+                {QStringLiteral("INV-%1").arg(at.toMSecsSinceEpoch()), name, phone, subtotal, tax / 2, tax / 2, total,
+                 pick(5) < 3 ? QStringLiteral("Cash") : QStringLiteral("UPI"), DateTimeText::format(at)});
             invoice->step();
             const qint64 invoiceId = db.lastInsertId();
             for (const InvoiceItem &item : lines) {
-                SqlQuery line = db.prepare(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, "
-                                                          "quantity, price, discount, gst_amount, total) "
-                                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                           {invoiceId, item.productId, item.quantity, item.price, item.discount,
-                                            item.gstAmount, item.total});
+                SqlQuery line = db.prepare(
+                    QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, "
+                                   "quantity, price, discount, gst_amount, total) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {invoiceId, item.productId, item.quantity, item.price, item.discount, item.gstAmount, item.total});
                 line->step();
             }
         }

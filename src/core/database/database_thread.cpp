@@ -21,7 +21,8 @@ void DatabaseThread::stop()
     if (_stopped.exchange(true))
         return;
     // Queued behind every pending job, so a sale being written is finished first.
-    QMetaObject::invokeMethod(_worker.get(), [this] { _thread.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker.get(), [this] { _thread.quit(); }, Qt::QueuedConnection);
     _thread.wait();
 }
 

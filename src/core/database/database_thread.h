@@ -37,7 +37,12 @@ public:
     // Runs every job already submitted, then ends the thread. Later jobs fail at once
     // with DatabaseStoppedError.
     void stop();
-    bool isStopped() const { return _stopped; }
+
+    // Ends once every job submitted before it has run.
+    QFuture<void> whenIdle()
+    {
+        return submit([] {});
+    }
 
     template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job>>
     {
@@ -64,9 +69,6 @@ public:
         });
         return future;
     }
-
-    // The thread jobs run on, for checks in tests.
-    QThread *workerThread() { return &_thread; }
 
 private:
     void post(std::function<void()> task);

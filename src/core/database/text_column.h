@@ -21,11 +21,6 @@ public:
         _ends.reserve(count);
         _bytes.reserve(bytes);
     }
-    void shrinkToFit()
-    {
-        _bytes.shrink_to_fit();
-        _ends.shrink_to_fit();
-    }
 
     qsizetype size() const { return qsizetype(_ends.size()); }
     bool isNull(qsizetype i) const { return _ends[size_t(i)] & kNull; }

@@ -9,6 +9,4 @@ struct PageFormat
     double width = 0;
     double height = 0;
     double margin = 0;
-
-    bool isLandscape() const { return width > height; }
 };

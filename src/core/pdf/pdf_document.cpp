@@ -49,7 +49,8 @@ public:
             _ownConfig = true;
         }
         const QByteArray file = QFile::encodeName(path);
-        if (!FcConfigAppFontAddFile(pango_fc_font_map_get_config(fcMap), reinterpret_cast<const FcChar8 *>(file.constData())))
+        if (!FcConfigAppFontAddFile(pango_fc_font_map_get_config(fcMap),
+                                    reinterpret_cast<const FcChar8 *>(file.constData())))
             return false;
         pango_fc_font_map_config_changed(fcMap);
         _files.insert(path);
@@ -88,9 +89,10 @@ PangoFontDescription *describeFile(const QString &path)
         description = pango_font_description_new();
         pango_font_description_set_family(description, reinterpret_cast<const char *>(family));
         pango_font_description_set_weight(description, PangoWeight(FcWeightToOpenType(weight)));
-        pango_font_description_set_style(description, slant == FC_SLANT_ITALIC    ? PANGO_STYLE_ITALIC
-                                                          : slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
-                                                                                      : PANGO_STYLE_NORMAL);
+        pango_font_description_set_style(description,
+                                         slant == FC_SLANT_ITALIC        ? PANGO_STYLE_ITALIC
+                                             : slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
+                                                                         : PANGO_STYLE_NORMAL);
     }
     FcPatternDestroy(pattern);
     return description;

@@ -16,7 +16,7 @@ class PdfFont
 public:
     struct Metrics
     {
-        double ascent = 0;  // per point of size, above the baseline
+        double ascent = 0; // per point of size, above the baseline
         double descent = 0; // per point of size, negative, below the baseline
     };
 

@@ -51,7 +51,8 @@ std::vector<double> PdfTableBlock::columnWidths(double width) const
         for (size_t c = 0; c < columns; ++c) {
             if (pinned[c])
                 continue;
-            widths[c] = weights > 0 ? std::max(0.0, free) * _weights[c] / weights : std::max(0.0, free) / double(columns);
+            widths[c] =
+                weights > 0 ? std::max(0.0, free) * _weights[c] / weights : std::max(0.0, free) / double(columns);
             if (c > 0 && widths[c] < _style.minimums[c]) {
                 widths[c] = _style.minimums[c];
                 pinned[c] = true;

@@ -11,7 +11,6 @@
 
 class QWidget;
 
-
 // Hands PDF documents to the system's print dialog.
 class PrintFacility
 {

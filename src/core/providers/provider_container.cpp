@@ -58,7 +58,7 @@ void ProviderContainer::invalidateKeys(const std::vector<const void *> &keys)
 
 QFuture<void> ProviderContainer::rebuildDataHolders()
 {
-    return deliver(_databaseThread.submit([] {}), this, [this] {
+    return deliver(_databaseThread.whenIdle(), this, [this] {
         std::vector<const void *> keys;
         for (const Entry &entry : _entries) {
             if (entry.holdsData)

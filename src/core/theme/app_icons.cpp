@@ -278,8 +278,8 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
     case AppIcon::Inbox:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16),
-                                  QPointF(16, 13), QPointF(21, 13)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(3, 13), QPointF(8, 13), QPointF(9.5, 16), QPointF(14.5, 16), QPointF(16, 13), QPointF(21, 13)}));
         break;
     case AppIcon::ArrowForward:
         p.setBrush(Qt::NoBrush);

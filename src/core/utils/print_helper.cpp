@@ -1,24 +1,15 @@
 #include "core/utils/print_helper.h"
 
-#include "core/errors/app_error.h"
-#include "core/platform/clock.h"
-#include "core/platform/platform.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
-#include "services/reprint_document.h"
 
 #include <QAbstractButton>
-#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
-
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -56,7 +47,8 @@ protected:
             return;
         case Qt::Key_Up:
         case Qt::Key_Down: {
-            const QList<PrintOption *> options = parentWidget()->findChildren<PrintOption *>(Qt::FindDirectChildrenOnly);
+            const QList<PrintOption *> options =
+                parentWidget()->findChildren<PrintOption *>(Qt::FindDirectChildrenOnly);
             const qsizetype at = options.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
             if (at >= 0 && at < options.size())
                 options[at]->setFocus(Qt::TabFocusReason);
@@ -69,44 +61,6 @@ protected:
 };
 
 } // namespace
-
-PageFormat PrintHelper::pageFormat(const QString &layoutKey)
-{
-    return ReprintDocument::pageFormat(layoutKey);
-}
-
-PdfBlockPtr PrintHelper::_buildPdfTotalRow(const QString &label, const QString &value, bool isThermal,
-                                           const PdfFont &font)
-{
-    return ReprintDocument::totalRow(label, value, isThermal, font);
-}
-
-QByteArray PrintHelper::buildDocument(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
-                                      const ShopDetails &shop, const QDateTime &now)
-{
-    return ReprintDocument::build(layoutKey, invoice, items, shop, now);
-}
-
-QFuture<void> PrintHelper::_executePrint(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
-                                         const ShopDetails &shop, PrintFacility &facility, const Clock &clock,
-                                         QWidget *parent)
-{
-    const QDateTime now = clock.now();
-    // Laid out the first time the dialog asks; later asks get the same document again.
-    auto cached = std::make_shared<std::optional<QByteArray>>();
-    const PrintFacility::BuildDocument build = [=](const PageFormat &) {
-        if (!*cached)
-            *cached = buildDocument(layoutKey, invoice, items, shop, now);
-        return **cached;
-    };
-    const QString jobName = QStringLiteral("Invoice_") + invoice.textOr(QStringLiteral("invoice_number"));
-    return facility.layoutPdf(parent, jobName, pageFormat(layoutKey), build)
-        .then([](bool) {})
-        .onFailed([jobName] {
-            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
-                    + describeCurrentException();
-        });
-}
 
 QWidget *PrintHelper::_buildPrintOption(AppIcon icon, const QColor &color, std::function<void()> onTap,
                                         const QString &description, const QString &title)
@@ -143,8 +97,7 @@ QWidget *PrintHelper::_buildPrintOption(AppIcon icon, const QColor &color, std::
     return option;
 }
 
-void PrintHelper::showPrintOptions(QWidget *from, const Row &invoice, const std::vector<Row> &items,
-                                   const ShopDetails &shop, const Platform &platform)
+void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QString &layoutKey)> onChosen)
 {
     OverlayHost *host = OverlayHost::of(from);
     if (!host)
@@ -182,9 +135,6 @@ void PrintHelper::showPrintOptions(QWidget *from, const Row &invoice, const std:
         {"Multi-part Invoice (A5)", "Best for dot-matrix printers and carbonless (NCR) paper.", AppIcon::Copies,
          QColor(0x38, 0x8E, 0x3C), "A5"},
     };
-    PrintFacility *facility = platform.printFacility;
-    const Clock *clock = platform.clock;
-    QPointer<QWidget> parent = from->window();
     for (size_t i = 0; i < std::size(choices); ++i) {
         if (i > 0) {
             auto *line = new QFrame(sheet);
@@ -193,9 +143,9 @@ void PrintHelper::showPrintOptions(QWidget *from, const Row &invoice, const std:
             layout->addWidget(line);
         }
         const QString key = QString::fromLatin1(choices[i].key);
-        const auto onTap = [host, sheet, key, invoice, items, shop, facility, clock, parent] {
+        const auto onTap = [host, sheet, key, onChosen] {
             host->dismiss(sheet);
-            _executePrint(key, invoice, items, shop, *facility, *clock, parent);
+            onChosen(key);
         };
         layout->addWidget(_buildPrintOption(choices[i].icon, choices[i].color, onTap,
                                             QString::fromLatin1(choices[i].description),

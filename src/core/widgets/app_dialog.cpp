@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

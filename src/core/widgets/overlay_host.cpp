@@ -224,10 +224,13 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
         }
         // Nothing behind the backdrop takes the keyboard while an overlay is open.
         if (event->type() == QEvent::FocusIn && inArea && !inPanel && widget != _layers.back().backdrop) {
-            QMetaObject::invokeMethod(panel, [panel = QPointer<QWidget>(panel)] {
-                if (panel)
-                    cycleFocus(panel, true);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                panel,
+                [panel = QPointer<QWidget>(panel)] {
+                    if (panel)
+                        cycleFocus(panel, true);
+                },
+                Qt::QueuedConnection);
         }
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && inArea && !inPanel
             && widget != _layers.back().backdrop)

@@ -1,16 +1,15 @@
 #include "features/home/dashboard_page.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
-#include "core/utils/shop_details_helper.h"
 #include "core/widgets/date_picker.h"
 #include "features/reports/presentation/reports_provider.h"
+#include "services/data_service.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -83,7 +82,7 @@ private:
 DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , _container(container)
-    , _backup(container.databaseThread(), container.database(), container.platform(), this)
+    , _backup(container, this)
 {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -118,9 +117,7 @@ QString DashboardPage::_getGreeting() const
 
 void DashboardPage::_loadProfileData()
 {
-    auto read = _container.databaseThread().submit(
-        [database = &_container.database()] { return ShopDetailsHelper::getDetails(*database); });
-    deliver(read, this, [this](const QFuture<ShopDetails> &done) {
+    deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
         try {
             const ShopDetails shop = done.result();
             _ownerName = shop.ownerName;
@@ -228,13 +225,14 @@ void DashboardPage::render()
     layout->setSpacing(20);
 
     // 1. The date selector.
-    auto *selector = new QPushButton(AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18),
-                                     english().toString(state.selectedDate, QStringLiteral("dddd, dd MMMM yyyy")) + QStringLiteral("  ▾"),
-                                     _content);
+    auto *selector = new QPushButton(
+        AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18),
+        english().toString(state.selectedDate, QStringLiteral("dddd, dd MMMM yyyy")) + QStringLiteral("  ▾"), _content);
     selector->setObjectName(QStringLiteral("dateSelector"));
     selector->setProperty("flat", true);
     selector->setToolTip(tr("Choose the day the figures are about"));
-    selector->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A1C1E; border: 1px solid #E0E0E0; border-radius: 10px; padding: 6px 12px; }"));
+    selector->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A1C1E; border: 1px solid "
+                                           "#E0E0E0; border-radius: 10px; padding: 6px 12px; }"));
     connect(selector, &QPushButton::clicked, this, [this] { _selectDate(); });
     layout->addWidget(selector, 0, Qt::AlignLeft);
 
@@ -242,17 +240,19 @@ void DashboardPage::render()
     auto *header = new QHBoxLayout;
     auto *greeting = new QVBoxLayout;
     greeting->setSpacing(4);
-    const QString greetingText =
-        _getGreeting() + (_ownerName.isEmpty() ? QStringLiteral("!") : QStringLiteral(", ") + _ownerName + QStringLiteral("!"));
-    greeting->addWidget(label(greetingText, 21, QFont::Black, AppTheme::onSurface, _content, QStringLiteral("greeting")));
+    const QString greetingText = _getGreeting()
+        + (_ownerName.isEmpty() ? QStringLiteral("!") : QStringLiteral(", ") + _ownerName + QStringLiteral("!"));
+    greeting->addWidget(
+        label(greetingText, 21, QFont::Black, AppTheme::onSurface, _content, QStringLiteral("greeting")));
     if (!_shopName.isEmpty()) {
         auto *shopLine = new QHBoxLayout;
         shopLine->setSpacing(6);
         auto *icon = new QLabel(_content);
         icon->setPixmap(AppIcons::pixmap(AppIcon::Storefront, AppTheme::grey, 18));
         shopLine->addWidget(icon);
-        shopLine->addWidget(label(_shopName + (_shopAddress.isEmpty() ? QString() : QStringLiteral(" • ") + _shopAddress),
-                                  10, QFont::Normal, AppTheme::grey, _content, QStringLiteral("shopLine")));
+        shopLine->addWidget(
+            label(_shopName + (_shopAddress.isEmpty() ? QString() : QStringLiteral(" • ") + _shopAddress), 10,
+                  QFont::Normal, AppTheme::grey, _content, QStringLiteral("shopLine")));
         shopLine->addStretch(1);
         greeting->addLayout(shopLine);
     }
@@ -279,7 +279,8 @@ void DashboardPage::render()
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
-                                    QStringLiteral("₹ ") + NumberFormat::fixed2(revenue), QStringLiteral("revenue"), true));
+                                    QStringLiteral("₹ ") + NumberFormat::fixed2(revenue), QStringLiteral("revenue"),
+                                    true));
     cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"),
                                     QStringLiteral("₹ ") + NumberFormat::fixed2(upi), QStringLiteral("upi")));
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Receipt, go(2), isToday ? tr("Invoices Today") : tr("Invoices"),
@@ -293,7 +294,8 @@ void DashboardPage::render()
     panels->setSpacing(16);
     auto *transactions = new QFrame(_content);
     transactions->setObjectName(QStringLiteral("transactionsPanel"));
-    transactions->setStyleSheet(QStringLiteral("QFrame#transactionsPanel { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }"));
+    transactions->setStyleSheet(QStringLiteral(
+        "QFrame#transactionsPanel { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }"));
     auto *tLayout = new QVBoxLayout(transactions);
     tLayout->setContentsMargins(20, 16, 20, 16);
     auto *tHeader = new QHBoxLayout;
@@ -337,11 +339,14 @@ void DashboardPage::render()
         auto *texts = new QVBoxLayout;
         auto *titleLine = new QHBoxLayout;
         const QString name = list.customerName(i);
-        titleLine->addWidget(label(name.isEmpty() ? tr("Walk-in Customer") : name, 10, QFont::Bold, AppTheme::onSurface, row));
+        titleLine->addWidget(
+            label(name.isEmpty() ? tr("Walk-in Customer") : name, 10, QFont::Bold, AppTheme::onSurface, row));
         const bool cash = list.paymentMode(i) == QStringLiteral("Cash");
-        QLabel *chip = label(list.paymentMode(i), 8, QFont::Bold, cash ? QColor(0x2E, 0x7D, 0x32) : QColor(0x7B, 0x1F, 0xA2), row);
-        chip->setStyleSheet(chip->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
-                                                     .arg(cash ? QStringLiteral("#E8F5E9") : QStringLiteral("#F3E5F5")));
+        QLabel *chip =
+            label(list.paymentMode(i), 8, QFont::Bold, cash ? QColor(0x2E, 0x7D, 0x32) : QColor(0x7B, 0x1F, 0xA2), row);
+        chip->setStyleSheet(chip->styleSheet()
+                            + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
+                                  .arg(cash ? QStringLiteral("#E8F5E9") : QStringLiteral("#F3E5F5")));
         chip->setObjectName(cash ? QStringLiteral("chipCash") : QStringLiteral("chipOther"));
         titleLine->addWidget(chip);
         titleLine->addStretch(1);
@@ -371,8 +376,9 @@ void DashboardPage::render()
 
     auto *tips = new QFrame(_content);
     tips->setObjectName(QStringLiteral("tipsPanel"));
-    tips->setStyleSheet(QStringLiteral("QFrame#tipsPanel { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
-                                       "x2:1, y2:1, stop:0 #1565C0, stop:1 #1E88E5); }"));
+    tips->setStyleSheet(
+        QStringLiteral("QFrame#tipsPanel { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 #1565C0, stop:1 #1E88E5); }"));
     auto *tipsLayout = new QVBoxLayout(tips);
     tipsLayout->setContentsMargins(20, 16, 20, 16);
     auto *tipsHeader = new QHBoxLayout;

@@ -7,8 +7,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
 #include "features/billing/presentation/billing_screen.h"
-#include "features/home/dashboard_page.h"
 #include "features/billing/presentation/invoice_history_screen.h"
+#include "features/home/dashboard_page.h"
 #include "features/products/presentation/products_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/settings/settings_screen.h"
@@ -102,7 +102,6 @@ private:
     AppIcon _icon;
 };
 
-
 } // namespace
 
 HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
@@ -141,8 +140,8 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
         connect(destination, &QAbstractButton::clicked, this,
                 [this, i] { _container.read(navigationProvider).setIndex(i); });
         const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
-        destination->setToolTip(QStringLiteral("%1 (%2)").arg(destination->text(),
-                                                              keys.toString(QKeySequence::NativeText)));
+        destination->setToolTip(
+            QStringLiteral("%1 (%2)").arg(destination->text(), keys.toString(QKeySequence::NativeText)));
         destination->setAccessibleName(destination->text());
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, i] {

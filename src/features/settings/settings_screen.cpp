@@ -1,16 +1,15 @@
 #include "features/settings/settings_screen.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
 #include "core/platform/process_launcher.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/shop_details_helper.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggle_switch.h"
+#include "services/data_service.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -36,8 +35,8 @@ QFrame *whiteCard(QWidget *parent, const QString &name)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }")
-                             .arg(name));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }").arg(name));
     return frame;
 }
 
@@ -71,8 +70,7 @@ protected:
 SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , _container(container)
-    , _backup(container.databaseThread(), container.database(), container.platform(), this,
-              [&container] { return container.window(); })
+    , _backup(container, this, [&container] { return container.window(); })
     , _pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("page"));
@@ -119,12 +117,15 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     auto *cards = new QHBoxLayout(_cards);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(16);
-    cards->addWidget(_buildSettingsCard(AppTheme::seed, AppIcon::Backup, [this] { _handleBackup(); },
-                                        tr("Securely save your data locally"), tr("Manual Backup")));
-    cards->addWidget(_buildSettingsCard(kWarning, AppIcon::Restore, [this] { _handleRestore(); },
-                                        tr("Import a previous backup file"), tr("Restore Data")));
-    cards->addWidget(_buildSettingsCard(kBlueGrey, AppIcon::Folder, [this] { _openBackupFolder(); },
-                                        tr("Open the local backup folder"), tr("View Backups")));
+    cards->addWidget(_buildSettingsCard(
+        AppTheme::seed, AppIcon::Backup, [this] { _handleBackup(); }, tr("Securely save your data locally"),
+        tr("Manual Backup")));
+    cards->addWidget(_buildSettingsCard(
+        kWarning, AppIcon::Restore, [this] { _handleRestore(); }, tr("Import a previous backup file"),
+        tr("Restore Data")));
+    cards->addWidget(_buildSettingsCard(
+        kBlueGrey, AppIcon::Folder, [this] { _openBackupFolder(); }, tr("Open the local backup folder"),
+        tr("View Backups")));
     layout->addWidget(_cards);
     layout->addStretch(1);
     auto *footer = label(QStringLiteral("Quillmart v1.0.0"), 9, QFont::Normal, AppTheme::grey, content);
@@ -153,9 +154,7 @@ QString SettingsScreen::profileText(const QString &role) const
 
 void SettingsScreen::_refreshShopDetails()
 {
-    auto read = _container.databaseThread().submit(
-        [database = &_container.database()] { return ShopDetailsHelper::getDetails(*database); });
-    deliver(read, this, [this](const QFuture<ShopDetails> &done) {
+    deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
         try {
             _details = done.result();
         } catch (...) {
@@ -360,8 +359,9 @@ void SettingsScreen::_handleRestore()
     auto *dialog = new AppDialog(460);
     dialog->setObjectName(QStringLiteral("restoreDialog"));
     dialog->setHeader(AppIcon::Restore, kWarning, tr("Restore Database?"));
-    QLabel *text = label(tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
-                         10, QFont::Normal, AppTheme::danger, dialog);
+    QLabel *text =
+        label(tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
+              10, QFont::Normal, AppTheme::danger, dialog);
     text->setWordWrap(true);
     dialog->body()->addWidget(text);
     QPushButton *cancel = dialog->addButton(tr("Cancel"));
@@ -442,9 +442,7 @@ void SettingsScreen::_showEditShopProfile()
         return;
     if (!_details) {
         // Not loaded yet: read the stored profile first, then open.
-        auto read = _container.databaseThread().submit(
-            [database = &_container.database()] { return ShopDetailsHelper::getDetails(*database); });
-        deliver(read, this, [this](const ShopDetails &details) {
+        deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const ShopDetails &details) {
             _details = details;
             renderProfile();
             _pages->setCurrentIndex(1);
@@ -479,26 +477,23 @@ void SettingsScreen::_showEditShopProfile()
     const QPointer<AppDialog> open(dialog);
     connect(save, &QPushButton::clicked, this, [=, this] {
         save->setEnabled(false);
-        auto saved = _container.databaseThread().submit(
-            [database = &_container.database(), values = QStringList{name->text(), owner->text(), address->text(),
-                                                                     phone->text(), gstin->text()}] {
-                ShopDetailsHelper::saveDetails(*database, values[0], values[1], values[2], values[3], values[4]);
-            });
-        deliver(saved, this, [=, this](const QFuture<void> &done) {
-            try {
-                QFuture<void>(done).waitForFinished();
-            } catch (...) {
-                // The dialog stays open with what was typed; the page keeps the old values.
-                qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
-                if (open)
-                    save->setEnabled(true);
-                return;
-            }
-            if (open)
-                open->dismiss();
-            _refreshShopDetails();
-            message(tr("✅ Profile details updated successfully!"), AppTheme::success);
-        });
+        const ShopDetails typed{name->text(), owner->text(), address->text(), phone->text(), gstin->text()};
+        deliver(_container.read(dataServiceProvider).saveShopDetails(typed), this,
+                [=, this](const QFuture<void> &done) {
+                    try {
+                        QFuture<void>(done).waitForFinished();
+                    } catch (...) {
+                        // The dialog stays open with what was typed; the page keeps the old values.
+                        qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
+                        if (open)
+                            save->setEnabled(true);
+                        return;
+                    }
+                    if (open)
+                        open->dismiss();
+                    _refreshShopDetails();
+                    message(tr("✅ Profile details updated successfully!"), AppTheme::success);
+                });
     });
     host->showDialog(dialog, true);
     name->setFocus();

@@ -84,7 +84,8 @@ QSize BillingProductDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return QSize(option.rect.width(), kListRowHeight + kListGap);
 }
 
-void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ProductsTableModel *>(index.model());
     if (!model)

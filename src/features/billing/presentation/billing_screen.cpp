@@ -811,7 +811,8 @@ void BillingScreen::_handleCheckout()
     }
     deliver(cart.checkout(), this, [this](const QFuture<CheckoutResult> &done) {
         const auto show = [messenger = Messenger::of(this)](const QString &text, const QColor &colour, int ms,
-                                      Messenger::Placement placement = Messenger::Placement::Floating) {
+                                                            Messenger::Placement placement =
+                                                                Messenger::Placement::Floating) {
             if (messenger)
                 messenger->showMessage(text, colour, ms, placement);
         };

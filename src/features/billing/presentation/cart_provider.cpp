@@ -1,22 +1,13 @@
 #include "features/billing/presentation/cart_provider.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
-#include "core/errors/app_error.h"
-#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
-#include "features/billing/data/billing_repository.h"
 #include "features/products/presentation/products_provider.h"
 
-#include <QDebug>
-#include <QDir>
-
-CartNotifier::CartNotifier(ProviderContainer &container, std::shared_ptr<BillingRepository> repository,
-                           PrintingService printingService)
+CartNotifier::CartNotifier(ProviderContainer &container, CheckoutService checkoutService)
     : _container(container)
-    , _repository(std::move(repository))
-    , _printingService(std::move(printingService))
+    , _checkout(std::move(checkoutService))
 {
 }
 
@@ -103,60 +94,13 @@ void CartNotifier::clearCart()
 
 QFuture<CheckoutResult> CartNotifier::checkout()
 {
-    if (_state.items.isEmpty())
-        return QtFuture::makeReadyFuture(CheckoutResult{});
-
-    const Clock &clock = *_container.platform().clock;
-    Invoice invoice;
-    const qint64 numberMicros = clock.nowMicros();
-    // Whole milliseconds, rounded down, whatever the sign.
-    const qint64 millis = numberMicros >= 0 ? numberMicros / 1000 : -((-numberMicros + 999) / 1000);
-    invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(millis);
-    invoice.customerName = _state.customerName.isNull() ? QString(QLatin1String("")) : _state.customerName;
-    invoice.customerPhone = _state.customerPhone.isNull() ? QString(QLatin1String("")) : _state.customerPhone;
-    invoice.subtotal = _state.subtotal();
-    invoice.cgst = _state.totalGST() / 2;
-    invoice.sgst = _state.totalGST() / 2;
-    invoice.total = _state.grandTotal();
-    invoice.paymentMode = _state.paymentMode;
-    const qint64 createdMicros = clock.nowMicros();
-    const qint64 createdMillis = createdMicros >= 0 ? createdMicros / 1000 : -((-createdMicros + 999) / 1000);
-    invoice.createdAt = QDateTime::fromMSecsSinceEpoch(createdMillis);
-    invoice.createdAtMicros = int(createdMicros - createdMillis * 1000);
-    invoice.items = _state.items;
-
-    const auto failed = [number = invoice.invoiceNumber](CheckoutResult::Status status) {
-        const QString error = describeCurrentException();
-        qWarning().noquote() << QStringLiteral("Checkout Error: ") + error;
-        return CheckoutResult{status, number, error};
-    };
-
-    auto recorded = _container.databaseThread().submit(
-        [repository = _repository, invoice] { return repository->createInvoice(invoice); });
-    return deliver(recorded, this,
-                   [this, invoice, failed](const QFuture<qint64> &done) -> QFuture<CheckoutResult> {
-                       try {
-                           done.result();
-                       } catch (...) {
-                           return QtFuture::makeReadyFuture(failed(CheckoutResult::Status::NotRecorded));
-                       }
-                       // The sale is in the database from here on, whatever the printer does:
-                       // the cart empties either way, so it can never be recorded twice.
-                       return deliver(_printingService.printInvoice(invoice), this,
-                                      [this, invoice, failed](const QFuture<void> &printed) {
-                                          CheckoutResult result{CheckoutResult::Status::Printed,
-                                                                invoice.invoiceNumber, {}};
-                                          try {
-                                              QFuture<void>(printed).waitForFinished();
-                                          } catch (...) {
-                                              result = failed(CheckoutResult::Status::RecordedNotPrinted);
-                                          }
-                                          _container.invalidate(productsProvider);
-                                          clearCart();
-                                          return result;
-                                      });
-                   })
-        .unwrap();
+    return deliver(_checkout.checkout(_state, this), this, [this](const CheckoutResult &result) {
+        if (result.recorded()) {
+            _container.invalidate(productsProvider);
+            clearCart();
+        }
+        return result;
+    });
 }
 
 void CartNotifier::setState(CartState state)
@@ -166,13 +110,9 @@ void CartNotifier::setState(CartState state)
 }
 
 const Provider<CartNotifier> cartProvider{"cartProvider", [](ProviderContainer &container) {
-                                              PrintingService printing(
-                                                  container.databaseThread(), container.database(),
-                                                  *container.platform().printFacility,
-                                                  QDir(container.platform().paths->assetsDir())
-                                                      .filePath(QStringLiteral("fonts")),
-                                                  [&container] { return container.window(); });
                                               return std::make_unique<CartNotifier>(
-                                                  container, std::make_shared<BillingRepository>(container.database()),
-                                                  std::move(printing));
+                                                  container,
+                                                  CheckoutService(container.read(dataServiceProvider),
+                                                                  container.read(printingServiceProvider),
+                                                                  *container.platform().clock));
                                           }};

@@ -3,29 +3,14 @@
 #include "core/providers/provider.h"
 #include "features/billing/presentation/cart_state.h"
 #include "features/products/domain/product_model.h"
-#include "services/printing_service.h"
+#include "services/checkout_service.h"
 
 #include <QFuture>
 #include <QObject>
 
 #include <memory>
 
-class BillingRepository;
 class ProviderContainer;
-
-// How a checkout ended. Only Printed is the plain success; RecordedNotPrinted is a sale that
-// is safely in the database (the cart was emptied) whose print failed.
-struct CheckoutResult
-{
-    enum class Status { Printed, RecordedNotPrinted, NotRecorded };
-
-    Status status = Status::NotRecorded;
-    QString invoiceNumber; // set once the invoice was built
-    QString error; // the failure's text; empty for an empty cart
-
-    bool succeeded() const { return status == Status::Printed; }
-    bool recorded() const { return status != Status::NotRecorded; }
-};
 
 // The cart at the counter, its line pricing and its checkout. Lives on the UI thread.
 class CartNotifier final : public QObject
@@ -34,8 +19,7 @@ class CartNotifier final : public QObject
     Q_DISABLE_COPY_MOVE(CartNotifier)
 
 public:
-    CartNotifier(ProviderContainer &container, std::shared_ptr<BillingRepository> repository,
-                 PrintingService printingService);
+    CartNotifier(ProviderContainer &container, CheckoutService checkoutService);
 
     const CartState &state() const { return _state; }
 
@@ -49,8 +33,8 @@ public:
     void updatePaymentMode(const QString &mode);
     void clearCart();
 
-    // Records the sale, prints it, reloads the catalogue and empties the cart. Never fails:
-    // the result tells what happened.
+    // Records the sale and prints it; once it is recorded, reloads the catalogue and empties
+    // the cart, so it can never be recorded twice. Never fails: the result tells what happened.
     QFuture<CheckoutResult> checkout();
 
     // Prices one line, in double precision and without rounding.
@@ -63,8 +47,7 @@ private:
     void setState(CartState state);
 
     ProviderContainer &_container;
-    std::shared_ptr<BillingRepository> _repository;
-    PrintingService _printingService;
+    CheckoutService _checkout;
     CartState _state;
 };
 

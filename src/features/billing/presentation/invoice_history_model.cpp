@@ -145,7 +145,8 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
         return name.isNull() ? QStringLiteral("Walk-in") : name;
     }
     case Date:
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(list.createdAt(i), QStringLiteral("dd MMM yyyy"));
+        return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(list.createdAt(i), QStringLiteral("dd MMM yyyy"));
     case Payment:
         return list.paymentMode(i);
     case Total:

@@ -1,19 +1,19 @@
 #include "features/billing/presentation/invoice_history_screen.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
+#include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 #include "core/utils/print_helper.h"
-#include "core/utils/shop_details_helper.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/billing/presentation/invoice_history_model.h"
-#include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
+#include "services/data_service.h"
+#include "services/printing_service.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,7 +55,8 @@ public:
         if (index.column() == InvoiceHistoryModel::Payment) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
-            p->fillRect(option.rect, option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
+            p->fillRect(option.rect,
+                        option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
             const bool cash = index.data(InvoiceHistoryModel::CashRole).toBool();
             const QString text = index.data().toString();
             const QFont font = AppTheme::font(8.5, QFont::Bold);
@@ -71,7 +72,8 @@ public:
             return;
         }
         if (index.column() == InvoiceHistoryModel::Action) {
-            p->fillRect(option.rect, option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
+            p->fillRect(option.rect,
+                        option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
             const QPoint at(option.rect.left() + 12, option.rect.center().y() - 11);
             p->drawPixmap(at, AppIcons::pixmap(AppIcon::Search, AppTheme::primary, 22));
             return;
@@ -145,7 +147,8 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _body->addWidget(loading);
     auto *frame = new QFrame(_body);
     frame->setObjectName(QStringLiteral("tableFrame"));
-    frame->setStyleSheet(QStringLiteral("QFrame#tableFrame { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#tableFrame { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     _table->setObjectName(QStringLiteral("historyTable"));
@@ -258,19 +261,15 @@ void InvoiceHistoryScreen::applyFilter()
 void InvoiceHistoryScreen::_showInvoiceDetails(const Row &invoice)
 {
     const qint64 id = invoice.isNull(QStringLiteral("id")) ? 0 : invoice.integer(QStringLiteral("id"));
-    auto read = _container.databaseThread().submit([database = &_container.database(), id] {
-        ReportsRepository repository(*database);
-        std::vector<Row> items = repository.getInvoiceItems(id); // the lines first, then the profile
-        return std::make_pair(std::move(items), ShopDetailsHelper::getDetails(*database));
-    });
-    deliver(read, this, [this, invoice](const QFuture<std::pair<std::vector<Row>, ShopDetails>> &done) {
-        try {
-            const auto &[items, shop] = done.result();
-            openDetailsDialog(invoice, items, shop);
-        } catch (...) {
-            // Nothing opens; the user can try again.
-        }
-    });
+    deliver(_container.read(dataServiceProvider).loadInvoiceDetails(id), this,
+            [this, invoice](const QFuture<InvoiceDetails> &done) {
+                try {
+                    const InvoiceDetails details = done.result();
+                    openDetailsDialog(invoice, details.items, details.shop);
+                } catch (...) {
+                    // Nothing opens; the user can try again.
+                }
+            });
 }
 
 QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::vector<Row> &items,
@@ -293,7 +292,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     auto *band = new QWidget(dialog);
     band->setObjectName(QStringLiteral("band"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    band->setStyleSheet(QStringLiteral(
+        "QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(24, 14, 12, 14);
     bandLayout->addWidget(label(tr("TAX INVOICE"), 14, QFont::Bold, Qt::white, band));
@@ -363,7 +363,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
 
     layout->addWidget(label(tr("BILL TO"), 8, QFont::Bold, AppTheme::grey, body));
     const QString name = invoice.textOr(QStringLiteral("customer_name"));
-    QLabel *customer = label(name.isEmpty() ? tr("Walk-in Customer") : name, 11, QFont::Bold, AppTheme::onSurface, body);
+    QLabel *customer =
+        label(name.isEmpty() ? tr("Walk-in Customer") : name, 11, QFont::Bold, AppTheme::onSurface, body);
     customer->setObjectName(QStringLiteral("billTo"));
     customer->setWordWrap(true);
     layout->addWidget(customer);
@@ -383,8 +384,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     const int shares[] = {3, 1, 2, 1, 1, 2};
-    const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-                                    Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
+    const Qt::Alignment aligns[] = {Qt::AlignLeft,  Qt::AlignHCenter, Qt::AlignRight,
+                                    Qt::AlignRight, Qt::AlignRight,   Qt::AlignRight};
     const QStringList headings{tr("PRODUCT"), tr("QTY"), tr("PRICE"), tr("DISC"), tr("GST"), tr("TOTAL")};
     for (int c = 0; c < 6; ++c) {
         grid->setColumnStretch(c, shares[c]);
@@ -396,12 +397,14 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     int r = 1;
     for (const Row &item : items) {
         const double discount = item.realOr(QStringLiteral("discount"), 0);
-        const QString productName = item.isNull(QStringLiteral("product_name")) ? tr("Unknown Item")
-                                                                                : item.textOr(QStringLiteral("product_name"));
+        const QString productName = item.isNull(QStringLiteral("product_name"))
+            ? tr("Unknown Item")
+            : item.textOr(QStringLiteral("product_name"));
         const QStringList cells{productName,
                                 QString::number(qint64(item.realOr(QStringLiteral("quantity"), 0))),
                                 NumberFormat::fixed2(item.realOr(QStringLiteral("price"), 0)),
-                                discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(discount)) : QStringLiteral("-"),
+                                discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(discount))
+                                             : QStringLiteral("-"),
                                 NumberFormat::fixed2(item.realOr(QStringLiteral("gst_amount"), 0)),
                                 money(item, QStringLiteral("total"))};
         for (int c = 0; c < 6; ++c) {
@@ -409,7 +412,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
             cell->setAlignment(aligns[c] | Qt::AlignVCenter);
             cell->setWordWrap(c == 0);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(r).arg(c));
-            cell->setStyleSheet(cell->styleSheet() + QStringLiteral("padding: 8px 4px; border-bottom: 1px solid #EEEEEE;"));
+            cell->setStyleSheet(cell->styleSheet()
+                                + QStringLiteral("padding: 8px 4px; border-bottom: 1px solid #EEEEEE;"));
             grid->addWidget(cell, r, c);
         }
         ++r;
@@ -429,7 +433,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
         row->addWidget(label(text, grand ? 12 : 9.5, grand ? QFont::Bold : QFont::Normal,
                              grand ? AppTheme::onSurface : AppTheme::onSurfaceVariant, totals));
         row->addStretch(1);
-        QLabel *v = label(value, grand ? 15 : 9.5, QFont::Bold, grand ? AppTheme::primary : AppTheme::onSurface, totals);
+        QLabel *v =
+            label(value, grand ? 15 : 9.5, QFont::Bold, grand ? AppTheme::primary : AppTheme::onSurface, totals);
         v->setObjectName(QStringLiteral("amount_") + text);
         row->addWidget(v);
         totalsLayout->addLayout(row);
@@ -453,7 +458,10 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
             host->dismiss(guard);
     });
     connect(print, &QToolButton::clicked, dialog, [this, dialog, invoice, items, shop] {
-        PrintHelper::showPrintOptions(dialog, invoice, items, shop, _container.platform());
+        PrintHelper::showPrintOptions(dialog, [this, invoice, items, shop](const QString &layoutKey) {
+            _container.read(printingServiceProvider)
+                .reprint(layoutKey, invoice, items, shop, _container.platform().clock->now());
+        });
     });
     dialog->setMinimumHeight(qMin(560, height() - 40));
     host->showDialog(dialog, true);

@@ -45,8 +45,3 @@ qint64 ProductsRepository::deleteProduct(qint64 id)
         throw;
     }
 }
-
-const Provider<ProductsRepository> productsRepositoryProvider{
-    "productsRepositoryProvider", [](ProviderContainer &container) {
-        return std::make_unique<ProductsRepository>(container.database(), *container.platform().clock);
-    }};

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/errors/app_error.h"
-#include "core/providers/provider.h"
 #include "core/utils/shared_list.h"
 #include "features/products/domain/product_model.h"
-
 
 class Clock;
 class DatabaseHelper;
@@ -38,5 +36,3 @@ private:
     DatabaseHelper &_database;
     const Clock &_clock;
 };
-
-extern const Provider<ProductsRepository> productsRepositoryProvider;

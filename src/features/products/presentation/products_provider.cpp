@@ -1,19 +1,17 @@
 #include "features/products/presentation/products_provider.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
-#include "features/products/data/products_repository.h"
+#include "services/data_service.h"
 
 ProductsState ProductsState::failed(std::exception_ptr exception)
 {
     return {Status::Error, {}, describeException(exception), exception};
 }
 
-ProductsNotifier::ProductsNotifier(std::shared_ptr<ProductsRepository> repository, DatabaseThread &databaseThread)
-    : _repository(std::move(repository))
-    , _databaseThread(databaseThread)
+ProductsNotifier::ProductsNotifier(std::shared_ptr<DataService> data)
+    : _data(std::move(data))
 {
     loadProducts();
 }
@@ -21,8 +19,7 @@ ProductsNotifier::ProductsNotifier(std::shared_ptr<ProductsRepository> repositor
 QFuture<void> ProductsNotifier::loadProducts()
 {
     setState(ProductsState::loading());
-    auto loaded = _databaseThread.submit([repository = _repository] { return repository->getAllProducts(); });
-    return deliver(loaded, this, [this](const QFuture<SharedList<Product>> &done) {
+    return deliver(_data->loadProducts(), this, [this](const QFuture<SharedList<Product>> &done) {
         try {
             setState(ProductsState::data(done.result()));
         } catch (...) {
@@ -31,9 +28,9 @@ QFuture<void> ProductsNotifier::loadProducts()
     });
 }
 
-template <typename Job> QFuture<qint64> ProductsNotifier::changeThenReload(Job job)
+QFuture<qint64> ProductsNotifier::reloadAfter(QFuture<qint64> change)
 {
-    return deliver(_databaseThread.submit(std::move(job)), this, [this](qint64 result) {
+    return deliver(change, this, [this](qint64 result) {
         // Only reached after success: a failure goes back through the future as it is.
         loadProducts();
         return result;
@@ -42,17 +39,17 @@ template <typename Job> QFuture<qint64> ProductsNotifier::changeThenReload(Job j
 
 QFuture<qint64> ProductsNotifier::addProduct(const Product &product)
 {
-    return changeThenReload([repository = _repository, product] { return repository->addProduct(product); });
+    return reloadAfter(_data->addProduct(product));
 }
 
 QFuture<qint64> ProductsNotifier::updateProduct(const Product &product)
 {
-    return changeThenReload([repository = _repository, product] { return repository->updateProduct(product); });
+    return reloadAfter(_data->updateProduct(product));
 }
 
 QFuture<qint64> ProductsNotifier::deleteProduct(qint64 id)
 {
-    return changeThenReload([repository = _repository, id] { return repository->deleteProduct(id); });
+    return reloadAfter(_data->deleteProduct(id));
 }
 
 void ProductsNotifier::setState(ProductsState state)
@@ -63,6 +60,5 @@ void ProductsNotifier::setState(ProductsState state)
 
 const Provider<ProductsNotifier> productsProvider{"productsProvider", [](ProviderContainer &container) {
                                                       return std::make_unique<ProductsNotifier>(
-                                                          container.share(productsRepositoryProvider),
-                                                          container.databaseThread());
+                                                          container.share(dataServiceProvider));
                                                   }};

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-class DatabaseThread;
-class ProductsRepository;
+class DataService;
 
-// Holds the catalogue state. Lives on the UI thread; the repository runs on the database thread.
+// Holds the catalogue state. Lives on the UI thread; the catalogue is read and changed
+// through the data service.
 class ProductsNotifier final : public QObject
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ class ProductsNotifier final : public QObject
 
 public:
     // Starts the first load at once.
-    ProductsNotifier(std::shared_ptr<ProductsRepository> repository, DatabaseThread &databaseThread);
+    explicit ProductsNotifier(std::shared_ptr<DataService> data);
 
     const ProductsState &state() const { return _state; }
 
@@ -35,12 +35,10 @@ signals:
     void changed();
 
 private:
-    template <typename Job> QFuture<qint64> changeThenReload(Job job);
+    QFuture<qint64> reloadAfter(QFuture<qint64> change);
     void setState(ProductsState state);
 
-    // Shared with the jobs in flight, which may outlive this holder.
-    std::shared_ptr<ProductsRepository> _repository;
-    DatabaseThread &_databaseThread;
+    std::shared_ptr<DataService> _data;
     ProductsState _state;
 };
 

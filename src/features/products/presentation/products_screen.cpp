@@ -16,15 +16,15 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -263,8 +263,8 @@ void ProductsScreen::render()
         if (selected) {
             for (int row = 0; row < _model->rowCount(); ++row) {
                 if (_model->productAt(row).id == selected) {
-                    _table->selectionModel()->setCurrentIndex(_model->index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                                         | QItemSelectionModel::Rows);
+                    _table->selectionModel()->setCurrentIndex(
+                        _model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                     break;
                 }
             }

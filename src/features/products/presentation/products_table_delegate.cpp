@@ -63,7 +63,10 @@ void ProductsTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     p->save();
     const QRect cell = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
-    p->fillRect(cell, selected ? QColor(0xE3, 0xF2, 0xFD) : index.row() == _hoveredRow ? kHoverTint : QColor(Qt::white));
+    p->fillRect(cell,
+                selected                         ? QColor(0xE3, 0xF2, 0xFD)
+                    : index.row() == _hoveredRow ? kHoverTint
+                                                 : QColor(Qt::white));
     p->setPen(kDivider);
     p->drawLine(cell.bottomLeft(), cell.bottomRight());
 

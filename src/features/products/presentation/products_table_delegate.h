@@ -17,7 +17,6 @@ public:
     static QRect deleteButtonRect(const QRect &cell);
 
     void setHoveredRow(int row);
-    int hoveredRow() const { return _hoveredRow; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -37,8 +37,10 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
     if (rows.empty())
         return Row{{QStringLiteral("cgst"), 0.0}, {QStringLiteral("sgst"), 0.0}};
     const Row &row = rows.front();
-    return Row{{QStringLiteral("cgst"), row.isNull(QStringLiteral("total_cgst")) ? 0.0 : row.real(QStringLiteral("total_cgst"))},
-               {QStringLiteral("sgst"), row.isNull(QStringLiteral("total_sgst")) ? 0.0 : row.real(QStringLiteral("total_sgst"))}};
+    return Row{{QStringLiteral("cgst"),
+                row.isNull(QStringLiteral("total_cgst")) ? 0.0 : row.real(QStringLiteral("total_cgst"))},
+               {QStringLiteral("sgst"),
+                row.isNull(QStringLiteral("total_sgst")) ? 0.0 : row.real(QStringLiteral("total_sgst"))}};
 }
 
 SharedList<Row> ReportsRepository::getLowStockItems()

@@ -1,18 +1,15 @@
 #include "features/reports/presentation/reports_provider.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
-#include "features/reports/data/reports_repository.h"
+#include "services/data_service.h"
 
 #include <QDebug>
 
-ReportsNotifier::ReportsNotifier(std::shared_ptr<ReportsRepository> repository, DatabaseThread &databaseThread,
-                                 QDateTime now)
-    : _repository(std::move(repository))
-    , _databaseThread(databaseThread)
+ReportsNotifier::ReportsNotifier(std::shared_ptr<DataService> data, QDateTime now)
+    : _data(std::move(data))
 {
     _state.selectedDate = std::move(now);
     refresh();
@@ -21,19 +18,7 @@ ReportsNotifier::ReportsNotifier(std::shared_ptr<ReportsRepository> repository, 
 QFuture<void> ReportsNotifier::refresh()
 {
     setState(_state.copyWith(true));
-    const QDateTime date = _state.selectedDate;
-    // The four queries run as one job, one after another.
-    auto loaded = _databaseThread.submit([repository = _repository, date] {
-        ReportsState next;
-        next.dailyStats = repository->getDailyStats(date);
-        next.recentInvoices = repository->getRecentInvoices();
-        next.lowStockItems = repository->getLowStockItems();
-        next.monthlyGst = repository->getMonthlyGST(date);
-        next.isLoading = false;
-        next.selectedDate = date;
-        return next;
-    });
-    return deliver(loaded, this, [this](const QFuture<ReportsState> &done) {
+    return deliver(_data->loadReports(_state.selectedDate), this, [this](const QFuture<ReportsState> &done) {
         try {
             setState(done.result());
         } catch (...) {
@@ -57,7 +42,6 @@ void ReportsNotifier::setState(ReportsState state)
 
 const Provider<ReportsNotifier> reportsProvider{"reportsProvider", [](ProviderContainer &container) {
                                                     return std::make_unique<ReportsNotifier>(
-                                                        std::make_shared<ReportsRepository>(container.database()),
-                                                        container.databaseThread(),
+                                                        container.share(dataServiceProvider),
                                                         container.platform().clock->now());
                                                 }};

@@ -8,10 +8,9 @@
 
 #include <memory>
 
-class DatabaseThread;
-class ReportsRepository;
+class DataService;
 
-// Holds the reports state. Lives on the UI thread; the queries run on the database thread.
+// Holds the reports state. Lives on the UI thread; the figures are read through the data service.
 class ReportsNotifier final : public QObject
 {
     Q_OBJECT
@@ -19,7 +18,7 @@ class ReportsNotifier final : public QObject
 
 public:
     // Starts the first refresh at once, for the given moment as the selected date.
-    ReportsNotifier(std::shared_ptr<ReportsRepository> repository, DatabaseThread &databaseThread, QDateTime now);
+    ReportsNotifier(std::shared_ptr<DataService> data, QDateTime now);
 
     const ReportsState &state() const { return _state; }
 
@@ -34,8 +33,7 @@ signals:
 private:
     void setState(ReportsState state);
 
-    std::shared_ptr<ReportsRepository> _repository;
-    DatabaseThread &_databaseThread;
+    std::shared_ptr<DataService> _data;
     ReportsState _state;
 };
 

@@ -46,7 +46,8 @@ QFrame *card(QWidget *parent, const QString &name)
 QLabel *chip(const QString &text, const QColor &ink, const QColor &fill, QWidget *parent)
 {
     QLabel *l = label(text, 8, QFont::Bold, ink, parent);
-    l->setStyleSheet(l->styleSheet() + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(fill.name()));
+    l->setStyleSheet(l->styleSheet()
+                     + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(fill.name()));
     return l;
 }
 
@@ -220,7 +221,8 @@ QWidget *ReportsScreen::_buildPaginationControls(int page, int pages, std::funct
     const auto button = [pager](bool enabled, bool forward, std::function<void()> action) {
         auto *b = new QToolButton(pager);
         b->setObjectName(forward ? QStringLiteral("next") : QStringLiteral("previous"));
-        QPixmap chevron = AppIcons::pixmap(AppIcon::ChevronRight, enabled ? AppTheme::primary : QColor(0xC8, 0xC8, 0xC8), 20);
+        QPixmap chevron =
+            AppIcons::pixmap(AppIcon::ChevronRight, enabled ? AppTheme::primary : QColor(0xC8, 0xC8, 0xC8), 20);
         if (!forward)
             chevron = chevron.transformed(QTransform().scale(-1, 1));
         b->setIcon(QIcon(chevron));
@@ -331,8 +333,8 @@ void ReportsScreen::render()
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->addWidget(label(tr("Business Analytics"), 21, QFont::Black, AppTheme::onSurface, _content));
-    titles->addWidget(label(tr("Overview for ") + period, 10, QFont::Normal, AppTheme::grey, _content,
-                            QStringLiteral("overview")));
+    titles->addWidget(
+        label(tr("Overview for ") + period, 10, QFont::Normal, AppTheme::grey, _content, QStringLiteral("overview")));
     header->addLayout(titles, 1);
     auto *mode = new QPushButton(_showAllTime ? tr("Show Daily") : tr("All Time"), _content);
     mode->setObjectName(QStringLiteral("modeButton"));
@@ -341,7 +343,8 @@ void ReportsScreen::render()
     mode->setToolTip(_showAllTime ? tr("Show the selected day") : tr("Show every invoice ever recorded"));
     connect(mode, &QPushButton::clicked, this, [this] { toggleMode(); });
     header->addWidget(mode);
-    auto *select = new QPushButton(AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18), tr("Select Date"), _content);
+    auto *select =
+        new QPushButton(AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18), tr("Select Date"), _content);
     select->setObjectName(QStringLiteral("selectDate"));
     select->setProperty("flat", true);
     connect(select, &QPushButton::clicked, this, [this] { _selectDate(); });
@@ -364,13 +367,17 @@ void ReportsScreen::render()
     figures->setSpacing(16);
     figures->addWidget(_buildHeroCard(total), 2);
     figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(count), kOrange, AppIcon::Receipt,
-                                      QStringLiteral("invoiceCount")), 1);
+                                      QStringLiteral("invoiceCount")),
+                       1);
     figures->addWidget(_buildStatCard(tr("Cash"), QStringLiteral("₹") + NumberFormat::whole(cash), AppTheme::success,
-                                      AppIcon::Banknote, QStringLiteral("cash")), 1);
+                                      AppIcon::Banknote, QStringLiteral("cash")),
+                       1);
     figures->addWidget(_buildStatCard(tr("UPI"), QStringLiteral("₹") + NumberFormat::whole(upi), kTeal, AppIcon::QrCode,
-                                      QStringLiteral("upi")), 1);
+                                      QStringLiteral("upi")),
+                       1);
     figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(online), kPurple,
-                                      AppIcon::Insights, QStringLiteral("online")), 1);
+                                      AppIcon::Insights, QStringLiteral("online")),
+                       1);
     layout->addLayout(figures);
 
     // 3. GST and low stock.
@@ -383,8 +390,9 @@ void ReportsScreen::render()
     gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), sgst, QStringLiteral("sgst")));
     gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), cgst + sgst, QStringLiteral("totalTax"), true));
     panels->addWidget(_buildSectionContainer(tr("GST Collection"),
-                                             _showAllTime ? tr("Lifetime Tax Liability")
-                                                          : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
+                                             _showAllTime
+                                                 ? tr("Lifetime Tax Liability")
+                                                 : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
                                              AppIcon::Receipt, AppTheme::primary, gst),
                       1);
 
@@ -409,15 +417,14 @@ void ReportsScreen::render()
             lowLayout->addLayout(row);
         }
     }
-    QWidget *lowPager = low.size() > _lowStockPageSize
-        ? _buildPaginationControls(
-              _lowStockPage, lowPages, [this] { nextLowStockPage(); },
-              [this] {
-                  --_lowStockPage;
-                  render();
-              },
-              QStringLiteral("lowStockPager"))
-        : nullptr;
+    QWidget *lowPager = low.size() > _lowStockPageSize ? _buildPaginationControls(
+                            _lowStockPage, lowPages, [this] { nextLowStockPage(); },
+                            [this] {
+                                --_lowStockPage;
+                                render();
+                            },
+                            QStringLiteral("lowStockPager"))
+                                                       : nullptr;
     panels->addWidget(_buildSectionContainer(tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
                                              AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
                       1);
@@ -449,42 +456,42 @@ void ReportsScreen::render()
             const QString name = list.customerName(i);
             const QString &modeText = list.paymentMode(i);
             const QColor ink = modeText == QStringLiteral("Cash") ? AppTheme::success
-                : modeText == QStringLiteral("UPI")                ? kTeal
-                                                                    : kPurple;
+                : modeText == QStringLiteral("UPI")               ? kTeal
+                                                                  : kPurple;
             const QStringList cells{
                 list.invoiceNumber(i),
-                english().toString(list.createdAt(i), _showAllTime ? QStringLiteral("dd MMM, hh:mm AP")
-                                                                   : QStringLiteral("hh:mm AP")),
+                english().toString(list.createdAt(i),
+                                   _showAllTime ? QStringLiteral("dd MMM, hh:mm AP") : QStringLiteral("hh:mm AP")),
                 name.isNull() ? tr("Walk-in Customer") : name,
                 modeText,
                 QStringLiteral("₹") + NumberFormat::fixed2(list.total(i)),
             };
             for (int c = 0; c < 5; ++c) {
                 const QColor tint = modeText == QStringLiteral("Cash") ? QColor(0xE8, 0xF5, 0xE9)
-                    : modeText == QStringLiteral("UPI")                 ? QColor(0xE0, 0xF2, 0xF1)
-                                                                        : QColor(0xF3, 0xE5, 0xF5);
-                QLabel *cell = c == 3 ? chip(cells[c], ink, tint, txBody)
-                                      : label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal,
-                                              AppTheme::onSurface, txBody);
+                    : modeText == QStringLiteral("UPI")                ? QColor(0xE0, 0xF2, 0xF1)
+                                                                       : QColor(0xF3, 0xE5, 0xF5);
+                QLabel *cell = c == 3
+                    ? chip(cells[c], ink, tint, txBody)
+                    : label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, txBody);
                 cell->setObjectName(QStringLiteral("tx_%1_%2").arg(r).arg(c));
                 if (c != 3)
-                    cell->setStyleSheet(cell->styleSheet() + QStringLiteral("padding: 10px 8px; border-bottom: 1px solid #F0F0F0;"));
+                    cell->setStyleSheet(cell->styleSheet()
+                                        + QStringLiteral("padding: 10px 8px; border-bottom: 1px solid #F0F0F0;"));
                 grid->addWidget(cell, r, c, c == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
             }
         }
     }
-    QWidget *txPager = rowCount > _transactionsPageSize
-        ? _buildPaginationControls(
-              _transactionsPage, txPages, [this] { nextTransactionsPage(); },
-              [this] {
-                  --_transactionsPage;
-                  render();
-              },
-              QStringLiteral("transactionsPager"))
-        : nullptr;
-    layout->addWidget(_buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
-                                             _showAllTime ? tr("Complete lifetime history")
-                                                          : tr("Invoices generated on ") + period,
-                                             AppIcon::Restore, kIndigo, txBody, txPager));
+    QWidget *txPager = rowCount > _transactionsPageSize ? _buildPaginationControls(
+                           _transactionsPage, txPages, [this] { nextTransactionsPage(); },
+                           [this] {
+                               --_transactionsPage;
+                               render();
+                           },
+                           QStringLiteral("transactionsPager"))
+                                                        : nullptr;
+    layout->addWidget(
+        _buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
+                               _showAllTime ? tr("Complete lifetime history") : tr("Invoices generated on ") + period,
+                               AppIcon::Restore, kIndigo, txBody, txPager));
     layout->addStretch(1);
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Puts `source` in the place of `target`, replacing it if it exists, in one step: a reader
+// finds the old file or the whole new one, never a mix. Both must be on the same volume
+// (in practice, the same folder). Once this returns, the change survives a power cut.
+// Throws AppError naming the file and the cause.
+void replaceFile(const QString &source, const QString &target);
+
+// Makes the renames, creations and deletions in the folder durable (a no-op where the file
+// system journals them itself). Throws AppError when the folder cannot be synced.
+void syncFolder(const QString &folder);

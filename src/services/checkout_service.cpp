@@ -1,0 +1,77 @@
+#include "services/checkout_service.h"
+
+#include "core/async/deliver.h"
+#include "core/errors/app_error.h"
+#include "core/platform/clock.h"
+
+#include <QDebug>
+
+namespace {
+
+CheckoutResult failed(CheckoutResult::Status status, const QString &number, const QString &error)
+{
+    qWarning().noquote() << QStringLiteral("Checkout Error: ") + error;
+    return CheckoutResult{status, number, error};
+}
+
+} // namespace
+
+CheckoutService::CheckoutService(DataService data, PrintingService printing, const Clock &clock)
+    : _data(std::move(data))
+    , _printing(std::move(printing))
+    , _clock(clock)
+{
+}
+
+Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros)
+{
+    // Whole milliseconds, rounded down, whatever the sign.
+    const qint64 millis = nowMicros >= 0 ? nowMicros / 1000 : -((-nowMicros + 999) / 1000);
+    Invoice invoice;
+    invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(millis);
+    invoice.customerName = cart.customerName.isNull() ? QString(QLatin1String("")) : cart.customerName;
+    invoice.customerPhone = cart.customerPhone.isNull() ? QString(QLatin1String("")) : cart.customerPhone;
+    invoice.subtotal = cart.subtotal();
+    invoice.cgst = cart.totalGST() / 2;
+    invoice.sgst = cart.totalGST() / 2;
+    invoice.total = cart.grandTotal();
+    invoice.paymentMode = cart.paymentMode;
+    invoice.createdAt = QDateTime::fromMSecsSinceEpoch(millis);
+    invoice.createdAtMicros = int(nowMicros - millis * 1000);
+    invoice.items = cart.items;
+    return invoice;
+}
+
+QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject *receiver)
+{
+    if (cart.items.isEmpty())
+        return QtFuture::makeReadyFuture(CheckoutResult{});
+    const Invoice invoice = invoiceFor(cart, _clock.nowMicros());
+    const QString number = invoice.invoiceNumber;
+    using Status = CheckoutResult::Status;
+    return deliver(_data.recordSale(invoice), receiver,
+                   [printing = _printing, number,
+                    receiver](const QFuture<RecordedSale> &done) mutable -> QFuture<CheckoutResult> {
+                       RecordedSale sale;
+                       try {
+                           sale = done.result();
+                       } catch (...) {
+                           return QtFuture::makeReadyFuture(
+                               failed(Status::NotRecorded, number, describeCurrentException()));
+                       }
+                       // The sale is in the database from here on, whatever the printer does.
+                       if (!sale.shop)
+                           return QtFuture::makeReadyFuture(failed(Status::RecordedNotPrinted, number, sale.shopError));
+                       return deliver(printing.printInvoice(sale.invoice, *sale.shop), receiver,
+                                      [number](const QFuture<void> &printed) {
+                                          try {
+                                              QFuture<void>(printed).waitForFinished();
+                                          } catch (...) {
+                                              return failed(Status::RecordedNotPrinted, number,
+                                                            describeCurrentException());
+                                          }
+                                          return CheckoutResult{Status::Printed, number, {}};
+                                      });
+                   })
+        .unwrap();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "features/billing/domain/invoice_model.h"
+#include "features/billing/presentation/cart_state.h"
+#include "services/data_service.h"
+#include "services/printing_service.h"
+
+#include <QFuture>
+#include <QString>
+
+class Clock;
+class QObject;
+
+// How a checkout ended. Only Printed is the plain success; RecordedNotPrinted is a sale that
+// is safely in the database whose print failed.
+struct CheckoutResult
+{
+    enum class Status { Printed, RecordedNotPrinted, NotRecorded };
+
+    Status status = Status::NotRecorded;
+    QString invoiceNumber; // set once the invoice was built
+    QString error; // the failure's text; empty for an empty cart
+
+    bool succeeded() const { return status == Status::Printed; }
+    bool recorded() const { return status != Status::NotRecorded; }
+};
+
+// A sale from the cart to paper: the invoice is built at one reading of the clock, recorded
+// with what its document needs in one database job, laid out on the thread pool and then
+// handed to the print dialog.
+class CheckoutService
+{
+public:
+    CheckoutService(DataService data, PrintingService printing, const Clock &clock);
+
+    // The cart's invoice at the given moment: its number and created_at come from that one
+    // reading; CGST and SGST are each half the tax.
+    static Invoice invoiceFor(const CartState &cart, qint64 nowMicros);
+
+    // Never fails: the result tells what happened. Results come back on the receiver's
+    // thread, and only while it exists. An empty cart ends at once, NotRecorded and no error.
+    QFuture<CheckoutResult> checkout(const CartState &cart, QObject *receiver);
+
+private:
+    DataService _data;
+    PrintingService _printing;
+    const Clock &_clock;
+};

@@ -1,0 +1,106 @@
+#include "services/data_service.h"
+
+#include "core/database/database_thread.h"
+#include "core/errors/app_error.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/shop_details_helper.h"
+#include "features/billing/data/billing_repository.h"
+#include "features/products/data/products_repository.h"
+#include "features/reports/data/reports_repository.h"
+
+DataService::DataService(DatabaseThread &thread, DatabaseHelper &database, const Clock &clock)
+    : _thread(thread)
+    , _database(database)
+    , _clock(clock)
+{
+}
+
+QFuture<SharedList<Product>> DataService::loadProducts()
+{
+    return _thread.submit(
+        [db = &_database, clock = &_clock] { return ProductsRepository(*db, *clock).getAllProducts(); });
+}
+
+QFuture<qint64> DataService::addProduct(const Product &product)
+{
+    return _thread.submit(
+        [db = &_database, clock = &_clock, product] { return ProductsRepository(*db, *clock).addProduct(product); });
+}
+
+QFuture<qint64> DataService::updateProduct(const Product &product)
+{
+    return _thread.submit(
+        [db = &_database, clock = &_clock, product] { return ProductsRepository(*db, *clock).updateProduct(product); });
+}
+
+QFuture<qint64> DataService::deleteProduct(qint64 id)
+{
+    return _thread.submit(
+        [db = &_database, clock = &_clock, id] { return ProductsRepository(*db, *clock).deleteProduct(id); });
+}
+
+QFuture<ShopDetails> DataService::loadShopDetails()
+{
+    return _thread.submit([db = &_database] { return ShopDetailsHelper::getDetails(*db); });
+}
+
+QFuture<void> DataService::saveShopDetails(const ShopDetails &d)
+{
+    return _thread.submit([db = &_database, d] {
+        ShopDetailsHelper::saveDetails(*db, d.name, d.ownerName, d.address, d.phone, d.gstin);
+    });
+}
+
+QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
+{
+    return _thread.submit([db = &_database, invoice] {
+        RecordedSale sale{invoice, {}, {}};
+        sale.invoice.id = BillingRepository(*db).createInvoice(invoice);
+        // The sale is in whatever follows: a profile that cannot be read only stops the print.
+        try {
+            sale.shop = ShopDetailsHelper::getDetails(*db);
+        } catch (...) {
+            sale.shopError = describeCurrentException();
+        }
+        return sale;
+    });
+}
+
+QFuture<InvoiceDetails> DataService::loadInvoiceDetails(qint64 invoiceId)
+{
+    return _thread.submit([db = &_database, invoiceId] {
+        InvoiceDetails details;
+        details.items = ReportsRepository(*db).getInvoiceItems(invoiceId);
+        details.shop = ShopDetailsHelper::getDetails(*db);
+        return details;
+    });
+}
+
+QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
+{
+    // The four queries run as one job, one after another.
+    return _thread.submit([db = &_database, date] {
+        ReportsRepository repository(*db);
+        ReportsState next;
+        next.dailyStats = repository.getDailyStats(date);
+        next.recentInvoices = repository.getRecentInvoices();
+        next.lowStockItems = repository.getLowStockItems();
+        next.monthlyGst = repository.getMonthlyGST(date);
+        next.isLoading = false;
+        next.selectedDate = date;
+        return next;
+    });
+}
+
+QFuture<void> DataService::whenIdle()
+{
+    return _thread.whenIdle();
+}
+
+const Provider<DataService> dataServiceProvider{"dataServiceProvider",
+                                                [](ProviderContainer &container) {
+                                                    return std::make_unique<DataService>(container.databaseThread(),
+                                                                                         container.database(),
+                                                                                         *container.platform().clock);
+                                                },
+                                                false};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "core/utils/shared_list.h"
+#include "core/utils/shop_details.h"
+#include "features/billing/domain/invoice_model.h"
+#include "features/products/domain/product_model.h"
+#include "features/reports/presentation/reports_state.h"
+
+#include <QDateTime>
+#include <QFuture>
+
+#include <optional>
+#include <vector>
+
+class Clock;
+class DatabaseHelper;
+class DatabaseThread;
+
+// A sale safely in the database, with what its document needs.
+struct RecordedSale
+{
+    Invoice invoice; // with its new id
+    std::optional<ShopDetails> shop; // none when the profile could not be read
+    QString shopError; // why not
+};
+
+// The lines of one stored invoice, and the shop profile to print it with.
+struct InvoiceDetails
+{
+    std::vector<Row> items;
+    ShopDetails shop;
+};
+
+// The program's database work as typed operations. Each runs as one job on the database
+// thread, in the order asked for, and its result (or failure) comes back as a future: take
+// it to the UI thread with deliver(). Nothing else reaches the database thread, and nothing
+// here waits on it. Holds no data, so any number of copies behave alike.
+class DataService
+{
+public:
+    DataService(DatabaseThread &thread, DatabaseHelper &database, const Clock &clock);
+
+    // The catalogue, newest first.
+    QFuture<SharedList<Product>> loadProducts();
+    // The new row id; rows changed; rows deleted (ProductInUseError while a sale refers to it).
+    QFuture<qint64> addProduct(const Product &product);
+    QFuture<qint64> updateProduct(const Product &product);
+    QFuture<qint64> deleteProduct(qint64 id);
+
+    QFuture<ShopDetails> loadShopDetails();
+    QFuture<void> saveShopDetails(const ShopDetails &details);
+
+    // Records the sale (invoice, lines and stock in one transaction) and reads the shop
+    // profile for its document, in one job.
+    QFuture<RecordedSale> recordSale(const Invoice &invoice);
+    // The invoice's lines (each with the product's present name, NULL when the product is
+    // gone), then the shop profile.
+    QFuture<InvoiceDetails> loadInvoiceDetails(qint64 invoiceId);
+
+    // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
+    QFuture<ReportsState> loadReports(const QDateTime &date);
+
+    // Ends once every job asked for before it has run.
+    QFuture<void> whenIdle();
+
+private:
+    DatabaseThread &_thread;
+    DatabaseHelper &_database;
+    const Clock &_clock;
+};
+
+extern const Provider<DataService> dataServiceProvider;
