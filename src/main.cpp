@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     AppTheme::apply(app);
 
     DatabaseThread databaseThread;
+    databaseThread.confine(DatabaseHelper::instance());
     ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
     MyApp window(container);
     window.prepareAndShow();

@@ -3,7 +3,9 @@
 #include "core/navigation/navigation_provider.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/overlay_host.h"
+#include "features/products/data/products_repository.h"
 #include "features/products/presentation/products_provider.h"
+#include "services/data_service.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -179,4 +181,17 @@ TEST(OverlayHost, APanelTakesItsBackdropWithItHoweverItGoes)
     EXPECT_EQ(host.count(), 0);
     // Nothing shades the area any more: it takes clicks again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.childAt(10, 10) == nullptr; }));
+}
+
+// Once the database is confined to its thread, the typed operations still reach it there,
+// and a repository run anywhere else stops the program.
+TEST(DatabaseThreadDeathTest, AConfinedDatabaseUsedOffItsThreadStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestPlatform t;
+    t.databaseThread->confine(t.database);
+    auto loaded = DataService(*t.databaseThread, t.database, t.clock).loadProducts();
+    ASSERT_TRUE(waitFor(loaded));
+    EXPECT_EQ(loaded.result().size(), 0);
+    EXPECT_DEATH(ProductsRepository(t.database, t.clock).getAllProducts(), "outside the database thread");
 }

@@ -5,6 +5,7 @@
 #include "features/home/home_screen.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "my_app.h"
+#include "services/data_service.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -23,7 +24,9 @@ protected:
         page = qobject_cast<DashboardPage *>(app->homeScreen()->page(0));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !t.container->read(reportsProvider).state().isLoading; }));
-        QTest::qWait(20);
+        // The profile was asked for before: once the database is idle its answer is posted.
+        ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
+        QCoreApplication::processEvents();
     }
     void invoice(int n, const QString &createdAt, double total, const QString &mode, const QString &name = {})
     {
@@ -93,7 +96,6 @@ TEST_F(DashboardTest, TheDaysFiguresAndItsFiveNewestInvoices)
     const QDateTime yesterday(QDate(2025, 12, 13), QTime(0, 0));
     QFuture<void> changed = t.container->read(reportsProvider).changeDate(yesterday);
     ASSERT_TRUE(waitFor(changed));
-    QTest::qWait(10);
     EXPECT_EQ(page->textOf(QStringLiteral("revenueLabel")), QStringLiteral("Revenue"));
     EXPECT_EQ(page->textOf(QStringLiteral("invoicesLabel")), QStringLiteral("Invoices"));
     EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 500.00"));

@@ -12,7 +12,8 @@ int main(int argc, char **argv)
     // 800 x 800 unless told otherwise: give it a full HD work area like a shop's monitor.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     QString config;
-    if (platform.isEmpty() || platform == "offscreen") {
+    // A death test's child inherits the parent's setting, whose file is gone: it writes its own.
+    if (platform.isEmpty() || platform.startsWith("offscreen")) {
         config = QDir::temp().filePath(QStringLiteral("quillmart-offscreen-%1.json").arg(::getpid()));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -6,6 +6,7 @@
 #include "core/platform/app_paths.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -34,6 +35,12 @@ DatabaseHelper::DatabaseHelper(QString folder)
 
 DatabaseHelper::~DatabaseHelper() = default;
 
+void DatabaseHelper::checkThread() const
+{
+    if (_owner && QThread::currentThread() != _owner)
+        qFatal("The database was used outside the database thread");
+}
+
 QString DatabaseHelper::path() const
 {
     return QDir(_folder).filePath(kFileName);
@@ -41,6 +48,7 @@ QString DatabaseHelper::path() const
 
 SqlConnection &DatabaseHelper::database()
 {
+    checkThread();
     if (!_db)
         _db = _initDB();
     return *_db;
@@ -48,6 +56,7 @@ SqlConnection &DatabaseHelper::database()
 
 void DatabaseHelper::close()
 {
+    checkThread();
     _db.reset();
 }
 

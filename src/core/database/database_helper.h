@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QThread;
 class SqlConnection;
 
 // Owns the program's one SQLite connection and its schema. Used only on the database thread.
@@ -24,13 +25,18 @@ public:
     DatabaseHelper &operator=(const DatabaseHelper &) = delete;
 
     // The open connection; opens the file first when none is open. Throws when it cannot.
+    // Once confined, using it on any other thread stops the program: that is a programming error.
     SqlConnection &database();
     // Closes the connection, if any; the next database() opens the file again.
     void close();
 
     QString path() const;
 
+    // Only the given thread may use the connection from now on.
+    void confineTo(const QThread *thread) { _owner = thread; }
+
 private:
+    void checkThread() const;
     std::unique_ptr<SqlConnection> _initDB();
     static void _onConfigure(SqlConnection &db);
     static void _createDB(SqlConnection &db, int version);
@@ -38,4 +44,5 @@ private:
 
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
+    const QThread *_owner = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "core/database/database_thread.h"
 
+#include "core/database/database_helper.h"
+
 #include <QMetaObject>
 
 DatabaseThread::DatabaseThread(QObject *parent)
@@ -14,6 +16,11 @@ DatabaseThread::DatabaseThread(QObject *parent)
 DatabaseThread::~DatabaseThread()
 {
     stop();
+}
+
+void DatabaseThread::confine(DatabaseHelper &database)
+{
+    database.confineTo(&_thread);
 }
 
 void DatabaseThread::stop()

@@ -14,6 +14,8 @@
 #include <type_traits>
 
 // A job submitted after the database thread has stopped.
+class DatabaseHelper;
+
 class DatabaseStoppedError : public AppError
 {
 public:
@@ -37,6 +39,9 @@ public:
     // Runs every job already submitted, then ends the thread. Later jobs fail at once
     // with DatabaseStoppedError.
     void stop();
+
+    // From now on only this thread may use the database: repositories run nowhere else.
+    void confine(DatabaseHelper &database);
 
     // Ends once every job submitted before it has run.
     QFuture<void> whenIdle()
