@@ -3,6 +3,9 @@
 #include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/database/sql_backup.h"
+#include "core/database/sql_connection.h"
+#include "core/database/sql_error.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_dialog.h"
@@ -16,7 +19,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -25,21 +27,14 @@
 
 namespace {
 
-struct SqliteCloser
+// Opens one side of a copy; a failure names the file.
+std::unique_ptr<SqlConnection> openForCopy(const QString &path, SqlConnection::Mode mode)
 {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
-
-SqliteHandle openDatabase(const QString &path, int flags)
-{
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    SqliteHandle handle(db);
-    if (rc != SQLITE_OK)
-        throw AppError(QStringLiteral("Could not open %1: %2")
-                           .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
-    return handle;
+    try {
+        return SqlConnection::open(path, mode);
+    } catch (const SqlError &e) {
+        throw AppError(QStringLiteral("Could not open %1: %2").arg(path, e.message()));
+    }
 }
 
 // Copies a database with SQLite's backup API into a temporary file beside `target`, syncs
@@ -59,20 +54,15 @@ void copyDatabase(const QString &source, const QString &target)
     temporary.close();
     const QString partial = temporary.fileName();
     {
-        SqliteHandle from = openDatabase(source, SQLITE_OPEN_READONLY);
-        SqliteHandle to = openDatabase(partial, SQLITE_OPEN_READWRITE);
-        // The copy's commit syncs it to the disk before the rename can name it.
-        sqlite3_exec(to.get(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-        if (!backup)
-            throw AppError(
-                QStringLiteral("Could not copy %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(to.get()))));
-        const int stepped = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-            throw AppError(
-                QStringLiteral("Could not copy %1: %2")
-                    .arg(source, QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
+        auto from = openForCopy(source, SqlConnection::Mode::ReadOnlyUntrusted);
+        auto to = openForCopy(partial, SqlConnection::Mode::ReadWrite);
+        try {
+            // The copy's commit syncs it to the disk before the rename can name it.
+            to->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            SqlBackup(*to, *from).copyAll();
+        } catch (const SqlError &e) {
+            throw AppError(QStringLiteral("Could not copy %1: %2").arg(source, e.message()));
+        }
     }
     replaceFile(partial, target);
 }
@@ -90,21 +80,6 @@ QString stampOf(const QDateTime &now)
 {
     return now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
-
-// The columns every schema version from 1 on has.
-const QList<std::pair<const char *, QStringList>> kRequiredTables = {
-    {"products",
-     {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"), QStringLiteral("purchase_price"),
-      QStringLiteral("selling_price"), QStringLiteral("discount_percentage"), QStringLiteral("gst_percentage"),
-      QStringLiteral("stock_quantity"), QStringLiteral("created_at")}},
-    {"invoices",
-     {QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"), QStringLiteral("subtotal"),
-      QStringLiteral("cgst"), QStringLiteral("sgst"), QStringLiteral("total"), QStringLiteral("payment_mode"),
-      QStringLiteral("created_at")}},
-    {"invoice_items",
-     {QStringLiteral("id"), QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
-      QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"), QStringLiteral("total")}},
-};
 
 } // namespace
 
@@ -231,69 +206,51 @@ void BackupService::checkRestorable(const QString &path)
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
     readable.close();
 
-    sqlite3 *raw = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    SqliteHandle db(raw);
-    if (rc != SQLITE_OK)
-        throw RestoreRefusedError(Reason::Unreadable,
-                                  QStringLiteral("The file cannot be opened: %1")
-                                      .arg(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
-    // Nothing the file holds may run code here: no triggers, no views, no untrusted schema.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-
-    const auto single = [raw](const char *sql, QString *text, qint64 *number) -> int {
-        sqlite3_stmt *stmt = nullptr;
-        int result = sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
-        if (result == SQLITE_OK) {
-            result = sqlite3_step(stmt);
-            if (result == SQLITE_ROW) {
-                if (text)
-                    *text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-                if (number)
-                    *number = sqlite3_column_int64(stmt, 0);
-                result = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(stmt);
-        return result;
-    };
+    std::unique_ptr<SqlConnection> db;
+    try {
+        db = SqlConnection::open(path, SqlConnection::Mode::ReadOnlyUntrusted);
+    } catch (const SqlError &e) {
+        throw RestoreRefusedError(Reason::Unreadable, QStringLiteral("The file cannot be opened: %1").arg(e.message()));
+    }
     QString check;
-    const int checked = single("PRAGMA quick_check", &check, nullptr);
-    if (checked == SQLITE_NOTADB)
-        throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
-    if (checked != SQLITE_OK || check != QStringLiteral("ok"))
-        throw RestoreRefusedError(Reason::Damaged,
-                                  QStringLiteral("The file is damaged: %1")
-                                      .arg(checked == SQLITE_OK ? check : QString::fromUtf8(sqlite3_errmsg(raw))));
-    qint64 version = 0;
-    if (single("PRAGMA user_version", nullptr, &version) != SQLITE_OK)
+    try {
+        const std::vector<Row> rows = db->query(QStringLiteral("PRAGMA quick_check"));
+        check = rows.empty() ? QString() : rows.front().textOr(QStringLiteral("quick_check"));
+    } catch (const SqlError &e) {
+        if (e.code() == SQLITE_NOTADB)
+            throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
+        throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: %1").arg(e.message()));
+    }
+    if (check != QStringLiteral("ok"))
+        throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: %1").arg(check));
+    int version = 0;
+    try {
+        version = db->userVersion();
+    } catch (const AppError &) {
         throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: its version cannot be read."));
+    }
     if (version > DatabaseHelper::kVersion)
         throw RestoreRefusedError(
             Reason::NewerVersion,
             QStringLiteral("This backup was made by a newer version of Quillmart (data version %1).").arg(version));
-    for (const auto &[table, columns] : kRequiredTables) {
-        QSet<QString> present;
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ')';
-        if (sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
-        }
-        sqlite3_finalize(stmt);
-        for (const QString &column : columns) {
-            if (!present.contains(column))
-                throw RestoreRefusedError(Reason::NotADatabase,
-                                          QStringLiteral("This file is not a Quillmart database (no %1.%2).")
-                                              .arg(QLatin1String(table), column));
-        }
-    }
     if (version < 1)
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
+    // Every table and column that a file of its version has.
+    for (const auto &[table, columns] : DatabaseHelper::schemaOf(version)) {
+        QSet<QString> present;
+        try {
+            for (const Row &row : db->query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+                present.insert(row.textOr(QStringLiteral("name")));
+        } catch (const AppError &e) {
+            throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: %1").arg(e.message()));
+        }
+        for (const QString &column : columns) {
+            if (!present.contains(column))
+                throw RestoreRefusedError(
+                    Reason::NotADatabase,
+                    QStringLiteral("This file is not a Quillmart database (no %1.%2).").arg(table, column));
+        }
+    }
 }
 
 RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QString &chosen, const QString &folder,

@@ -198,3 +198,22 @@ TEST_F(DatabaseHelperTest, BadFilesFailWithoutBeingTouchedAndAreRetried)
         EXPECT_EQ(QFileInfo(helper.path()).size(), content.size());
     }
 }
+
+// The schema the restore check asks of each version is the one files of that version have.
+TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
+{
+    const auto schemaIn = [](SqlConnection &db) {
+        std::map<QString, QStringList> schema;
+        for (const QString &table : tables(db))
+            schema[table] = columns(db, table);
+        return schema;
+    };
+    for (const int version : {1, 2}) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("v%1.db").arg(version));
+        writeOldFile(path, version);
+        auto db = SqlConnection::open(path);
+        EXPECT_EQ(schemaIn(*db), DatabaseHelper::schemaOf(version)) << version;
+    }
+    EXPECT_EQ(schemaIn(helper.database()), DatabaseHelper::schemaOf(DatabaseHelper::kVersion));
+    EXPECT_FALSE(DatabaseHelper::schemaOf(2).contains(QStringLiteral("shop_profile")));
+}

@@ -12,6 +12,20 @@
 
 namespace {
 
+// What each upgrade added: a column, or a whole table when the column is empty. _onUpgrade
+// makes these, and schemaOf leaves them out of older versions.
+struct Addition
+{
+    int version;
+    const char *table;
+    const char *column;
+};
+const Addition kAdditions[] = {
+    {2, "invoices", "customer_name"},
+    {2, "invoices", "customer_phone"},
+    {3, "shop_profile", ""},
+};
+
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
                                                   "name TEXT, "
@@ -138,6 +152,31 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
+}
+
+std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
+{
+    auto db = SqlConnection::open(QStringLiteral(":memory:"));
+    _createDB(*db, kVersion);
+    std::map<QString, QStringList> schema;
+    for (const Row &table : db->query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        const QString name = table.text(QStringLiteral("name"));
+        QStringList &columns = schema[name];
+        for (const Row &column :
+             db->query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name}))
+            columns << column.text(QStringLiteral("name"));
+    }
+    for (const Addition &added : kAdditions) {
+        if (added.version <= version)
+            continue;
+        const QString table = QString::fromLatin1(added.table);
+        if (*added.column)
+            schema[table].removeAll(QString::fromLatin1(added.column));
+        else
+            schema.erase(table);
+    }
+    return schema;
 }
 
 void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVersion*/)

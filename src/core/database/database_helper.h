@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <map>
 
 #include <memory>
 
@@ -31,6 +34,11 @@ public:
     void close();
 
     QString path() const;
+
+    // Every table and its columns, in order, as a file of the given version (1 up to
+    // kVersion) has them: read from the schema this program creates, less what later
+    // upgrades added.
+    static std::map<QString, QStringList> schemaOf(int version);
 
     // Only the given thread may use the connection from now on.
     void confineTo(const QThread *thread) { _owner = thread; }

@@ -36,8 +36,15 @@ private:
 class SqlConnection
 {
 public:
-    // Opens (or creates) a database file for reading and writing.
-    static std::unique_ptr<SqlConnection> open(const QString &path);
+    enum class Mode {
+        ReadWrite, // created when missing
+        // An outside file, only looked at: read-only, and nothing it holds runs (no triggers,
+        // no views, no untrusted schema functions).
+        ReadOnlyUntrusted,
+    };
+
+    // Opens a database file. Throws SqlError with SQLite's code and message.
+    static std::unique_ptr<SqlConnection> open(const QString &path, Mode mode = Mode::ReadWrite);
     ~SqlConnection();
 
     SqlConnection(const SqlConnection &) = delete;
