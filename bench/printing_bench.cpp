@@ -1,5 +1,4 @@
-#include "services/printing_service.h"
-#include "services/reprint_document.h"
+#include "services/invoice_document.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,25 +27,17 @@ Invoice checkoutInvoice(int lines)
     return invoice;
 }
 
-const Row kInvoiceRow{{QStringLiteral("invoice_number"), QStringLiteral("INV-1")},
-                      {QStringLiteral("subtotal"), 800.0},
-                      {QStringLiteral("cgst"), 26.25},
-                      {QStringLiteral("sgst"), 26.25},
-                      {QStringLiteral("total"), 842.5},
-                      {QStringLiteral("payment_mode"), QStringLiteral("UPI")},
-                      {QStringLiteral("created_at"), QStringLiteral("2025-12-14T21:05:00.000")}};
-
-std::vector<Row> itemRows(int count)
+// A stored invoice as the history hands it to a reprint.
+Invoice storedInvoice(int lines)
 {
-    std::vector<Row> items;
-    for (int i = 0; i < count; ++i)
-        items.push_back(Row{{QStringLiteral("product_name"), productName(i)},
-                            {QStringLiteral("quantity"), qint64(2)},
-                            {QStringLiteral("price"), 120.0},
-                            {QStringLiteral("discount"), 5.0},
-                            {QStringLiteral("gst_amount"), 41.4},
-                            {QStringLiteral("total"), 271.4}});
-    return items;
+    Invoice invoice = checkoutInvoice(lines);
+    invoice.invoiceNumber = QStringLiteral("INV-1");
+    invoice.subtotal = 800;
+    invoice.cgst = invoice.sgst = 26.25;
+    invoice.total = 842.5;
+    invoice.paymentMode = QStringLiteral("UPI");
+    invoice.createdAt = QDateTime(QDate(2025, 12, 14), QTime(21, 5));
+    return invoice;
 }
 
 // The A4 invoice printed at checkout with the Roboto faces embedded; by lines in the cart.
@@ -56,7 +47,7 @@ void BM_CheckoutInvoice(benchmark::State &state)
 {
     const Invoice invoice = checkoutInvoice(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(PrintingService::_generatePdf(invoice, kShop, kFonts));
+        benchmark::DoNotOptimize(InvoiceDocument::checkout(invoice, kShop, kFonts));
     state.counters["per_line_us"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -65,10 +56,10 @@ BENCHMARK(BM_CheckoutInvoice)->Arg(3)->Arg(12)->Arg(60)->Arg(1000)->Unit(benchma
 // The reprints, each layout by lines.
 template <const char *Layout> void BM_Reprint(benchmark::State &state)
 {
-    const std::vector<Row> items = itemRows(int(state.range(0)));
+    const Invoice invoice = storedInvoice(int(state.range(0)));
     const QDateTime now = QDateTime::currentDateTime();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReprintDocument::build(QString::fromLatin1(Layout), kInvoiceRow, items, kShop, now));
+        benchmark::DoNotOptimize(InvoiceDocument::reprint(QString::fromLatin1(Layout), invoice, kShop, now));
 }
 constexpr char kThermal[] = "Thermal";
 constexpr char kThermal58[] = "Thermal58";

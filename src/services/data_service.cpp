@@ -66,11 +66,13 @@ QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
     });
 }
 
-QFuture<InvoiceDetails> DataService::loadInvoiceDetails(qint64 invoiceId)
+QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
 {
-    return _thread.submit([db = &_database, invoiceId] {
-        InvoiceDetails details;
-        details.items = ReportsRepository(*db).getInvoiceItems(invoiceId);
+    return _thread.submit([db = &_database, invoice] {
+        InvoiceDetails details{invoice, {}};
+        details.invoice.items.clear();
+        for (const Row &line : ReportsRepository(*db).getInvoiceItems(invoice.id.value_or(0)))
+            details.invoice.items.append(InvoiceItem::fromMap(line));
         details.shop = ShopDetailsHelper::getDetails(*db);
         return details;
     });

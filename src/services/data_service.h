@@ -25,10 +25,10 @@ struct RecordedSale
     QString shopError; // why not
 };
 
-// The lines of one stored invoice, and the shop profile to print it with.
+// One stored invoice with its lines, and the shop profile to print it with.
 struct InvoiceDetails
 {
-    std::vector<Row> items;
+    Invoice invoice;
     ShopDetails shop;
 };
 
@@ -54,9 +54,10 @@ public:
     // Records the sale (invoice, lines and stock in one transaction) and reads the shop
     // profile for its document, in one job.
     QFuture<RecordedSale> recordSale(const Invoice &invoice);
-    // The invoice's lines (each with the product's present name, NULL when the product is
-    // gone), then the shop profile.
-    QFuture<InvoiceDetails> loadInvoiceDetails(qint64 invoiceId);
+    // The invoice's lines (each named as the catalogue names the product now, empty when it
+    // is gone) added to the given invoice, then the shop profile. A line whose amounts cannot
+    // be read fails it with RowError.
+    QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);
 
     // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
     QFuture<ReportsState> loadReports(const QDateTime &date);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/row.h"
 #include "core/pdf/page_format.h"
 #include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
@@ -36,11 +35,8 @@ public:
     // Lays out a stored invoice in the chosen layout ("Thermal", "Thermal58", "A4", "A5")
     // and hands it to the print dialog with that paper. A document that cannot be laid out
     // (a stored amount missing) prints nothing; the failure is logged and ends the future.
-    QFuture<void> reprint(const QString &layoutKey, const Row &invoice, const std::vector<Row> &items,
-                          const ShopDetails &shop, const QDateTime &now);
-
-    // The checkout document's bytes. Roboto comes from fontsDir; a missing face falls back to Helvetica.
-    static QByteArray _generatePdf(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir);
+    QFuture<void> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
+                          const QDateTime &now);
 
 private:
     QFuture<void> print(QFuture<QByteArray> document, const QString &jobName, const std::optional<PageFormat> &format);

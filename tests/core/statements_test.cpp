@@ -97,12 +97,15 @@ TEST(InvoiceList, ReadsEveryInvoiceNewestFirstWithItsValuesAndKinds)
     EXPECT_EQ(list->createdAtText(0), QByteArrayView("2025-03-04T09:30:00.120457"));
     EXPECT_EQ(list->createdAt(2), QDateTime(QDate(2025, 1, 2), QTime(10, 0)));
 
-    const Row row = list->row(0);
-    EXPECT_TRUE(row.isNull(QStringLiteral("customer_name")));
-    EXPECT_TRUE(row.isNull(QStringLiteral("customer_id")));
-    EXPECT_EQ(row.real(QStringLiteral("total")), 212.4);
-    EXPECT_EQ(row.text(QStringLiteral("created_at")), QStringLiteral("2025-03-04T09:30:00.120457"));
-    EXPECT_EQ(row.cells().size(), 11u);
+    // One row as the invoice the screens and documents take.
+    const Invoice first = list->invoice(0);
+    EXPECT_EQ(first.invoiceNumber, QStringLiteral("INV-2"));
+    EXPECT_FALSE(first.customerName.has_value());
+    EXPECT_FALSE(first.customerId.has_value());
+    EXPECT_EQ(first.total, 212.4);
+    EXPECT_EQ(first.paymentMode, QStringLiteral("UPI"));
+    EXPECT_EQ(first.createdAt, QDateTime(QDate(2025, 3, 4), QTime(9, 30, 0, 120)));
+    EXPECT_EQ(list->invoice(1).customerName, std::optional<QString>(QString()));
 
     // A value of the wrong kind ends the read with a clear error.
     db.exec(QStringLiteral("UPDATE invoices SET total = 'lots' WHERE invoice_number = 'INV-3'"));

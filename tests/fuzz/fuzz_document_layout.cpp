@@ -1,5 +1,6 @@
-// Reprint documents of random invoices and lines: a PDF, or AppError for a missing amount.
-#include "services/reprint_document.h"
+// Reprint documents of random stored invoices and lines: read as the history reads them, then
+// laid out. A PDF, or AppError for a missing amount.
+#include "services/invoice_document.h"
 
 #include <QDateTime>
 
@@ -60,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             item.set(QString::fromLatin1(column), in.value());
     const ShopDetails shop{in.text(), in.text(), in.text(), in.text(), in.text()};
     try {
-        const QByteArray pdf = ReprintDocument::build(layout, invoice, items, shop, QDateTime::fromMSecsSinceEpoch(0));
+        Invoice typed = Invoice::fromMap(invoice);
+        for (const Row &item : items)
+            typed.items.append(InvoiceItem::fromMap(item));
+        const QByteArray pdf = InvoiceDocument::reprint(layout, typed, shop, QDateTime::fromMSecsSinceEpoch(0));
         if (!pdf.startsWith("%PDF"))
             __builtin_trap();
     } catch (const AppError &) {

@@ -56,7 +56,16 @@ protected:
                                   const ShopDetails &shop = kShop)
     {
         const size_t before = t.printer.jobs.size();
-        auto done = PrintingService(t.printer, {}).reprint(key, invoice, rows, shop, t.clock.now());
+        // Read as the history reads a stored invoice; one that cannot be read prints nothing.
+        Invoice typed;
+        try {
+            typed = Invoice::fromMap(invoice);
+            for (const Row &row : rows)
+                typed.items.append(InvoiceItem::fromMap(row));
+        } catch (const RowError &) {
+            return std::nullopt;
+        }
+        auto done = PrintingService(t.printer, {}).reprint(key, typed, shop, t.clock.now());
         EXPECT_TRUE(waitFor(done));
         if (t.printer.jobs.size() == before)
             return std::nullopt;

@@ -1,5 +1,5 @@
 #include "core/platform/system_print_facility.h"
-#include "services/reprint_document.h"
+#include "services/invoice_document.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -27,22 +27,17 @@ SystemPrintFacility::Chooser answer(std::optional<PrintDestination> destination,
 
 QByteArray receipt(const QString &number)
 {
-    const Row invoice{{QStringLiteral("invoice_number"), number},
-                      {QStringLiteral("subtotal"), 100.0},
-                      {QStringLiteral("cgst"), 9.0},
-                      {QStringLiteral("sgst"), 9.0},
-                      {QStringLiteral("total"), 118.0},
-                      {QStringLiteral("payment_mode"), QStringLiteral("Cash")},
-                      {QStringLiteral("created_at"), QStringLiteral("2025-12-14T21:05:00.000")}};
-    const Row item{{QStringLiteral("product_name"), QStringLiteral("Soap")},
-                   {QStringLiteral("quantity"), qint64(1)},
-                   {QStringLiteral("price"), 100.0},
-                   {QStringLiteral("discount"), 0.0},
-                   {QStringLiteral("gst_amount"), 18.0},
-                   {QStringLiteral("total"), 118.0}};
+    Invoice invoice;
+    invoice.invoiceNumber = number;
+    invoice.subtotal = 100;
+    invoice.cgst = invoice.sgst = 9;
+    invoice.total = 118;
+    invoice.paymentMode = QStringLiteral("Cash");
+    invoice.createdAt = QDateTime(QDate(2025, 12, 14), QTime(21, 5));
+    invoice.items = {InvoiceItem{1, QStringLiteral("Soap"), 1, 100, 0, 18, 18, 118}};
     ShopDetails shop;
     shop.name = QStringLiteral("Gupta Stores");
-    return ReprintDocument::build(QStringLiteral("Thermal"), invoice, {item}, shop, QDateTime::currentDateTime());
+    return InvoiceDocument::reprint(QStringLiteral("Thermal"), invoice, shop, QDateTime::currentDateTime());
 }
 
 } // namespace
@@ -65,7 +60,7 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     std::optional<PageFormat> asked;
     SystemPrintFacility toFile(answer(PrintDestination{{}, target, 1}, &asked));
     auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"),
-                                 ReprintDocument::pageFormat(QStringLiteral("A5")), build);
+                                 InvoiceDocument::pageFormat(QStringLiteral("A5")), build);
     ASSERT_TRUE(waitFor(done));
     EXPECT_TRUE(done.result());
     ASSERT_TRUE(asked.has_value());
@@ -88,7 +83,7 @@ TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
     window.show();
     int built = 0;
     auto done = facility.layoutPdf(&window, QStringLiteral("Invoice_INV-1"),
-                                   ReprintDocument::pageFormat(QStringLiteral("A5")), [&](const PageFormat &) {
+                                   InvoiceDocument::pageFormat(QStringLiteral("A5")), [&](const PageFormat &) {
                                        ++built;
                                        return QByteArray();
                                    });
@@ -137,7 +132,7 @@ TEST(SystemPrintFacility, PrintsToARealCupsQueue)
     const QStringList before = QDir(outDir).entryList(QDir::Files);
     SystemPrintFacility facility(answer(PrintDestination{queue, {}, 1}));
     auto done = facility.layoutPdf(nullptr, QStringLiteral("Invoice_") + number,
-                                   ReprintDocument::pageFormat(QStringLiteral("Thermal")),
+                                   InvoiceDocument::pageFormat(QStringLiteral("Thermal")),
                                    [&](const PageFormat &) { return receipt(number); });
     ASSERT_TRUE(waitFor(done, 30000));
     ASSERT_NO_THROW(done.waitForFinished());

@@ -1,5 +1,20 @@
 #include "features/billing/domain/invoice_item.h"
 
+#include <cmath>
+
+InvoiceItem InvoiceItem::fromMap(const Row &row)
+{
+    InvoiceItem item;
+    item.productId = row.isNull(QStringLiteral("product_id")) ? 0 : row.integer(QStringLiteral("product_id"));
+    item.productName = row.textOr(QStringLiteral("product_name"));
+    item.quantity = qint64(std::llround(row.real(QStringLiteral("quantity"))));
+    item.price = row.real(QStringLiteral("price"));
+    item.discount = row.realOr(QStringLiteral("discount"), 0);
+    item.gstAmount = row.real(QStringLiteral("gst_amount"));
+    item.total = row.real(QStringLiteral("total"));
+    return item;
+}
+
 Row InvoiceItem::toMap(qint64 invoiceId) const
 {
     return Row{

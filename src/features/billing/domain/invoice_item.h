@@ -18,6 +18,10 @@ struct InvoiceItem
 
     // The invoice_items row written at checkout.
     Row toMap(qint64 invoiceId) const;
+    // A stored line, with product_name beside its columns (NULL or missing: an empty name).
+    // The amounts are read strictly: a missing one, or one of another kind, throws RowError;
+    // a missing discount is none.
+    static InvoiceItem fromMap(const Row &row);
 
     bool operator==(const InvoiceItem &other) const = default;
 };

@@ -93,25 +93,24 @@ QDateTime InvoiceList::createdAt(qsizetype i) const
     return DateTimeText::parse(QString::fromUtf8(createdAtText(i)));
 }
 
-Row InvoiceList::row(qsizetype i) const
+Invoice InvoiceList::invoice(qsizetype i) const
 {
-    const auto optionalText = [](const TextColumn &column, qsizetype at) {
-        return column.isNull(at) ? SqlValue() : SqlValue(column.text(at));
+    const auto optionalText = [](const TextColumn &column, qsizetype at) -> std::optional<QString> {
+        return column.isNull(at) ? std::nullopt : std::optional<QString>(column.text(at));
     };
-    const std::optional<qint64> customer = customerId(i);
-    return Row{
-        {QStringLiteral("id"), id(i)},
-        {QStringLiteral("invoice_number"), invoiceNumber(i)},
-        {QStringLiteral("customer_id"), customer ? SqlValue(*customer) : SqlValue()},
-        {QStringLiteral("customer_name"), optionalText(_customerName, i)},
-        {QStringLiteral("customer_phone"), optionalText(_customerPhone, i)},
-        {QStringLiteral("subtotal"), subtotal(i)},
-        {QStringLiteral("cgst"), cgst(i)},
-        {QStringLiteral("sgst"), sgst(i)},
-        {QStringLiteral("total"), total(i)},
-        {QStringLiteral("payment_mode"), paymentMode(i)},
-        {QStringLiteral("created_at"), QString::fromUtf8(createdAtText(i))},
-    };
+    Invoice invoice;
+    invoice.id = id(i);
+    invoice.invoiceNumber = invoiceNumber(i);
+    invoice.customerId = customerId(i);
+    invoice.customerName = optionalText(_customerName, i);
+    invoice.customerPhone = optionalText(_customerPhone, i);
+    invoice.subtotal = subtotal(i);
+    invoice.cgst = cgst(i);
+    invoice.sgst = sgst(i);
+    invoice.total = total(i);
+    invoice.paymentMode = paymentMode(i);
+    invoice.createdAt = createdAt(i);
+    return invoice;
 }
 
 size_t InvoiceList::memoryUsage() const

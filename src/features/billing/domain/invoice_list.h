@@ -2,6 +2,7 @@
 
 #include "core/database/row.h"
 #include "core/database/text_column.h"
+#include "features/billing/domain/invoice_model.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,8 +44,8 @@ public:
     QByteArrayView createdAtText(qsizetype i) const { return _createdAt.utf8(i); }
     QDateTime createdAt(qsizetype i) const;
 
-    // One invoice as a row map (column name to value), as the invoice screens read it.
-    Row row(qsizetype i) const;
+    // One invoice, without its lines.
+    Invoice invoice(qsizetype i) const;
 
     // Bytes held by the columns.
     size_t memoryUsage() const;

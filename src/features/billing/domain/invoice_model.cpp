@@ -26,6 +26,35 @@ Row Invoice::toMap() const
     };
 }
 
+namespace {
+std::optional<QString> optionalText(const Row &row, const QString &column)
+{
+    const SqlValue *value = row.find(column);
+    if (value && std::holds_alternative<QString>(*value))
+        return std::get<QString>(*value);
+    return std::nullopt;
+}
+} // namespace
+
+Invoice Invoice::fromMap(const Row &row)
+{
+    Invoice invoice;
+    if (!row.isNull(QStringLiteral("id")))
+        invoice.id = row.integer(QStringLiteral("id"));
+    invoice.invoiceNumber = row.textOr(QStringLiteral("invoice_number"));
+    if (!row.isNull(QStringLiteral("customer_id")))
+        invoice.customerId = row.integer(QStringLiteral("customer_id"));
+    invoice.customerName = optionalText(row, QStringLiteral("customer_name"));
+    invoice.customerPhone = optionalText(row, QStringLiteral("customer_phone"));
+    invoice.subtotal = row.real(QStringLiteral("subtotal"));
+    invoice.cgst = row.real(QStringLiteral("cgst"));
+    invoice.sgst = row.real(QStringLiteral("sgst"));
+    invoice.total = row.real(QStringLiteral("total"));
+    invoice.paymentMode = row.textOr(QStringLiteral("payment_mode"));
+    invoice.createdAt = DateTimeText::parse(row.textOr(QStringLiteral("created_at")));
+    return invoice;
+}
+
 QString Invoice::createdAtText() const
 {
     QString text = DateTimeText::format(createdAt);

@@ -31,6 +31,10 @@ struct Invoice
 
     // The invoices row; items are stored separately.
     Row toMap() const;
+    // A stored invoices row, without its lines. The amounts are read strictly (RowError when
+    // one is missing or of another kind); a created_at that cannot be read gives an invalid time,
+    // and the time is kept to the millisecond.
+    static Invoice fromMap(const Row &row);
 
     bool operator==(const Invoice &other) const = default;
 };

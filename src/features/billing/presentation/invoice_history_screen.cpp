@@ -1,6 +1,7 @@
 #include "features/billing/presentation/invoice_history_screen.h"
 
 #include "core/async/deliver.h"
+#include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
@@ -8,15 +9,18 @@
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 #include "core/utils/print_helper.h"
+#include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/billing/presentation/invoice_history_model.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "services/data_service.h"
+#include "services/invoice_document.h"
 #include "services/printing_service.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,9 +43,9 @@ namespace {
 
 using AppTheme::label;
 
-QString money(const Row &row, const QString &column)
+QString money(double amount)
 {
-    return QStringLiteral("₹") + NumberFormat::fixed2(row.realOr(column, 0));
+    return QStringLiteral("₹") + NumberFormat::fixed2(amount);
 }
 
 // The payment chip and the eye button, painted.
@@ -173,10 +177,10 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     columns->setSectionResizeMode(InvoiceHistoryModel::Action, QHeaderView::Fixed);
     columns->resizeSection(InvoiceHistoryModel::Action, 90);
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        _showInvoiceDetails(_model->invoices()->row(_model->invoiceAt(index.row())));
+        _showInvoiceDetails(_model->invoices()->invoice(_model->invoiceAt(index.row())));
     });
     connect(_table, &QTableView::activated, this, [this](const QModelIndex &index) {
-        _showInvoiceDetails(_model->invoices()->row(_model->invoiceAt(index.row())));
+        _showInvoiceDetails(_model->invoices()->invoice(_model->invoiceAt(index.row())));
     });
     frameLayout->addWidget(_table);
     _body->addWidget(frame);
@@ -258,28 +262,30 @@ void InvoiceHistoryScreen::applyFilter()
     _yearBox->setCurrentText(_model->yearInForce());
 }
 
-void InvoiceHistoryScreen::_showInvoiceDetails(const Row &invoice)
+void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
 {
-    const qint64 id = invoice.isNull(QStringLiteral("id")) ? 0 : invoice.integer(QStringLiteral("id"));
-    deliver(_container.read(dataServiceProvider).loadInvoiceDetails(id), this,
-            [this, invoice](const QFuture<InvoiceDetails> &done) {
+    deliver(_container.read(dataServiceProvider).loadInvoiceDetails(invoice), this,
+            [this, number = invoice.invoiceNumber](const QFuture<InvoiceDetails> &done) {
                 try {
                     const InvoiceDetails details = done.result();
-                    openDetailsDialog(invoice, details.items, details.shop);
+                    openDetailsDialog(details.invoice, details.shop);
                 } catch (...) {
-                    // Nothing opens; the user can try again.
+                    const QString error = describeCurrentException();
+                    qWarning().noquote() << QStringLiteral("Invoice Error: ") + number + QStringLiteral(": ") + error;
+                    if (Messenger *messenger = Messenger::of(this))
+                        messenger->showMessage(tr("❌ Could not open invoice %1: %2").arg(number, error),
+                                               AppTheme::danger);
                 }
             });
 }
 
-QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::vector<Row> &items,
-                                                 const ShopDetails &shop)
+QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const ShopDetails &shop)
 {
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return nullptr;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDateTime created = DateTimeText::parse(invoice.textOr(QStringLiteral("created_at")));
+    const QDateTime &created = invoice.createdAt;
 
     auto *dialog = new QFrame;
     dialog->setObjectName(QStringLiteral("invoiceDetails"));
@@ -351,7 +357,7 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
         item->addWidget(v);
         meta->addLayout(item);
     };
-    metaItem(tr("Invoice #"), invoice.textOr(QStringLiteral("invoice_number")), QStringLiteral("metaNumber"));
+    metaItem(tr("Invoice #"), invoice.invoiceNumber, QStringLiteral("metaNumber"));
     metaItem(tr("Date"), english.toString(created, QStringLiteral("dd MMM yyyy")), QStringLiteral("metaDate"));
     metaItem(tr("Time"), english.toString(created, QStringLiteral("hh:mm AP")), QStringLiteral("metaTime"));
     top->addLayout(meta);
@@ -362,16 +368,13 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
     layout->addWidget(divider);
 
     layout->addWidget(label(tr("BILL TO"), 8, QFont::Bold, AppTheme::grey, body));
-    const QString name = invoice.textOr(QStringLiteral("customer_name"));
-    QLabel *customer =
-        label(name.isEmpty() ? tr("Walk-in Customer") : name, 11, QFont::Bold, AppTheme::onSurface, body);
+    QLabel *customer = label(InvoiceDocument::billTo(invoice), 11, QFont::Bold, AppTheme::onSurface, body);
     customer->setObjectName(QStringLiteral("billTo"));
     customer->setWordWrap(true);
     layout->addWidget(customer);
-    if (!invoice.isNull(QStringLiteral("customer_phone"))
-        && invoice.textOr(QStringLiteral("customer_phone")) != QStringLiteral("N/A")) {
-        QLabel *phone = label(tr("Phone: ") + invoice.textOr(QStringLiteral("customer_phone")), 9, QFont::Normal,
-                              AppTheme::onSurfaceVariant, body);
+    if (invoice.customerPhone && *invoice.customerPhone != QStringLiteral("N/A")) {
+        QLabel *phone =
+            label(tr("Phone: ") + *invoice.customerPhone, 9, QFont::Normal, AppTheme::onSurfaceVariant, body);
         phone->setObjectName(QStringLiteral("billToPhone"));
         layout->addWidget(phone);
     }
@@ -395,18 +398,14 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
         grid->addWidget(h, 0, c);
     }
     int r = 1;
-    for (const Row &item : items) {
-        const double discount = item.realOr(QStringLiteral("discount"), 0);
-        const QString productName = item.isNull(QStringLiteral("product_name"))
-            ? tr("Unknown Item")
-            : item.textOr(QStringLiteral("product_name"));
-        const QStringList cells{productName,
-                                QString::number(qint64(item.realOr(QStringLiteral("quantity"), 0))),
-                                NumberFormat::fixed2(item.realOr(QStringLiteral("price"), 0)),
-                                discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(discount))
-                                             : QStringLiteral("-"),
-                                NumberFormat::fixed2(item.realOr(QStringLiteral("gst_amount"), 0)),
-                                money(item, QStringLiteral("total"))};
+    for (const InvoiceItem &item : invoice.items) {
+        const QStringList cells{item.productName.isEmpty() ? tr("Unknown Item") : item.productName,
+                                QString::number(item.quantity),
+                                NumberFormat::fixed2(item.price),
+                                item.discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(item.discount))
+                                                  : QStringLiteral("-"),
+                                NumberFormat::fixed2(item.gstAmount),
+                                money(item.total)};
         for (int c = 0; c < 6; ++c) {
             QLabel *cell = label(cells[c], 9, c == 5 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, lines);
             cell->setAlignment(aligns[c] | Qt::AlignVCenter);
@@ -439,14 +438,14 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
         row->addWidget(v);
         totalsLayout->addLayout(row);
     };
-    summary(tr("Subtotal"), money(invoice, QStringLiteral("subtotal")), false);
-    summary(tr("CGST"), money(invoice, QStringLiteral("cgst")), false);
-    summary(tr("SGST"), money(invoice, QStringLiteral("sgst")), false);
+    summary(tr("Subtotal"), money(invoice.subtotal), false);
+    summary(tr("CGST"), money(invoice.cgst), false);
+    summary(tr("SGST"), money(invoice.sgst), false);
     auto *line = new QFrame(totals);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     totalsLayout->addWidget(line);
-    summary(tr("GRAND TOTAL"), money(invoice, QStringLiteral("total")), true);
+    summary(tr("GRAND TOTAL"), money(invoice.total), true);
     totalsRow->addWidget(totals);
     layout->addLayout(totalsRow);
     scroll->setWidget(body);
@@ -457,10 +456,10 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Row &invoice, const std::
         if (guard)
             host->dismiss(guard);
     });
-    connect(print, &QToolButton::clicked, dialog, [this, dialog, invoice, items, shop] {
-        PrintHelper::showPrintOptions(dialog, [this, invoice, items, shop](const QString &layoutKey) {
+    connect(print, &QToolButton::clicked, dialog, [this, dialog, invoice, shop] {
+        PrintHelper::showPrintOptions(dialog, [this, invoice, shop](const QString &layoutKey) {
             _container.read(printingServiceProvider)
-                .reprint(layoutKey, invoice, items, shop, _container.platform().clock->now());
+                .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
         });
     });
     dialog->setMinimumHeight(qMin(560, height() - 40));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/database/row.h"
 #include "core/utils/shop_details.h"
+#include "features/billing/domain/invoice_model.h"
 
 #include <QWidget>
 
@@ -32,9 +32,9 @@ public:
     bool isShowingTable() const;
 
     // Reads the invoice's lines and the shop profile, then opens the dialog.
-    void _showInvoiceDetails(const Row &invoice);
-    // The dialog itself, for what was read.
-    QWidget *openDetailsDialog(const Row &invoice, const std::vector<Row> &items, const ShopDetails &shop);
+    void _showInvoiceDetails(const Invoice &invoice);
+    // The dialog itself, for the invoice with its lines.
+    QWidget *openDetailsDialog(const Invoice &invoice, const ShopDetails &shop);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

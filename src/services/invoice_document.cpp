@@ -1,0 +1,357 @@
+#include "services/invoice_document.h"
+
+#include "core/pdf/pdf_column_block.h"
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_page_layout.h"
+#include "core/pdf/pdf_row_block.h"
+#include "core/pdf/pdf_rule_block.h"
+#include "core/pdf/pdf_space_block.h"
+#include "core/pdf/pdf_table_block.h"
+#include "core/pdf/pdf_text_block.h"
+#include "core/utils/number_format.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+constexpr double kA4Width = 595.2756;
+constexpr double kA4Height = 841.8898;
+const PageFormat kCheckoutA4{QStringLiteral("A4"), kA4Width, kA4Height, 56.6929};
+const PageFormat kThermal{QStringLiteral("Thermal"), 226.7717, 0, 10};
+// 58 mm paper, printed only in its central 48 mm.
+const PageFormat kThermal58{QStringLiteral("Thermal58"), 164.4094, 0, 14.1732};
+const PageFormat kA4{QStringLiteral("A4"), kA4Width, kA4Height, 30};
+const PageFormat kA5{QStringLiteral("A5"), kA4Width, 419.5276, 30};
+
+const QString kThanks = QStringLiteral("Thank you for your business!");
+
+QString discounted(double unitDiscount)
+{
+    return unitDiscount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(unitDiscount)) : QStringLiteral("-");
+}
+
+// "Invoice #INV-1  -  Page 2 of 3", on every page of a document of more than one.
+std::function<PdfBlockPtr(int, int)> pageLabel(const QString &number, const PdfFont &font, double size)
+{
+    return [number, font, size](int page, int pages) {
+        return pdfText(QStringLiteral("Invoice #%1  -  Page %2 of %3").arg(number).arg(page).arg(pages), font, size,
+                       PdfAlign::Center, 1);
+    };
+}
+
+// The checkout invoice.
+
+struct CheckoutFaces
+{
+    PdfFont regular;
+    PdfFont bold;
+    PdfFont helvetica;
+};
+
+PdfBlockPtr checkoutText(const QString &s, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left)
+{
+    return pdfText(s, font, size, align, 2);
+}
+
+PdfTableRow checkoutHeader(const CheckoutFaces &f)
+{
+    const PdfTextStyle style{f.bold, 12};
+    return {{QStringLiteral("Product"), style, PdfAlign::Left}, {QStringLiteral("Qty"), style, PdfAlign::Center},
+            {QStringLiteral("Price"), style, PdfAlign::Right},  {QStringLiteral("Disc"), style, PdfAlign::Right},
+            {QStringLiteral("GST"), style, PdfAlign::Right},    {QStringLiteral("Total"), style, PdfAlign::Right}};
+}
+
+PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
+{
+    const PdfTextStyle style{f.helvetica, 12};
+    return {{item.productName, style, PdfAlign::Left},
+            {QString::number(item.quantity), style, PdfAlign::Center},
+            {NumberFormat::fixed2(item.price), style, PdfAlign::Right},
+            {discounted(item.discount), style, PdfAlign::Right},
+            {NumberFormat::fixed2(item.gstAmount), style, PdfAlign::Right},
+            {NumberFormat::fixed2(item.total), style, PdfAlign::Right}};
+}
+
+// The reprints.
+
+struct ReprintLayout
+{
+    bool thermal;
+    PageFormat format;
+    PdfFont normal;
+    PdfFont bold;
+    PdfFont italic;
+
+    double body() const { return thermal ? 9 : 12; }
+    double lines() const { return thermal ? 10 : 12; }
+    double rule() const { return 0.5; }
+};
+
+PdfBlockPtr text(const QString &s, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left)
+{
+    return pdfText(s, font, size, align, 3);
+}
+
+std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const ReprintLayout &l)
+{
+    std::vector<PdfBlockPtr> blocks{
+        text(shop.name.toUpper(), l.bold, l.thermal ? 16 : 24, PdfAlign::Center),
+        PdfSpaceBlock::make(4),
+        text(shop.address, l.normal, l.body(), PdfAlign::Center),
+    };
+    if (!shop.gstin.isEmpty())
+        blocks.push_back(text(QStringLiteral("GSTIN: ") + shop.gstin, l.normal, l.body(), PdfAlign::Center));
+    if (!shop.phone.isEmpty())
+        blocks.push_back(text(QStringLiteral("Phone: ") + shop.phone, l.normal, l.body(), PdfAlign::Center));
+    return blocks;
+}
+
+PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const ReprintLayout &l)
+{
+    const double size = l.lines();
+    std::vector<PdfBlockPtr> customerLines{text(QStringLiteral("Bill To:"), l.bold, size),
+                                           text(InvoiceDocument::billTo(invoice), l.normal, size)};
+    if (invoice.customerPhone && *invoice.customerPhone != QStringLiteral("N/A"))
+        customerLines.push_back(text(QStringLiteral("Ph: ") + *invoice.customerPhone, l.normal, size));
+
+    const QString number = QStringLiteral("Invoice: #") + invoice.invoiceNumber;
+    if (l.thermal) {
+        std::vector<PdfBlockPtr> blocks{
+            text(number, l.bold, size),
+            text(QStringLiteral("Date: ") + date, l.normal, size),
+            text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size),
+            PdfSpaceBlock::make(8),
+        };
+        blocks.insert(blocks.end(), customerLines.begin(), customerLines.end());
+        return PdfColumnBlock::make(blocks);
+    }
+    const PdfBlockPtr right = PdfColumnBlock::make({
+        text(number, l.bold, size, PdfAlign::Right),
+        text(QStringLiteral("Date: ") + date, l.normal, size, PdfAlign::Right),
+        text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size, PdfAlign::Right),
+    });
+    return PdfRowBlock::make({{PdfColumnBlock::make(customerLines), 0, 1}, {right, 0, 1}});
+}
+
+std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintLayout &l)
+{
+    const PdfTextStyle head{l.bold, l.body()};
+    const PdfTextStyle cell{l.normal, l.body()};
+    PdfTableBlock::Style style;
+    style.grid = false;
+    style.rule = l.rule();
+    style.dashed = l.thermal;
+    if (l.thermal)
+        style.shares = {3, 1, 1.5};
+    else
+        style.headerBackground = QColor(238, 238, 238);
+
+    const QStringList titles = l.thermal
+        ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
+        : QStringList{QStringLiteral("Item Description"),
+                      QStringLiteral("Qty"),
+                      QStringLiteral("Price"),
+                      QStringLiteral("Disc"),
+                      QStringLiteral("GST"),
+                      QStringLiteral("Total")};
+    PdfTableRow header;
+    for (int i = 0; i < titles.size(); ++i)
+        header.push_back({titles[i], head, i == 0 ? PdfAlign::Left : PdfAlign::Center});
+
+    std::vector<PdfTableRow> rows;
+    for (const InvoiceItem &item : invoice.items) {
+        QStringList cells{item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName,
+                          QString::number(item.quantity)};
+        if (!l.thermal)
+            cells << NumberFormat::fixed2(item.price) << discounted(item.discount)
+                  << NumberFormat::fixed2(item.gstAmount);
+        cells << NumberFormat::fixed2(item.total);
+        PdfTableRow row;
+        for (int i = 0; i < cells.size(); ++i)
+            row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
+        rows.push_back(std::move(row));
+    }
+    return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
+}
+
+// One totals line: the label keeps its natural width, so it never wraps; the amount takes the rest.
+PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLayout &l)
+{
+    const double size = l.thermal ? 10 : 12;
+    return PdfRowBlock::make({
+        {text(label, l.normal, size), 0, 0},
+        {text(value, l.normal, size, PdfAlign::Right), 0, 1},
+    });
+}
+
+PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
+{
+    const double size = l.lines();
+    const auto rs = [](double amount) -> QString { return QStringLiteral("Rs. ") + NumberFormat::fixed2(amount); };
+    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
+    const double discount = InvoiceDocument::discountTotal(invoice);
+    std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(invoice.subtotal)}};
+    if (discount > 0)
+        lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(discount)});
+    lines.push_back({QStringLiteral("CGST:"), rs(invoice.cgst)});
+    lines.push_back({QStringLiteral("SGST:"), rs(invoice.sgst)});
+
+    std::vector<PdfBlockPtr> rows;
+    double needed = 0;
+    for (const auto &[label, value] : lines) {
+        rows.push_back(totalRow(label, value, l));
+        needed = std::max(needed, l.normal.width(label, size) + l.normal.width(value, size));
+    }
+    const QString grandValue = rs(invoice.total);
+    const PdfBlockPtr grand = PdfRowBlock::make({
+        {text(QStringLiteral("GRAND TOTAL:"), l.bold, size), 0, 0},
+        {text(grandValue, l.bold, size, PdfAlign::Right), 0, 1},
+    });
+    needed = std::max(needed, l.bold.width(QStringLiteral("GRAND TOTAL:"), size) + l.bold.width(grandValue, size));
+    rows.push_back(PdfSpaceBlock::make(4));
+    rows.push_back(PdfSpaceBlock::make(4));
+    rows.push_back(grand);
+    // The usual width, or more when a label and its amount need it; always at the right edge.
+    const double widthWanted =
+        std::min(l.format.width - 2 * l.format.margin, std::max(l.thermal ? 130.0 : 200.0, needed + 12));
+    return PdfRowBlock::make({{nullptr, 0, 1}, {PdfColumnBlock::make(rows), widthWanted, 0}});
+}
+
+} // namespace
+
+QString InvoiceDocument::billTo(const Invoice &invoice)
+{
+    const QString name = invoice.customerName.value_or(QString());
+    return name.isEmpty() ? QStringLiteral("Walk-in Customer") : name;
+}
+
+double InvoiceDocument::discountTotal(const Invoice &invoice)
+{
+    double discount = 0;
+    for (const InvoiceItem &item : invoice.items)
+        discount += item.discount * double(item.quantity);
+    return discount;
+}
+
+QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir)
+{
+    PdfDocument document;
+    const PdfFont helvetica = document.standardFont(PdfDocument::Standard::Helvetica);
+    const QDir fonts(fontsDir);
+    const PdfFont regular =
+        document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica);
+    const PdfFont bold = document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf"))).value_or(helvetica);
+    const CheckoutFaces f{regular, bold, helvetica};
+    const double width = kCheckoutA4.width - 2 * kCheckoutA4.margin;
+
+    // Shop on the left, invoice on the right.
+    const PdfBlockPtr shopBlock = PdfColumnBlock::make({
+        checkoutText(shop.name, bold, 20),
+        pdfText(shop.address, regular, 12, PdfAlign::Left, 0), // in full, however many lines
+        checkoutText(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12),
+        checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12),
+    });
+    const PdfBlockPtr invoiceBlock = PdfColumnBlock::make({
+        checkoutText(QStringLiteral("INVOICE"), bold, 24, PdfAlign::Right),
+        checkoutText(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),
+        checkoutText(QStringLiteral("Date: ") + invoice.createdAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")),
+                     helvetica, 12, PdfAlign::Right),
+    });
+    const double invoiceWidth = std::min(invoiceBlock->naturalWidth(), width / 2);
+    const PdfBlockPtr header = PdfRowBlock::make({{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}},
+                                                 PdfRowBlock::VAlign::Center);
+
+    std::vector<PdfBlockPtr> blocks{
+        header,
+        PdfSpaceBlock::make(20),
+        PdfRuleBlock::make(1, 16),
+        checkoutText(QStringLiteral("Bill To:"), bold, 12),
+        checkoutText(billTo(invoice), helvetica, 12),
+        checkoutText(invoice.customerPhone.value_or(QString()), helvetica, 12),
+        PdfSpaceBlock::make(20),
+    };
+
+    // One page while the sale fits; a longer one continues on further A4 pages with the
+    // header row repeated.
+    PdfTableBlock::Style tableStyle;
+    tableStyle.shares = {3, 1, 1.5, 1.5, 1.5, 2};
+    tableStyle.headerBackground = QColor(224, 224, 224);
+    std::vector<PdfTableRow> rows;
+    for (const InvoiceItem &item : invoice.items)
+        rows.push_back(checkoutRow(item, f));
+    blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, checkoutHeader(f), rows));
+
+    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
+    const double discount = discountTotal(invoice);
+    std::vector<PdfBlockPtr> totalLines{checkoutText(
+        QStringLiteral("Subtotal: ") + NumberFormat::fixed2(invoice.subtotal), helvetica, 12, PdfAlign::Right)};
+    if (discount > 0)
+        totalLines.push_back(checkoutText(QStringLiteral("Discount: -") + NumberFormat::fixed2(discount), helvetica, 12,
+                                          PdfAlign::Right));
+    const PdfBlockPtr totals = PdfColumnBlock::make({
+        PdfColumnBlock::make(totalLines),
+        checkoutText(QStringLiteral("CGST: ") + NumberFormat::fixed2(invoice.cgst), helvetica, 12, PdfAlign::Right),
+        checkoutText(QStringLiteral("SGST: ") + NumberFormat::fixed2(invoice.sgst), helvetica, 12, PdfAlign::Right),
+        PdfSpaceBlock::make(5),
+        checkoutText(QStringLiteral("GRAND TOTAL: Rs. ") + NumberFormat::fixed2(invoice.total), bold, 18,
+                     PdfAlign::Right),
+    });
+    blocks.push_back(PdfSpaceBlock::make(10));
+    blocks.push_back(PdfRuleBlock::make(1, 16));
+    blocks.push_back(PdfRowBlock::make({{nullptr, 0, 1}, {totals, 0, 0}}));
+
+    PdfFlow flow;
+    flow.blocks = std::move(blocks);
+    flow.footer = checkoutText(kThanks, regular, 12, PdfAlign::Center);
+    flow.pageLabel = pageLabel(invoice.invoiceNumber, helvetica, 9);
+    PdfPageLayout::layOut(document, kCheckoutA4, flow);
+    return document.save();
+}
+
+PageFormat InvoiceDocument::pageFormat(const QString &layoutKey)
+{
+    if (layoutKey == QStringLiteral("Thermal"))
+        return kThermal;
+    if (layoutKey == QStringLiteral("Thermal58"))
+        return kThermal58;
+    if (layoutKey == QStringLiteral("A5"))
+        return kA5;
+    return kA4;
+}
+
+QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
+                                    const QDateTime &now)
+{
+    PdfDocument document;
+    const PageFormat format = pageFormat(layoutKey);
+    const ReprintLayout l{format.name.startsWith(QStringLiteral("Thermal")), format,
+                          document.standardFont(PdfDocument::Standard::Helvetica),
+                          document.standardFont(PdfDocument::Standard::HelveticaBold),
+                          document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+
+    const QDateTime created = invoice.createdAt.isValid() ? invoice.createdAt : now;
+    const QString date =
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(created, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+
+    std::vector<PdfBlockPtr> blocks = shopHeader(shop, l);
+    blocks.push_back(PdfSpaceBlock::make(10));
+    blocks.push_back(PdfRuleBlock::make(l.rule(), 16, l.thermal));
+    blocks.push_back(PdfSpaceBlock::make(5));
+    blocks.push_back(invoiceLines(invoice, date, l));
+    blocks.push_back(PdfSpaceBlock::make(10));
+    blocks.push_back(itemsTable(invoice, l));
+    blocks.push_back(PdfSpaceBlock::make(10));
+    // Totals and the closing line stay together after the last row.
+    blocks.push_back(PdfColumnBlock::make({
+        totalsBlock(invoice, l),
+        PdfSpaceBlock::make(20),
+        text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center),
+    }));
+    PdfFlow flow;
+    flow.blocks = std::move(blocks);
+    flow.pageLabel = pageLabel(invoice.invoiceNumber, l.normal, 8);
+    PdfPageLayout::layOut(document, format, flow);
+    return document.save();
+}

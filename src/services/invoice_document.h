@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/pdf/page_format.h"
+#include "core/utils/shop_details.h"
+#include "features/billing/domain/invoice_model.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The printed invoice, in each of its layouts: the A4 invoice of a checkout, and the reprint
+// layouts of a stored invoice (80 mm and 58 mm thermal receipts, A4, and A5 landscape for
+// multi-part paper). The layouts share their texts, the customer line, the discount line,
+// the closing line and the page label.
+namespace InvoiceDocument {
+
+// The checkout invoice's bytes: A4, continued on further pages with the header row repeated.
+// Roboto comes from fontsDir; a missing face falls back to Helvetica.
+QByteArray checkout(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir);
+
+// The reprint layouts by key: "Thermal", "Thermal58" and "A5" choose those; any other key is A4.
+PageFormat pageFormat(const QString &layoutKey);
+
+// A reprint's bytes. An invoice whose time is not valid is dated `now`.
+QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop, const QDateTime &now);
+
+// The name on the bill: the customer's, or "Walk-in Customer".
+QString billTo(const Invoice &invoice);
+// The rupees taken off over all lines (unit discount times quantity).
+double discountTotal(const Invoice &invoice);
+
+} // namespace InvoiceDocument
