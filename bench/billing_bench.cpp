@@ -8,6 +8,7 @@
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
 #include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/billing_product_picker.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/presentation/products_provider.h"
@@ -159,8 +160,8 @@ void BM_BillingSearchKeystroke(benchmark::State &state)
                                QStringLiteral("tea "), QStringLiteral("tea o"), QString()};
     int i = 0;
     for (auto _ : state) {
-        screen.searchField()->setText(queries[i++ % 6]);
-        screen.productView()->viewport()->repaint();
+        screen.picker()->searchField()->setText(queries[i++ % 6]);
+        screen.picker()->productView()->viewport()->repaint();
     }
 }
 BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);

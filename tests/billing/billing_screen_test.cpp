@@ -1,7 +1,9 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/widgets/messenger.h"
+#include "features/billing/presentation/billing_order_panel.h"
 #include "features/billing/presentation/billing_product_delegate.h"
+#include "features/billing/presentation/billing_product_picker.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/home/home_screen.h"
@@ -52,38 +54,38 @@ protected:
         t.container->read(navigationProvider).setIndex(1);
         screen = qobject_cast<BillingScreen *>(app->homeScreen()->page(1));
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->productBody() == QStringLiteral("products"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->picker()->productBody() == QStringLiteral("products"); }));
     }
     void TearDown() override { app.reset(); }
 
     QStringList shownNames() const
     {
         QStringList names;
-        for (int r = 0; r < screen->model()->rowCount(); ++r)
-            names << screen->model()->productAt(r).name;
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            names << screen->picker()->model()->productAt(r).name;
         return names;
     }
     const Product &productNamed(const QString &name) const
     {
-        for (int r = 0; r < screen->model()->rowCount(); ++r)
-            if (screen->model()->productAt(r).name == name)
-                return screen->model()->productAt(r);
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            if (screen->picker()->model()->productAt(r).name == name)
+                return screen->picker()->model()->productAt(r);
         throw std::runtime_error("no such product");
     }
     void clickProduct(const QString &name)
     {
-        for (int r = 0; r < screen->model()->rowCount(); ++r) {
-            if (screen->model()->productAt(r).name != name)
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r) {
+            if (screen->picker()->model()->productAt(r).name != name)
                 continue;
-            const QRect rect = screen->productView()->visualRect(screen->model()->index(r, 0));
-            QTest::mouseClick(screen->productView()->viewport(), Qt::LeftButton, {}, rect.center());
+            const QRect rect = screen->picker()->productView()->visualRect(screen->picker()->model()->index(r, 0));
+            QTest::mouseClick(screen->picker()->productView()->viewport(), Qt::LeftButton, {}, rect.center());
             return;
         }
         ADD_FAILURE() << "not shown: " << name.toStdString();
     }
     QString amountOf(const QString &row) const
     {
-        auto *widget = screen->orderPanel()->findChild<QWidget *>(row);
+        auto *widget = screen->order()->findChild<QWidget *>(row);
         return widget ? widget->findChild<QLabel *>(QStringLiteral("amount"))->text() : QString();
     }
     CartNotifier &cart() { return t.container->read(cartProvider); }
@@ -97,7 +99,7 @@ protected:
 
 TEST_F(BillingScreenTest, SearchKeepsNamesContainingTheTextAsTyped)
 {
-    QAbstractItemModelTester tester(screen->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(screen->picker()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const struct
     {
         const char *typed;
@@ -112,9 +114,10 @@ TEST_F(BillingScreenTest, SearchKeepsNamesContainingTheTextAsTyped)
           QStringLiteral("Stapler")}},
     };
     for (const auto &c : cases) {
-        screen->searchField()->setText(QString::fromUtf8(c.typed));
+        screen->picker()->searchField()->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(shownNames(), c.shown) << c.typed;
-        EXPECT_EQ(screen->productBody(), c.shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("products"))
+        EXPECT_EQ(screen->picker()->productBody(),
+                  c.shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("products"))
             << c.typed;
     }
 }
@@ -131,9 +134,9 @@ TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
         QPainter p(&image);
         QStyleOptionViewItem option;
         option.rect = image.rect();
-        for (int r = 0; r < screen->model()->rowCount(); ++r)
-            if (screen->model()->productAt(r).name == name)
-                delegate.paint(&p, option, screen->model()->index(r, 0));
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            if (screen->picker()->model()->productAt(r).name == name)
+                delegate.paint(&p, option, screen->picker()->model()->index(r, 0));
         p.end();
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); ++y)
@@ -155,10 +158,10 @@ TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
     EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("चीनी 1kg")), QColor(0xF4, 0x43, 0x36));
 
     // The list view and back, with the switch's tooltips.
-    EXPECT_EQ(screen->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
-    screen->viewSwitch()->click();
-    EXPECT_FALSE(screen->isGridView());
-    EXPECT_EQ(screen->viewSwitch()->toolTip(), QStringLiteral("Switch to Grid View"));
+    EXPECT_EQ(screen->picker()->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
+    screen->picker()->viewSwitch()->click();
+    EXPECT_FALSE(screen->picker()->isGridView());
+    EXPECT_EQ(screen->picker()->viewSwitch()->toolTip(), QStringLiteral("Switch to Grid View"));
     clickProduct(QStringLiteral("Eraser"));
     EXPECT_EQ(cart().state().items.size(), 1);
 }
@@ -169,27 +172,27 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     clickProduct(QStringLiteral("Stapler"));
     clickProduct(QStringLiteral("Stapler"));
     ASSERT_EQ(cart().state().items.size(), 1);
-    auto *line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    auto *line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212"));
     EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
     EXPECT_EQ(amountOf(QStringLiteral("Subtotal")), QStringLiteral("₹200.00"));
     EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QStringLiteral("₹32.40"));
-    screen->orderPanel()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+    screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
 
     // A product priced 120: ₹120.0 in the catalogue, ₹120.00 as the line's unit price.
     EXPECT_EQ(BillingProductDelegate::catalogueAmount(120), QStringLiteral("₹120.0"));
     clickProduct(QStringLiteral("Blue Pen"));
-    line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->text(), QStringLiteral("₹120.00"));
 
     // Plus stops at the stock of 4; minus reprices the line for the units left.
     for (int i = 0; i < 5; ++i)
-        line = screen->orderPanel()->findChild<QWidget *>(QStringLiteral("cartLine")),
+        line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine")),
         line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
     EXPECT_EQ(cart().state().items[0].quantity, 4);
-    screen->orderPanel()
+    screen->order()
         ->findChild<QWidget *>(QStringLiteral("cartLine"))
         ->findChild<QToolButton *>(QStringLiteral("minus"))
         ->click();
@@ -198,18 +201,18 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
               CartNotifier::_calculateItem(productNamed(QStringLiteral("Blue Pen")), 3).total);
 
     // CLEAR empties the lines, both fields and the payment mode.
-    QTest::keyClicks(screen->nameField(), QStringLiteral("Asha"));
-    QTest::keyClicks(screen->phoneField(), QStringLiteral("98450"));
+    QTest::keyClicks(screen->order()->nameField(), QStringLiteral("Asha"));
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("98450"));
     EXPECT_EQ(cart().state().customerName, QStringLiteral("Asha"));
     EXPECT_EQ(cart().state().customerPhone, QStringLiteral("98450"));
-    screen->orderPanel()->findChild<QAbstractButton *>(QStringLiteral("UPI"))->click();
+    screen->order()->findChild<QAbstractButton *>(QStringLiteral("UPI"))->click();
     EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
-    screen->orderPanel()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+    screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
     EXPECT_EQ(cart().state(), CartState{});
-    EXPECT_TRUE(screen->nameField()->text().isEmpty());
-    EXPECT_TRUE(screen->phoneField()->text().isEmpty());
-    EXPECT_TRUE(screen->orderPanel()->findChild<QAbstractButton *>(QStringLiteral("Cash"))->isChecked());
-    EXPECT_FALSE(screen->checkoutButton()->isEnabled());
+    EXPECT_TRUE(screen->order()->nameField()->text().isEmpty());
+    EXPECT_TRUE(screen->order()->phoneField()->text().isEmpty());
+    EXPECT_TRUE(screen->order()->findChild<QAbstractButton *>(QStringLiteral("Cash"))->isChecked());
+    EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
 }
 
 TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDiscount)
@@ -221,7 +224,7 @@ TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDi
         [&] { t.database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id}); });
     ASSERT_TRUE(waitFor(gone));
     waitFor(t.container->read(productsProvider).loadProducts());
-    screen->orderPanel()
+    screen->order()
         ->findChild<QWidget *>(QStringLiteral("cartLine"))
         ->findChild<QToolButton *>(QStringLiteral("plus"))
         ->click();
@@ -234,20 +237,20 @@ TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDi
 TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
 {
     clickProduct(QStringLiteral("Eraser"));
-    QTest::keyClicks(screen->nameField(), QStringLiteral("Ravi"));
+    QTest::keyClicks(screen->order()->nameField(), QStringLiteral("Ravi"));
     DatabaseGate gate(*t.databaseThread);
-    QTest::mouseClick(screen->checkoutButton(), Qt::LeftButton);
-    EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(screen->checkoutButton()->isEnabled());
+    QTest::mouseClick(screen->order()->checkoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->order()->isBusy());
+    EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
     screen->_handleCheckout(); // a second press while busy starts nothing
     QTest::keyClick(screen, Qt::Key_F12);
     EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("Processing Invoice..."));
     gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->order()->isBusy(); }));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return app->messenger()->currentText() == QStringLiteral("✅ Invoice Printed Successfully!"); }));
     EXPECT_EQ(t.printer.jobs.size(), 1u);
-    EXPECT_TRUE(screen->nameField()->text().isEmpty());
+    EXPECT_TRUE(screen->order()->nameField()->text().isEmpty());
     auto count = t.databaseThread->submit(
         [&] { return t.database.database().query(QStringLiteral("SELECT * FROM invoices")).size(); });
     ASSERT_TRUE(waitFor(count));
@@ -279,22 +282,22 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
 TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
 {
     QTest::keyClick(screen, Qt::Key_F2);
-    EXPECT_TRUE(screen->searchField()->hasFocus());
-    QTest::keyClicks(screen->searchField(), QStringLiteral("eras"));
-    QTest::keyClick(screen->searchField(), Qt::Key_Return); // the only one shown
-    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(screen->picker()->searchField()->hasFocus());
+    QTest::keyClicks(screen->picker()->searchField(), QStringLiteral("eras"));
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return); // the only one shown
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return);
     ASSERT_EQ(cart().state().items.size(), 1);
     EXPECT_EQ(cart().state().items[0].quantity, 2);
-    EXPECT_EQ(screen->searchField()->selectedText(), QStringLiteral("eras"));
+    EXPECT_EQ(screen->picker()->searchField()->selectedText(), QStringLiteral("eras"));
 
-    QTest::keyClicks(screen->searchField(), QStringLiteral("pen"));
-    QTest::keyClick(screen->searchField(), Qt::Key_Down);
-    QTest::keyClick(screen->searchField(), Qt::Key_Down);
-    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    QTest::keyClicks(screen->picker()->searchField(), QStringLiteral("pen"));
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return);
     ASSERT_EQ(cart().state().items.size(), 2);
-    EXPECT_EQ(screen->currentLine(), cart().state().items[1].productId);
-    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(screen->order()->currentLine(), cart().state().items[1].productId);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->picker()->searchField()->text().isEmpty());
 
     QTest::keyClick(screen, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(cart().state().items[1].quantity, 2);
@@ -309,10 +312,10 @@ TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
     QTest::keyClick(screen, Qt::Key_F6);
     EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash"));
     QTest::keyClick(screen, Qt::Key_F3);
-    EXPECT_TRUE(screen->nameField()->hasFocus());
+    EXPECT_TRUE(screen->order()->nameField()->hasFocus());
     QTest::keyClick(screen, Qt::Key_F4);
-    EXPECT_TRUE(screen->phoneField()->hasFocus());
+    EXPECT_TRUE(screen->order()->phoneField()->hasFocus());
     QTest::keyClick(screen, Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->order()->isBusy(); }));
     EXPECT_EQ(t.printer.jobs.size(), 1u);
 }
