@@ -62,11 +62,7 @@ void BM_RefreshAgainstBare(benchmark::State &state)
                  monthText);
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
-        ReportsState next;
-        next.dailyStats = repository.getDailyStats(day);
-        next.recentInvoices = repository.getRecentInvoices();
-        next.lowStockItems = repository.getLowStockItems();
-        next.monthlyGst = repository.getMonthlyGST(day);
+        const ReportsState next = ReportsState::load(repository, day);
         typedNs += double(timer.nsecsElapsed());
         benchmark::DoNotOptimize(next);
     }

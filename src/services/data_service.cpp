@@ -80,17 +80,9 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
 
 QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
 {
-    // The four queries run as one job, one after another.
     return _thread.submit([db = &_database, date] {
         ReportsRepository repository(*db);
-        ReportsState next;
-        next.dailyStats = repository.getDailyStats(date);
-        next.recentInvoices = repository.getRecentInvoices();
-        next.lowStockItems = repository.getLowStockItems();
-        next.monthlyGst = repository.getMonthlyGST(date);
-        next.isLoading = false;
-        next.selectedDate = date;
-        return next;
+        return ReportsState::load(repository, date);
     });
 }
 

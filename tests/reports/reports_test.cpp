@@ -140,3 +140,32 @@ TEST_F(ReportsTest, TheNotifierLoadsChangesDateAndKeepsFiguresAfterAFailure)
     EXPECT_EQ(notifier.state().recentInvoices, before);
     EXPECT_EQ(notifier.state().dailyStats.real(QStringLiteral("upi_sales")), 50.0);
 }
+
+// The figures the pages show are worked out in the state: the day's from the queries, the
+// whole history's by mode, and the day's invoices newest first.
+TEST_F(ReportsTest, TheStateWorksOutTheDayAndAllTimeFigures)
+{
+    invoice(QStringLiteral("2024-05-16T09:00:00.000"), 10, QStringLiteral("Cash"), 2);
+    invoice(QStringLiteral("2024-05-17T09:00:00.000"), 100, QStringLiteral("UPI"), 18);
+    invoice(QStringLiteral("2024-05-17T18:30:00.000"), 20, QStringLiteral("Online"));
+    invoice(QStringLiteral("2024-05-17T12:00:00.000"), 7, QStringLiteral("cash")); // no mode of the three
+    invoice(QStringLiteral("2024-06-01T08:00:00.000"), 5.5, QStringLiteral("Cash"), 1);
+
+    const ReportsState state = ReportsState::load(repository, at(2024, 5, 17, 15));
+    EXPECT_EQ(state.day, (SalesFigures{127, 0, 100, 27, 10, 10, 3}));
+    // A day counts any mode but Cash and UPI as online; all time only "Online".
+    EXPECT_EQ(state.allTime, (SalesFigures{142.5, 15.5, 100, 20, 10.5, 10.5, 5}));
+    ASSERT_EQ(state.dayRows.size(), 3);
+    QStringList times;
+    for (const qsizetype i : state.dayRows)
+        times << QString::fromLatin1(state.recentInvoices->createdAtText(i).toByteArray());
+    EXPECT_EQ(times,
+              (QStringList{QStringLiteral("2024-05-17T18:30:00.000"), QStringLiteral("2024-05-17T12:00:00.000"),
+                           QStringLiteral("2024-05-17T09:00:00.000")}));
+
+    // An empty day has zeros and no rows; the history's figures stay.
+    const ReportsState empty = ReportsState::load(repository, at(2023, 1, 1));
+    EXPECT_EQ(empty.day, SalesFigures{});
+    EXPECT_TRUE(empty.dayRows.isEmpty());
+    EXPECT_EQ(empty.allTime, state.allTime);
+}

@@ -209,9 +209,6 @@ void DashboardPage::render()
     const QDateTime now = _container.platform().clock->now();
     const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
     const bool isToday = day == now.toString(QStringLiteral("yyyy-MM-dd"));
-    const double revenue = state.dailyStats.realOr(QStringLiteral("total_sales"), 0);
-    const double upi = state.dailyStats.realOr(QStringLiteral("upi_sales"), 0);
-    const qint64 count = qint64(state.dailyStats.realOr(QStringLiteral("count"), 0));
     const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
 
     if (_content) {
@@ -279,12 +276,12 @@ void DashboardPage::render()
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
-                                    QStringLiteral("₹ ") + NumberFormat::fixed2(revenue), QStringLiteral("revenue"),
-                                    true));
+                                    QStringLiteral("₹ ") + NumberFormat::fixed2(state.day.total),
+                                    QStringLiteral("revenue"), true));
     cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"),
-                                    QStringLiteral("₹ ") + NumberFormat::fixed2(upi), QStringLiteral("upi")));
+                                    QStringLiteral("₹ ") + NumberFormat::fixed2(state.day.upi), QStringLiteral("upi")));
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Receipt, go(2), isToday ? tr("Invoices Today") : tr("Invoices"),
-                                    QString::number(count), QStringLiteral("invoices")));
+                                    QString::number(state.day.count), QStringLiteral("invoices")));
     cards->addWidget(_buildStatCard(AppTheme::danger, AppIcon::Warning, go(3), tr("Low Stock Items"),
                                     QString::number(state.lowStockItems.size()), QStringLiteral("lowStock")));
     layout->addLayout(cards);
@@ -316,11 +313,10 @@ void DashboardPage::render()
     tLayout->addWidget(divider);
 
     const InvoiceList &list = *state.recentInvoices;
-    const QByteArray prefix = day.toLatin1();
     int shown = 0;
-    for (qsizetype i = 0; i < list.size() && shown < 5; ++i) {
-        if (!list.createdAtText(i).startsWith(prefix))
-            continue;
+    for (const qsizetype i : state.dayRows) {
+        if (shown == 5)
+            break;
         if (shown++ > 0) {
             auto *line = new QFrame(transactions);
             line->setFrameShape(QFrame::HLine);

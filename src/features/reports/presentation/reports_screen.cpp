@@ -238,42 +238,6 @@ QWidget *ReportsScreen::_buildPaginationControls(int page, int pages, std::funct
     return pager;
 }
 
-const std::vector<qsizetype> &ReportsScreen::dayRows(const InvoiceList::Ptr &list, const QByteArray &day)
-{
-    if (list != _dayList || day != _day) {
-        _dayRows.clear();
-        for (qsizetype i = 0; i < list->size(); ++i)
-            if (list->createdAtText(i).startsWith(day))
-                _dayRows.push_back(i);
-        _dayList = list;
-        _day = day;
-    }
-    return _dayRows;
-}
-
-const ReportsScreen::AllTime &ReportsScreen::allTime(const InvoiceList::Ptr &list)
-{
-    if (list != _allTimeList) {
-        AllTime sums;
-        for (qsizetype i = 0; i < list->size(); ++i) {
-            const double total = list->total(i);
-            sums.total += total;
-            const QString &mode = list->paymentMode(i);
-            if (mode == QStringLiteral("Cash"))
-                sums.cash += total;
-            else if (mode == QStringLiteral("UPI"))
-                sums.upi += total;
-            else if (mode == QStringLiteral("Online"))
-                sums.online += total;
-            sums.cgst += list->cgst(i);
-            sums.sgst += list->sgst(i);
-        }
-        _allTime = sums;
-        _allTimeList = list;
-    }
-    return _allTime;
-}
-
 void ReportsScreen::render()
 {
     const ReportsState &state = _container.read(reportsProvider).state();
@@ -295,35 +259,12 @@ void ReportsScreen::render()
     }
     _content->setObjectName(QStringLiteral("analytics"));
 
-    // The figures, from the day's sums or worked out over every invoice.
+    // The figures and rows shown: the selected day's, or every invoice's.
     const InvoiceList &list = *state.recentInvoices;
     const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
-    const QByteArray prefix = day.toLatin1();
-    std::vector<qsizetype> allRows;
-    double total = 0, cash = 0, upi = 0, online = 0, cgst = 0, sgst = 0;
-    qint64 count = 0;
-    if (_showAllTime) {
-        const AllTime &sums = allTime(state.recentInvoices);
-        total = sums.total;
-        cash = sums.cash;
-        upi = sums.upi;
-        online = sums.online;
-        cgst = sums.cgst;
-        sgst = sums.sgst;
-        count = list.size();
-    } else {
-        total = state.dailyStats.realOr(QStringLiteral("total_sales"), 0);
-        count = qint64(state.dailyStats.realOr(QStringLiteral("count"), 0));
-        cash = state.dailyStats.realOr(QStringLiteral("cash_sales"), 0);
-        upi = state.dailyStats.realOr(QStringLiteral("upi_sales"), 0);
-        online = state.dailyStats.realOr(QStringLiteral("online_sales"), 0);
-        cgst = state.monthlyGst.realOr(QStringLiteral("cgst"), 0);
-        sgst = state.monthlyGst.realOr(QStringLiteral("sgst"), 0);
-    }
-    // The rows shown: every invoice, or the day's; the all-time list is the list itself.
-    const std::vector<qsizetype> &dayList = _showAllTime ? allRows : dayRows(state.recentInvoices, prefix);
-    const qsizetype rowCount = _showAllTime ? list.size() : qsizetype(dayList.size());
-    const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : dayList[size_t(k)]; };
+    const SalesFigures &f = _showAllTime ? state.allTime : state.day;
+    const qsizetype rowCount = _showAllTime ? list.size() : state.dayRows.size();
+    const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : state.dayRows[k]; };
     const bool isToday = day == _container.platform().clock->now().toString(QStringLiteral("yyyy-MM-dd"));
     const QString period = _showAllTime ? tr("All Time")
         : isToday                       ? tr("Today")
@@ -365,17 +306,17 @@ void ReportsScreen::render()
     // 2. The five figures.
     auto *figures = new QHBoxLayout;
     figures->setSpacing(16);
-    figures->addWidget(_buildHeroCard(total), 2);
-    figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(count), kOrange, AppIcon::Receipt,
+    figures->addWidget(_buildHeroCard(f.total), 2);
+    figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(f.count), kOrange, AppIcon::Receipt,
                                       QStringLiteral("invoiceCount")),
                        1);
-    figures->addWidget(_buildStatCard(tr("Cash"), QStringLiteral("₹") + NumberFormat::whole(cash), AppTheme::success,
+    figures->addWidget(_buildStatCard(tr("Cash"), QStringLiteral("₹") + NumberFormat::whole(f.cash), AppTheme::success,
                                       AppIcon::Banknote, QStringLiteral("cash")),
                        1);
-    figures->addWidget(_buildStatCard(tr("UPI"), QStringLiteral("₹") + NumberFormat::whole(upi), kTeal, AppIcon::QrCode,
-                                      QStringLiteral("upi")),
+    figures->addWidget(_buildStatCard(tr("UPI"), QStringLiteral("₹") + NumberFormat::whole(f.upi), kTeal,
+                                      AppIcon::QrCode, QStringLiteral("upi")),
                        1);
-    figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(online), kPurple,
+    figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(f.online), kPurple,
                                       AppIcon::Insights, QStringLiteral("online")),
                        1);
     layout->addLayout(figures);
@@ -386,9 +327,9 @@ void ReportsScreen::render()
     auto *gst = new QWidget;
     auto *gstLayout = new QVBoxLayout(gst);
     gstLayout->setContentsMargins(0, 0, 0, 0);
-    gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), cgst, QStringLiteral("cgst")));
-    gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), sgst, QStringLiteral("sgst")));
-    gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), cgst + sgst, QStringLiteral("totalTax"), true));
+    gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), f.cgst, QStringLiteral("cgst")));
+    gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), f.sgst, QStringLiteral("sgst")));
+    gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), f.cgst + f.sgst, QStringLiteral("totalTax"), true));
     panels->addWidget(_buildSectionContainer(tr("GST Collection"),
                                              _showAllTime
                                                  ? tr("Lifetime Tax Liability")

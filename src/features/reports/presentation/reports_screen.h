@@ -46,19 +46,7 @@ private:
     QWidget *_buildPaginationControls(int page, int pages, std::function<void()> onNext,
                                       std::function<void()> onPrevious, const QString &name);
 
-    // Worked out once per invoice list (and day), as the list never changes once loaded.
-    struct AllTime
-    {
-        double total = 0, cash = 0, upi = 0, online = 0, cgst = 0, sgst = 0;
-    };
-    const std::vector<qsizetype> &dayRows(const InvoiceList::Ptr &list, const QByteArray &day);
-    const AllTime &allTime(const InvoiceList::Ptr &list);
-
     ProviderContainer &_container;
-    InvoiceList::Ptr _dayList, _allTimeList;
-    QByteArray _day;
-    std::vector<qsizetype> _dayRows;
-    AllTime _allTime;
     int _lowStockPage = 0;
     static constexpr int _lowStockPageSize = 5;
     int _transactionsPage = 0;

@@ -9,6 +9,23 @@
 #include <memory>
 #include <optional>
 
+// Sales by payment mode and the GST collected, over some period.
+class ReportsRepository;
+
+struct SalesFigures
+{
+    double total = 0, cash = 0, upi = 0, online = 0;
+    double cgst = 0, sgst = 0;
+    qint64 count = 0;
+
+    // The selected day's sums and its month's GST, from the report queries' rows.
+    static SalesFigures ofDay(const Row &dailyStats, const Row &monthlyGst);
+    // Every invoice of the list.
+    static SalesFigures ofAll(const InvoiceList &list);
+
+    bool operator==(const SalesFigures &other) const = default;
+};
+
 // The figures the dashboard, the reports page and the invoice history share. Immutable:
 // copyWith shares the lists and maps, it never copies them.
 struct ReportsState
@@ -19,6 +36,18 @@ struct ReportsState
     Row monthlyGst;
     bool isLoading = true;
     QDateTime selectedDate;
+
+    // Worked out with the rows (see withFigures), so pages only show them.
+    SalesFigures day;
+    SalesFigures allTime;
+    // Positions in recentInvoices of the selected day's invoices, newest first.
+    SharedList<qsizetype> dayRows;
+
+    // This state with the figures above worked out from its rows and date.
+    ReportsState withFigures() const;
+    // The four queries for the date, one after another, and the figures: the whole of a
+    // refresh's database work. Runs on the database thread.
+    static ReportsState load(ReportsRepository &repository, const QDateTime &date);
 
     ReportsState copyWith(std::optional<bool> loading = std::nullopt,
                           std::optional<QDateTime> date = std::nullopt) const
