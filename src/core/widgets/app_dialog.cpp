@@ -105,6 +105,25 @@ void AppDialog::keyPressEvent(QKeyEvent *event)
     QFrame::keyPressEvent(event);
 }
 
+AppDialog::Confirmation AppDialog::confirmation(int width, const QString &objectName, AppIcon icon, const QColor &color,
+                                                const QString &title, const QString &message,
+                                                const QColor &messageColor, const QString &confirmText,
+                                                const QString &confirmName, bool danger)
+{
+    auto *dialog = new AppDialog(width);
+    dialog->setObjectName(objectName);
+    dialog->setHeader(icon, color, title);
+    QLabel *text = AppTheme::label(message, 10, QFont::Normal, messageColor, dialog);
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *confirm = dialog->addButton(confirmText, !danger, danger);
+    confirm->setObjectName(confirmName);
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    return {dialog, cancel, confirm};
+}
+
 void AppDialog::dismiss()
 {
     if (OverlayHost *host = OverlayHost::of(this))

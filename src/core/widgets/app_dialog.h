@@ -26,6 +26,18 @@ public:
 
     QString title() const;
 
+    // A question: the message, then "Cancel" (named "cancel", which closes it) and the
+    // confirming button (named confirmName). The caller connects the confirming button.
+    struct Confirmation
+    {
+        AppDialog *dialog;
+        QPushButton *cancel;
+        QPushButton *confirm;
+    };
+    static Confirmation confirmation(int width, const QString &objectName, AppIcon icon, const QColor &color,
+                                     const QString &title, const QString &message, const QColor &messageColor,
+                                     const QString &confirmText, const QString &confirmName, bool danger);
+
     // Closes the dialog through its overlay host (QWidget::close() does the same).
     void dismiss();
 

@@ -8,6 +8,7 @@
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/date_picker.h"
+#include "core/widgets/page_scaffold.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "services/data_service.h"
 
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,19 +84,7 @@ DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
     , _container(container)
     , _backup(container, this)
 {
-    setObjectName(QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *holder = new QWidget(scroll);
-    holder->setObjectName(QStringLiteral("page"));
-    _layout = new QVBoxLayout(holder);
-    _layout->setContentsMargins(32, 24, 32, 24);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    _layout = PageScaffold::scrollPage(this);
 
     _loadProfileData();
     // The day's automatic backup, once per start of the program.

@@ -7,6 +7,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggle_switch.h"
 #include "services/data_service.h"
@@ -30,15 +31,6 @@ const QColor kWarning{0xEF, 0x6C, 0x00};
 const QColor kBlueGrey{0x54, 0x6E, 0x7A};
 
 using AppTheme::label;
-
-QFrame *whiteCard(QWidget *parent, const QString &name)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }").arg(name));
-    return frame;
-}
 
 // An action card: the whole card is one button.
 class SettingsCard final : public QAbstractButton
@@ -95,7 +87,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     layout->setSpacing(20);
     layout->addWidget(label(tr("Settings & Profile"), 20, QFont::Bold, AppTheme::onSurface, content));
 
-    _profileCard = whiteCard(content, QStringLiteral("profileCard"));
+    _profileCard = PageScaffold::card(content, QStringLiteral("profileCard"));
     _profileLayout = new QVBoxLayout(_profileCard);
     _profileLayout->setContentsMargins(24, 20, 24, 20);
     _profileLayout->setSpacing(14);
@@ -319,18 +311,13 @@ void SettingsScreen::_handleBackup()
     OverlayHost *host = OverlayHost::of(this);
     if (!host || _busy) // one backup or restore at a time
         return;
-    auto *dialog = new AppDialog(440);
-    dialog->setObjectName(QStringLiteral("backupDialog"));
-    dialog->setHeader(AppIcon::Backup, AppTheme::primary, tr("Create Manual Backup?"));
-    QLabel *text = label(tr("Do you want to securely save a backup of your database right now?"), 10, QFont::Normal,
-                         AppTheme::onSurfaceVariant, dialog);
-    text->setWordWrap(true);
-    dialog->body()->addWidget(text);
-    QPushButton *cancel = dialog->addButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *confirm = dialog->addButton(tr("Yes, Backup Now"), true);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const AppDialog::Confirmation question = AppDialog::confirmation(
+        440, QStringLiteral("backupDialog"), AppIcon::Backup, AppTheme::primary, tr("Create Manual Backup?"),
+        tr("Do you want to securely save a backup of your database right now?"), AppTheme::onSurfaceVariant,
+        tr("Yes, Backup Now"), QStringLiteral("confirm"), false);
+    AppDialog *dialog = question.dialog;
+    QPushButton *cancel = question.cancel;
+    QPushButton *confirm = question.confirm;
     connect(confirm, &QPushButton::clicked, this, [this, dialog] {
         dialog->dismiss();
         if (_busy)
@@ -356,19 +343,13 @@ void SettingsScreen::_handleRestore()
     OverlayHost *host = OverlayHost::of(this);
     if (!host || _busy)
         return;
-    auto *dialog = new AppDialog(460);
-    dialog->setObjectName(QStringLiteral("restoreDialog"));
-    dialog->setHeader(AppIcon::Restore, kWarning, tr("Restore Database?"));
-    QLabel *text =
-        label(tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
-              10, QFont::Normal, AppTheme::danger, dialog);
-    text->setWordWrap(true);
-    dialog->body()->addWidget(text);
-    QPushButton *cancel = dialog->addButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *confirm = dialog->addButton(tr("RESTORE NOW"), false, true);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const AppDialog::Confirmation question = AppDialog::confirmation(
+        460, QStringLiteral("restoreDialog"), AppIcon::Restore, kWarning, tr("Restore Database?"),
+        tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
+        AppTheme::danger, tr("RESTORE NOW"), QStringLiteral("confirm"), true);
+    AppDialog *dialog = question.dialog;
+    QPushButton *cancel = question.cancel;
+    QPushButton *confirm = question.confirm;
     connect(confirm, &QPushButton::clicked, this, [this, dialog] {
         dialog->dismiss();
         if (_busy)

@@ -11,6 +11,7 @@
 #include "core/utils/print_helper.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/billing/presentation/invoice_history_model.h"
 #include "features/reports/presentation/reports_provider.h"
@@ -100,18 +101,9 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     , _table(new QTableView(this))
     , _model(new InvoiceHistoryModel(this))
 {
-    setObjectName(QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 24);
-    layout->setSpacing(20);
-
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(label(tr("Invoice History"), 20, QFont::Bold, AppTheme::onSurface, this));
-    titles->addWidget(label(tr("Search and audit all transaction records"), 10, QFont::Normal, AppTheme::grey, this));
-    header->addLayout(titles, 1);
+    QVBoxLayout *layout = PageScaffold::fixedPage(this);
+    QHBoxLayout *header =
+        PageScaffold::header(this, tr("Invoice History"), tr("Search and audit all transaction records"));
     auto *refresh = new QPushButton(AppIcons::icon(AppIcon::Refresh, Qt::white, 18), tr("Refresh"), this);
     refresh->setObjectName(QStringLiteral("refresh"));
     refresh->setToolTip(tr("Reload the invoices (F5)"));

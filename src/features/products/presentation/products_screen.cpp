@@ -8,6 +8,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/products/data/products_repository.h"
 #include "features/products/presentation/products_provider.h"
@@ -59,20 +60,10 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     , _model(new ProductsTableModel(this))
     , _delegate(new ProductsTableDelegate(this))
 {
-    setObjectName(QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 24);
-    layout->setSpacing(20);
-
+    QVBoxLayout *layout = PageScaffold::fixedPage(this);
     // Header: title on the left, search and actions on the right.
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(label(tr("Inventory Management"), 20, QFont::Bold, AppTheme::onSurface, this));
-    titles->addWidget(
-        label(tr("Manage your products, pricing, and stock levels"), 10, QFont::Normal, AppTheme::grey, this));
-    header->addLayout(titles, 1);
+    QHBoxLayout *header =
+        PageScaffold::header(this, tr("Inventory Management"), tr("Manage your products, pricing, and stock levels"));
 
     _search->setObjectName(QStringLiteral("productSearch"));
     _search->setFixedWidth(320);
@@ -412,16 +403,13 @@ void ProductsScreen::_confirmDelete(qint64 id)
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return;
-    auto *dialog = new AppDialog(400);
-    dialog->setObjectName(QStringLiteral("deleteDialog"));
-    dialog->setHeader(AppIcon::Warning, AppTheme::danger, tr("Delete Product?"));
-    dialog->body()->addWidget(
-        label(tr("This action cannot be undone."), 10, QFont::Normal, AppTheme::onSurfaceVariant, dialog));
-    QPushButton *cancel = dialog->addButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *confirm = dialog->addButton(tr("Yes, Delete"), false, true);
-    confirm->setObjectName(QStringLiteral("confirmDelete"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const AppDialog::Confirmation question =
+        AppDialog::confirmation(400, QStringLiteral("deleteDialog"), AppIcon::Warning, AppTheme::danger,
+                                tr("Delete Product?"), tr("This action cannot be undone."), AppTheme::onSurfaceVariant,
+                                tr("Yes, Delete"), QStringLiteral("confirmDelete"), true);
+    AppDialog *dialog = question.dialog;
+    QPushButton *cancel = question.cancel;
+    QPushButton *confirm = question.confirm;
     connect(confirm, &QPushButton::clicked, dialog, [this, dialog, id] {
         reportFailure(_container.read(productsProvider).deleteProduct(id), tr("delete the product"));
         dialog->dismiss();

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/date_picker.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/reports/presentation/reports_provider.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,14 +34,7 @@ QLocale english()
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QFrame *card(QWidget *parent, const QString &name)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E6E6E6; border-radius: 16px; }").arg(name));
-    return frame;
-}
+using PageScaffold::card;
 
 QLabel *chip(const QString &text, const QColor &ink, const QColor &fill, QWidget *parent)
 {
@@ -62,19 +55,7 @@ ReportsScreen::ReportsScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
     , _container(container)
 {
-    setObjectName(QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *holder = new QWidget(scroll);
-    holder->setObjectName(QStringLiteral("page"));
-    _layout = new QVBoxLayout(holder);
-    _layout->setContentsMargins(32, 24, 32, 24);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    _layout = PageScaffold::scrollPage(this);
     container.watch(reportsProvider, this, [this] { render(); });
     render();
 }
