@@ -88,6 +88,25 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     EXPECT_TRUE(stored.result().name.isEmpty());
 }
 
+// A save that fails says why and keeps the dialog open with what was typed, ready to try again.
+TEST_F(SettingsScreenTest, AFailedSaveSaysWhyAndKeepsWhatWasTyped)
+{
+    auto broken =
+        t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("DROP TABLE shop_profile")); });
+    ASSERT_TRUE(waitFor(broken));
+    screen->_showEditShopProfile();
+    ASSERT_NE(dialog(), nullptr);
+    auto *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Store Name"));
+    name->setText(QString::fromUtf8("श्री गुप्ता स्टोर्स"));
+    click("save");
+    ASSERT_TRUE(messageStarts(QStringLiteral("❌ Could not save the profile: ")));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("shop_profile")));
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(name->text(), QString::fromUtf8("श्री गुप्ता स्टोर्स"));
+    EXPECT_TRUE(dialog()->findChild<QPushButton *>(QStringLiteral("save"))->isEnabled());
+    EXPECT_EQ(screen->profileText(QStringLiteral("name")), QStringLiteral("Gupta Stores"));
+}
+
 TEST_F(SettingsScreenTest, TheSwitchIsStoredAndSurvivesARestart)
 {
     EXPECT_FALSE(screen->autoBackupSwitch()->isChecked());

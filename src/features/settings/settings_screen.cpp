@@ -10,6 +10,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggle_switch.h"
+#include "features/settings/shop_profile_dialog.h"
 #include "services/data_service.h"
 
 #include <QAbstractButton>
@@ -400,22 +401,6 @@ void SettingsScreen::_openBackupFolder()
     _container.platform().launcher->openFolder(QDir::toNativeSeparators(folder));
 }
 
-QWidget *SettingsScreen::_buildEditableField(const QString &text, AppIcon icon, QLineEdit *field)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(label(text, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
-    field->setObjectName(text);
-    field->setPlaceholderText(text);
-    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
-    field->setMinimumHeight(40);
-    field->setCursorPosition(0);
-    layout->addWidget(field);
-    return box;
-}
-
 void SettingsScreen::_showEditShopProfile()
 {
     OverlayHost *host = OverlayHost::of(this);
@@ -431,51 +416,29 @@ void SettingsScreen::_showEditShopProfile()
         });
         return;
     }
-    const ShopDetails d = *_details;
-    auto *dialog = new AppDialog(480);
-    dialog->setObjectName(QStringLiteral("profileDialog"));
-    dialog->setHeader(AppIcon::Storefront, AppTheme::primary, tr("Edit Shop Profile"));
-    auto *name = new QLineEdit(d.name);
-    auto *owner = new QLineEdit(d.ownerName);
-    auto *address = new QLineEdit(d.address);
-    auto *phone = new QLineEdit(d.phone);
-    auto *gstin = new QLineEdit(d.gstin);
-    auto *fields = new QWidget(dialog);
-    auto *fieldsLayout = new QVBoxLayout(fields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->setSpacing(10);
-    fieldsLayout->addWidget(_buildEditableField(tr("Store Name"), AppIcon::Storefront, name));
-    fieldsLayout->addWidget(_buildEditableField(tr("Owner Name"), AppIcon::Person, owner));
-    fieldsLayout->addWidget(_buildEditableField(tr("Shop Address"), AppIcon::Location, address));
-    fieldsLayout->addWidget(_buildEditableField(tr("Registered Phone"), AppIcon::Phone, phone));
-    fieldsLayout->addWidget(_buildEditableField(tr("GSTIN / Tax ID"), AppIcon::Receipt, gstin));
-    dialog->body()->addWidget(fields);
-    QPushButton *cancel = dialog->addButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *save = dialog->addButton(tr("Save Changes"), true);
-    save->setObjectName(QStringLiteral("save"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
-    const QPointer<AppDialog> open(dialog);
-    connect(save, &QPushButton::clicked, this, [=, this] {
-        save->setEnabled(false);
-        const ShopDetails typed{name->text(), owner->text(), address->text(), phone->text(), gstin->text()};
+    auto open = std::make_shared<QPointer<AppDialog>>();
+    AppDialog *dialog = ShopProfileDialog::create(*_details, [this, open](const ShopDetails &typed) {
         deliver(_container.read(dataServiceProvider).saveShopDetails(typed), this,
-                [=, this](const QFuture<void> &done) {
+                [this, dialog = *open](const QFuture<void> &done) {
                     try {
                         QFuture<void>(done).waitForFinished();
                     } catch (...) {
                         // The dialog stays open with what was typed; the page keeps the old values.
-                        qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
-                        if (open)
-                            save->setEnabled(true);
+                        const QString error = describeCurrentException();
+                        qWarning().noquote() << QStringLiteral("Profile Error: ") + error;
+                        message(tr("❌ Could not save the profile: ") + error, AppTheme::danger);
+                        if (dialog)
+                            ShopProfileDialog::saveFailed(dialog);
                         return;
                     }
-                    if (open)
-                        open->dismiss();
+                    if (dialog)
+                        dialog->dismiss();
                     _refreshShopDetails();
                     message(tr("✅ Profile details updated successfully!"), AppTheme::success);
                 });
     });
+    *open = dialog;
     host->showDialog(dialog, true);
-    name->setFocus();
+    if (auto *first = dialog->findChild<QLineEdit *>(tr("Store Name")))
+        first->setFocus();
 }

@@ -51,7 +51,6 @@ private:
     QAbstractButton *_buildSettingsCard(const QColor &colour, AppIcon icon, std::function<void()> onTap,
                                         const QString &subtitle, const QString &title, bool isLoading = false);
     QWidget *_buildProfileRow(AppIcon icon, const QString &text, const QString &role);
-    QWidget *_buildEditableField(const QString &label, AppIcon icon, QLineEdit *field);
 
     ProviderContainer &_container;
     BackupService _backup;
