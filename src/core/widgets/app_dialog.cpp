@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,6 +104,22 @@ void AppDialog::keyPressEvent(QKeyEvent *event)
         break;
     }
     QFrame::keyPressEvent(event);
+}
+
+QWidget *AppDialog::labelledField(const QString &label, QLineEdit *field, AppIcon icon)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(AppTheme::label(label, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
+    field->setObjectName(label);
+    field->setPlaceholderText(label);
+    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
+    field->setMinimumHeight(40);
+    field->setCursorPosition(0);
+    layout->addWidget(field);
+    return box;
 }
 
 AppDialog::Confirmation AppDialog::confirmation(int width, const QString &objectName, AppIcon icon, const QColor &color,

@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -25,6 +26,9 @@ public:
     QPushButton *addButton(const QString &text, bool primary = false, bool danger = false);
 
     QString title() const;
+
+    // A form field under its label; the label also names the field and shows as its placeholder.
+    static QWidget *labelledField(const QString &label, QLineEdit *field, AppIcon icon);
 
     // A question: the message, then "Cancel" (named "cancel", which closes it) and the
     // confirming button (named confirmName). The caller connects the confirming button.

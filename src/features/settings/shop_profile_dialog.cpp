@@ -9,27 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A labelled field; the label's text also names the field.
-QWidget *editableField(const QString &text, AppIcon icon, QLineEdit *field)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(AppTheme::label(text, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
-    field->setObjectName(text);
-    field->setPlaceholderText(text);
-    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
-    field->setMinimumHeight(40);
-    field->setCursorPosition(0);
-    layout->addWidget(field);
-    return box;
-}
-
-} // namespace
-
 AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(const ShopDetails &typed)> onSave)
 {
     auto *dialog = new AppDialog(480);
@@ -44,11 +23,11 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->setSpacing(10);
-    fieldsLayout->addWidget(editableField(QObject::tr("Store Name"), AppIcon::Storefront, name));
-    fieldsLayout->addWidget(editableField(QObject::tr("Owner Name"), AppIcon::Person, owner));
-    fieldsLayout->addWidget(editableField(QObject::tr("Shop Address"), AppIcon::Location, address));
-    fieldsLayout->addWidget(editableField(QObject::tr("Registered Phone"), AppIcon::Phone, phone));
-    fieldsLayout->addWidget(editableField(QObject::tr("GSTIN / Tax ID"), AppIcon::Receipt, gstin));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Store Name"), name, AppIcon::Storefront));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Owner Name"), owner, AppIcon::Person));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Shop Address"), address, AppIcon::Location));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Registered Phone"), phone, AppIcon::Phone));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("GSTIN / Tax ID"), gstin, AppIcon::Receipt));
     dialog->body()->addWidget(fields);
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));

@@ -11,6 +11,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/products/data/products_repository.h"
+#include "features/products/presentation/product_dialog.h"
 #include "features/products/presentation/products_provider.h"
 #include "features/products/presentation/products_table_delegate.h"
 #include "features/products/presentation/products_table_model.h"
@@ -311,91 +312,21 @@ QWidget *ProductsScreen::_buildStatBadge(const QString &label, const QString &va
     return badge;
 }
 
-QWidget *ProductsScreen::_buildDialogField(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber)
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(::label(label, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
-    field->setObjectName(label);
-    field->setPlaceholderText(label);
-    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
-    field->setMinimumHeight(40);
-    if (isNumber)
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(field);
-    return box;
-}
-
 void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
 {
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return;
     const bool editing = product.has_value();
-    auto *dialog = new AppDialog(500);
-    dialog->setObjectName(QStringLiteral("productDialog"));
-    dialog->setHeader(editing ? AppIcon::Edit : AppIcon::Add, AppTheme::primary,
-                      editing ? tr("Edit Product") : tr("Add New Product"));
-
-    auto *name = new QLineEdit(editing ? product->name : QString());
-    auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
-    auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
-    auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
-    auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
-    auto *stock = new QLineEdit(editing ? QString::number(product->stockQuantity) : QString());
-    for (QLineEdit *field : {name, hsn})
-        field->setCursorPosition(0);
-
-    QVBoxLayout *body = dialog->body();
-    body->addWidget(label(tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
-    body->addWidget(_buildDialogField(tr("Product Name"), name, AppIcon::Inventory));
-    body->addWidget(_buildDialogField(tr("HSN Code (Optional)"), hsn, AppIcon::Code));
-    auto *divider = new QFrame(dialog);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    body->addWidget(divider);
-    body->addWidget(label(tr("Pricing & Inventory"), 10, QFont::DemiBold, AppTheme::primary, dialog));
-    auto *row1 = new QHBoxLayout;
-    row1->setSpacing(12);
-    row1->addWidget(_buildDialogField(tr("Selling Price (₹)"), price, AppIcon::Rupee, true));
-    row1->addWidget(_buildDialogField(tr("GST %"), gst, AppIcon::Receipt, true));
-    body->addLayout(row1);
-    auto *row2 = new QHBoxLayout;
-    row2->setSpacing(12);
-    row2->addWidget(_buildDialogField(tr("Discount %"), discount, AppIcon::Percent, true));
-    row2->addWidget(_buildDialogField(tr("Initial Stock"), stock, AppIcon::Layers, true));
-    body->addLayout(row2);
-
-    QPushButton *cancel = dialog->addButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *save = dialog->addButton(editing ? tr("Update Product") : tr("Save Product"), true);
-    save->setObjectName(QStringLiteral("save"));
-    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
-    const std::optional<qint64> id = editing ? product->id : std::nullopt;
-    connect(save, &QPushButton::clicked, dialog, [=, this] {
-        // A name of blanks would be an invisible row.
-        if (name->text().trimmed().isEmpty() || price->text().isEmpty())
-            return;
-        Product edited;
-        edited.id = id;
-        edited.name = name->text();
-        edited.hsnCode = hsn->text();
-        edited.purchasePrice = 0;
-        edited.sellingPrice = NumberFormat::parseDecimal(price->text());
-        edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
-        edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
-        edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+    AppDialog *dialog = ProductDialog::create(product, [this, editing](const Product &edited) {
         ProductsNotifier &notifier = _container.read(productsProvider);
         if (editing)
             reportFailure(notifier.updateProduct(edited), tr("update the product"));
         else
             reportFailure(notifier.addProduct(edited), tr("save the product"));
-        dialog->dismiss();
     });
     host->showDialog(dialog, false);
-    name->setFocus();
+    dialog->findChild<QLineEdit *>(tr("Product Name"))->setFocus();
 }
 
 void ProductsScreen::_confirmDelete(qint64 id)

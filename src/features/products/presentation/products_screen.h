@@ -47,7 +47,6 @@ protected:
 private:
     void render();
     void renderList();
-    QWidget *_buildDialogField(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber = false);
     QWidget *_buildStatBadge(const QString &label, const QString &value, const QColor &color, AppIcon icon);
     void reportFailure(const QFuture<qint64> &operation, const QString &action);
 

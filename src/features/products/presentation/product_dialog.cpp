@@ -1,0 +1,85 @@
+#include "features/products/presentation/product_dialog.h"
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/app_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *field(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber = false)
+{
+    if (isNumber)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return AppDialog::labelledField(label, field, icon);
+}
+
+} // namespace
+
+AppDialog *ProductDialog::create(const std::optional<Product> &product, std::function<void(const Product &)> onSave)
+{
+    const bool editing = product.has_value();
+    auto *dialog = new AppDialog(500);
+    dialog->setObjectName(QStringLiteral("productDialog"));
+    dialog->setHeader(editing ? AppIcon::Edit : AppIcon::Add, AppTheme::primary,
+                      editing ? QObject::tr("Edit Product") : QObject::tr("Add New Product"));
+
+    auto *name = new QLineEdit(editing ? product->name : QString());
+    auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
+    auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
+    auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
+    auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
+    auto *stock = new QLineEdit(editing ? QString::number(product->stockQuantity) : QString());
+
+    QVBoxLayout *body = dialog->body();
+    body->addWidget(AppTheme::label(QObject::tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
+    body->addWidget(field(QObject::tr("Product Name"), name, AppIcon::Inventory));
+    body->addWidget(field(QObject::tr("HSN Code (Optional)"), hsn, AppIcon::Code));
+    auto *divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    body->addWidget(divider);
+    body->addWidget(
+        AppTheme::label(QObject::tr("Pricing & Inventory"), 10, QFont::DemiBold, AppTheme::primary, dialog));
+    auto *row1 = new QHBoxLayout;
+    row1->setSpacing(12);
+    row1->addWidget(field(QObject::tr("Selling Price (₹)"), price, AppIcon::Rupee, true));
+    row1->addWidget(field(QObject::tr("GST %"), gst, AppIcon::Receipt, true));
+    body->addLayout(row1);
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(12);
+    row2->addWidget(field(QObject::tr("Discount %"), discount, AppIcon::Percent, true));
+    row2->addWidget(field(QObject::tr("Initial Stock"), stock, AppIcon::Layers, true));
+    body->addLayout(row2);
+
+    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *save = dialog->addButton(editing ? QObject::tr("Update Product") : QObject::tr("Save Product"), true);
+    save->setObjectName(QStringLiteral("save"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const std::optional<qint64> id = editing ? product->id : std::nullopt;
+    QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        // A name of blanks would be an invisible row.
+        if (name->text().trimmed().isEmpty() || price->text().isEmpty())
+            return;
+        Product edited;
+        edited.id = id;
+        edited.name = name->text();
+        edited.hsnCode = hsn->text();
+        edited.purchasePrice = 0;
+        edited.sellingPrice = NumberFormat::parseDecimal(price->text());
+        edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
+        edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
+        edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+        onSave(edited);
+        dialog->dismiss();
+    });
+    return dialog;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/products/domain/product_model.h"
+
+#include <functional>
+#include <optional>
+
+class AppDialog;
+
+// The product form: "Add New Product", or "Edit Product" filled with the product. Numbers
+// are read leniently (text that is not a number counts as 0). Save hands the product, with
+// the edited one's id, to onSave and closes; a blank name or price keeps the form open.
+namespace ProductDialog {
+
+AppDialog *create(const std::optional<Product> &product, std::function<void(const Product &)> onSave);
+
+} // namespace ProductDialog
