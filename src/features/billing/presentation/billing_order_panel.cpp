@@ -27,70 +27,9 @@ namespace {
 
 using AppTheme::label;
 using BillingParts::emptyState;
-using BillingParts::kSelectedFill;
 using BillingParts::kSelectedInk;
 using BillingParts::twoDecimals;
 using BillingParts::wholeRupees;
-
-// One payment mode: icon over label, marked when it is the cart's mode.
-class PaymentTile final : public QAbstractButton
-{
-public:
-    PaymentTile(const QString &text, AppIcon icon, QWidget *parent)
-        : QAbstractButton(parent)
-        , _icon(icon)
-    {
-        setText(text);
-        setObjectName(text);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setMinimumHeight(64);
-    }
-    QSize sizeHint() const override { return {120, 64}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool on = isChecked();
-        const qreal border = on ? 2 : 1;
-        p.setPen(QPen(on ? AppTheme::seed : QColor(0xE0, 0xE0, 0xE0), border));
-        p.setBrush(on ? kSelectedFill : QColor(Qt::white));
-        p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 10, 10);
-        if (hasFocus()) {
-            p.setPen(QPen(AppTheme::primary, 1, Qt::DashLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 8, 8);
-        }
-        const QColor ink = on ? kSelectedInk : AppTheme::grey;
-        p.drawPixmap(QPointF(width() / 2.0 - 12, 10), AppIcons::pixmap(_icon, ink, 24));
-        p.setPen(ink);
-        p.setFont(AppTheme::font(10, on ? QFont::Bold : QFont::Medium));
-        p.drawText(QRectF(0, 36, width(), 22), Qt::AlignCenter, text());
-    }
-
-private:
-    AppIcon _icon;
-};
-
-QLabel *imagePlaceholder(const QString &name, QWidget *parent)
-{
-    auto *badge = new QLabel(parent);
-    badge->setObjectName(QStringLiteral("initialBadge"));
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(48, 48) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    BillingProductDelegate::paintInitial(p, QRectF(0, 0, 48, 48), name);
-    p.end();
-    badge->setPixmap(pixmap);
-    badge->setFixedSize(48, 48);
-    badge->setProperty("initial", name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-    return badge;
-}
 
 } // namespace
 
@@ -295,7 +234,7 @@ QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(10);
-    layout->addWidget(imagePlaceholder(line.productName, row));
+    layout->addWidget(BillingParts::initialBadge(line.productName, row));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -387,7 +326,7 @@ QWidget *BillingOrderPanel::_buildSummaryRow(const QString &text, const QString 
 QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
 {
     const bool cash = text == QStringLiteral("Cash");
-    auto *tile = new PaymentTile(text, cash ? AppIcon::Banknote : AppIcon::QrCode, this);
+    auto *tile = new BillingParts::PaymentTile(text, cash ? AppIcon::Banknote : AppIcon::QrCode, this);
     tile->setToolTip(cash ? tr("Paid in cash (F6)") : tr("Paid by UPI (F7)"));
     connect(tile, &QAbstractButton::clicked, this, [this, text] {
         _container.read(cartProvider).updatePaymentMode(text);
