@@ -42,7 +42,7 @@ Invoice fiveLineSale(qint64 firstProduct)
         p.sellingPrice = 99.99;
         p.discountPercentage = 5;
         p.gstPercentage = 12;
-        invoice.items.append(CartNotifier::_calculateItem(p, 2));
+        invoice.items.append(InvoiceItem::priced(p, 2));
     }
     return invoice;
 }

@@ -90,9 +90,6 @@ public:
     // and puts the chosen file in its place.
     QFuture<RestoreResult> restoreBackup();
 
-    // Deletes the oldest "autobackup_*.db" files in the folder so that six remain (room for
-    // the one about to be written). Runs on the database thread.
-    static void _enforceSevenAutoBackupsLimit(const QString &folder);
     // Throws RestoreRefusedError unless the file is a sound Quillmart database of version 1 to 3.
     static void checkRestorable(const QString &path);
 
@@ -103,6 +100,10 @@ public:
                                          const QString &stamp);
 
 private:
+    // Deletes the oldest "autobackup_*.db" files in the folder so that six remain (room for
+    // the one about to be written). Runs on the database thread.
+    static void _enforceSevenAutoBackupsLimit(const QString &folder);
+
     DatabaseThread &_databaseThread;
     DatabaseHelper &_database;
     AppPaths &_paths;

@@ -197,8 +197,7 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
         ->findChild<QToolButton *>(QStringLiteral("minus"))
         ->click();
     EXPECT_EQ(cart().state().items[0].quantity, 3);
-    EXPECT_EQ(cart().state().items[0].total,
-              CartNotifier::_calculateItem(productNamed(QStringLiteral("Blue Pen")), 3).total);
+    EXPECT_EQ(cart().state().items[0].total, InvoiceItem::priced(productNamed(QStringLiteral("Blue Pen")), 3).total);
 
     // CLEAR empties the lines, both fields and the payment mode.
     QTest::keyClicks(screen->order()->nameField(), QStringLiteral("Asha"));
@@ -242,7 +241,7 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     QTest::mouseClick(screen->order()->checkoutButton(), Qt::LeftButton);
     EXPECT_TRUE(screen->order()->isBusy());
     EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
-    screen->_handleCheckout(); // a second press while busy starts nothing
+    QTest::keyClick(screen, Qt::Key_F12); // a second press while busy starts nothing
     QTest::keyClick(screen, Qt::Key_F12);
     EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("Processing Invoice..."));
     gate.release();
@@ -259,7 +258,7 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     // Saved but not printed: the cashier is told the number and where to reprint it.
     clickProduct(QStringLiteral("Eraser"));
     t.printer.failWith = QStringLiteral("Printer out of paper");
-    screen->_handleCheckout();
+    QTest::keyClick(screen, Qt::Key_F12);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper")));
@@ -273,7 +272,7 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
             "CREATE TRIGGER no_sales BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     });
     ASSERT_TRUE(waitFor(broken));
-    screen->_handleCheckout();
+    QTest::keyClick(screen, Qt::Key_F12);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return app->messenger()->currentText() == QStringLiteral("❌ Failed to create invoice."); }, 20000));
     EXPECT_EQ(cart().state().items.size(), 1);

@@ -45,7 +45,7 @@ TEST(CartPricing, WorkedExamplesToTheLastDigit)
         {100, 100, 18, 1, 100.0, 0.0, 0.0},
     };
     for (const auto &c : cases) {
-        const InvoiceItem item = CartNotifier::_calculateItem(product(7, c.price, c.discount, c.gst, 10), c.quantity);
+        const InvoiceItem item = InvoiceItem::priced(product(7, c.price, c.discount, c.gst, 10), c.quantity);
         EXPECT_EQ(item.discount, c.unitDiscount) << c.price;
         EXPECT_EQ(item.gstAmount, c.gstAmount) << c.price;
         EXPECT_EQ(item.total, c.total) << c.price;
@@ -53,7 +53,7 @@ TEST(CartPricing, WorkedExamplesToTheLastDigit)
         EXPECT_EQ(item.productId, 7);
     }
     // The second example with its figures written out.
-    const InvoiceItem second = CartNotifier::_calculateItem(product(1, 99.99, 5, 12, 10), 3);
+    const InvoiceItem second = InvoiceItem::priced(product(1, 99.99, 5, 12, 10), 3);
     EXPECT_NEAR(second.discount, 4.9995, 1e-12);
     EXPECT_NEAR(second.total - second.gstAmount, 284.9715, 1e-9);
     EXPECT_NEAR(second.gstAmount, 34.19658, 1e-9);
@@ -94,14 +94,14 @@ TEST_F(CartTest, DecreaseRepricesAndRemovesAndIgnoresUnknownProducts)
         cart.addProduct(discounted);
     cart.decreaseProduct(discounted);
     EXPECT_EQ(state().items[0].quantity, 2);
-    EXPECT_EQ(state().items[0].total, CartNotifier::_calculateItem(discounted, 2).total);
+    EXPECT_EQ(state().items[0].total, InvoiceItem::priced(discounted, 2).total);
 
     // A price change in the catalogue reprices the whole line at the next click.
     Product dearer = discounted;
     dearer.sellingPrice = 150;
     cart.decreaseProduct(dearer);
     EXPECT_EQ(state().items[0].price, 150.0);
-    EXPECT_EQ(state().items[0].total, CartNotifier::_calculateItem(dearer, 1).total);
+    EXPECT_EQ(state().items[0].total, InvoiceItem::priced(dearer, 1).total);
 
     QSignalSpy changes(&cart, &CartNotifier::changed);
     const CartState before = state();

@@ -79,6 +79,17 @@ protected:
                 return r;
         return -1;
     }
+    // The product's row made current, then a key on the table, as the keyboard does it.
+    void keyOnProduct(qint64 id, Qt::Key key)
+    {
+        for (int row = 0; row < screen->model()->rowCount(); ++row) {
+            if (screen->model()->productAt(row).id == id) {
+                screen->table()->setCurrentIndex(screen->model()->index(row, 0));
+                break;
+            }
+        }
+        QTest::keyClick(screen->table(), key);
+    }
     QString badge(const QString &label) const
     {
         for (QWidget *w : screen->badgeRow()->findChildren<QWidget *>())
@@ -206,7 +217,7 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
     auto sold = t.databaseThread->submit([&] { addInvoiceLine(t.database, id); });
     ASSERT_TRUE(waitFor(sold));
 
-    screen->_confirmDelete(id);
+    keyOnProduct(id, Qt::Key_Delete);
     ASSERT_EQ(app->overlays()->count(), 1);
     click("confirmDelete");
     EXPECT_EQ(app->overlays()->count(), 0);
@@ -216,10 +227,10 @@ TEST_F(ProductsScreenTest, FailedDeleteSaysWhyAndKeepsTheRow)
 
     // A product on no invoice goes, after the confirmation.
     const qint64 soap = screen->model()->productAt(rowOf(QStringLiteral("Bath Soap"))).id.value();
-    screen->_confirmDelete(soap);
+    keyOnProduct(soap, Qt::Key_Delete);
     click("cancel");
     EXPECT_EQ(screen->model()->rowCount(), 3);
-    screen->_confirmDelete(soap);
+    keyOnProduct(soap, Qt::Key_Delete);
     click("confirmDelete");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return screen->model()->rowCount() == 2 && rowOf(QStringLiteral("Bath Soap")) < 0; }));
@@ -233,7 +244,7 @@ TEST_F(ProductsScreenTest, APageClosedWhileItsSaveIsQueuedDropsTheOutcome)
     QFuture<qint64> deleted;
     {
         DatabaseGate gate(*t.databaseThread);
-        screen->_confirmDelete(id);
+        keyOnProduct(id, Qt::Key_Delete);
         click("confirmDelete");
         deleted = t.databaseThread->submit([] { return qint64(0); });
         app.reset(); // the window, its page and its message area go while the delete waits
@@ -346,7 +357,7 @@ TEST_F(ProductsScreenTest, DialogsHoldTheKeyboardAndGiveItBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Chalk")) >= 0; }));
 
     // A confirmation opens on its safe choice; Escape leaves the product.
-    screen->_confirmDelete(screen->model()->productAt(0).id.value());
+    keyOnProduct(screen->model()->productAt(0).id.value(), Qt::Key_Delete);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("cancel"));
     press(Qt::Key_Escape);
     EXPECT_EQ(app->overlays()->count(), 0);
@@ -419,7 +430,7 @@ TEST_F(ProductsScreenTest, TheListKeepsItsPlaceAfterAnEdit)
     ASSERT_GT(scroll, 0);
     const qint64 id = screen->model()->productAt(2000).id.value();
 
-    screen->_showProductDialog(screen->model()->productAt(2000));
+    QTest::keyClick(table, Qt::Key_Return); // edits the current product
     field("Selling Price (₹)")->setText(QStringLiteral("11"));
     click("save");
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -54,8 +54,8 @@ TEST_F(DashboardTest, GreetsByTheHour)
     } cases[] = {{0, 0, "Good Morning"},     {11, 59, "Good Morning"}, {12, 0, "Good Afternoon"},
                  {16, 59, "Good Afternoon"}, {17, 0, "Good Evening"},  {23, 59, "Good Evening"}};
     for (const auto &c : cases) {
-        t.clock.time.setTime(QTime(c.hour, c.minute));
-        EXPECT_EQ(page->_getGreeting(), QString::fromLatin1(c.greeting)) << c.hour << ":" << c.minute;
+        EXPECT_EQ(DashboardPage::greetingAt(QTime(c.hour, c.minute)), QString::fromLatin1(c.greeting))
+            << c.hour << ":" << c.minute;
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     EXPECT_EQ(screen->profileText(QStringLiteral("owner")), QStringLiteral("Owner: Ramesh Gupta"));
     EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: 27ABCDE1234F1Z5"));
 
-    screen->_showEditShopProfile();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_NE(dialog(), nullptr);
     const QStringList labels{QStringLiteral("Store Name"), QStringLiteral("Owner Name"), QStringLiteral("Shop Address"),
                              QStringLiteral("Registered Phone"), QStringLiteral("GSTIN / Tax ID")};
@@ -94,7 +94,7 @@ TEST_F(SettingsScreenTest, AFailedSaveSaysWhyAndKeepsWhatWasTyped)
     auto broken =
         t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("DROP TABLE shop_profile")); });
     ASSERT_TRUE(waitFor(broken));
-    screen->_showEditShopProfile();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_NE(dialog(), nullptr);
     auto *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Store Name"));
     name->setText(QString::fromUtf8("श्री गुप्ता स्टोर्स"));

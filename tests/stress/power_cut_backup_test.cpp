@@ -46,7 +46,7 @@ QByteArray makeDatabase(const QString &folder, const QString &prefix, int sales)
             p.id = 1 + sale % 4;
             p.sellingPrice = 10;
             p.gstPercentage = 5;
-            invoice.items.append(CartNotifier::_calculateItem(p, 1));
+            invoice.items.append(InvoiceItem::priced(p, 1));
             billing.createInvoice(invoice);
         }
     }

@@ -68,7 +68,7 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
                     p.id = 1 + qint64(random() % kProducts);
                     p.sellingPrice = 10;
                     p.gstPercentage = 5;
-                    invoice.items.append(CartNotifier::_calculateItem(p, 1 + line));
+                    invoice.items.append(InvoiceItem::priced(p, 1 + line));
                 }
                 try {
                     repository.createInvoice(invoice);

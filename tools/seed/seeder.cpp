@@ -64,7 +64,7 @@ void seedDatabase(DatabaseHelper &database, const SeedOptions &options)
             double subtotal = 0, tax = 0, total = 0;
             for (int l = 0; l < lineCount; ++l) {
                 const Product &p = products[size_t(pick(int(products.size())))];
-                const InvoiceItem item = CartNotifier::_calculateItem(p, 1 + pick(5));
+                const InvoiceItem item = InvoiceItem::priced(p, 1 + pick(5));
                 subtotal += item.price * double(item.quantity);
                 tax += item.gstAmount;
                 total += item.total;

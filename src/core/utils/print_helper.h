@@ -15,6 +15,7 @@ public:
     // "Thermal58", "A4" or "A5").
     static void showPrintOptions(QWidget *from, std::function<void(const QString &layoutKey)> onChosen);
 
+private:
     static QWidget *_buildPrintOption(AppIcon icon, const QColor &color, std::function<void()> onTap,
                                       const QString &description, const QString &title);
 };

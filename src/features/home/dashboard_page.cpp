@@ -95,7 +95,12 @@ DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
 
 QString DashboardPage::_getGreeting() const
 {
-    const int hour = _container.platform().clock->now().time().hour();
+    return greetingAt(_container.platform().clock->now().time());
+}
+
+QString DashboardPage::greetingAt(const QTime &time)
+{
+    const int hour = time.hour();
     if (hour < 12)
         return QStringLiteral("Good Morning");
     if (hour < 17)

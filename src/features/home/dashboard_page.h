@@ -3,6 +3,7 @@
 #include "core/theme/app_icons.h"
 #include "services/backup_service.h"
 
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
@@ -20,14 +21,16 @@ class DashboardPage final : public QWidget
 public:
     explicit DashboardPage(ProviderContainer &container, QWidget *parent = nullptr);
 
-    QString _getGreeting() const;
+    // "Good Morning" before noon, "Good Afternoon" before five, "Good Evening" after.
+    static QString greetingAt(const QTime &time);
+
     // For checks: the texts on the page by object name.
     QString textOf(const QString &name) const;
     QStringList transactionRows() const;
 
-    void _selectDate();
-
 private:
+    QString _getGreeting() const;
+    void _selectDate();
     void render();
     void _loadProfileData();
     QWidget *_buildStatCard(const QColor &colour, AppIcon icon, std::function<void()> onClick, const QString &label,

@@ -35,12 +35,11 @@ public:
     QString profileText(const QString &role) const;
     const BackupService &backupService() const { return _backup; }
 
+private:
     void _handleBackup();
     void _handleRestore();
     void _openBackupFolder();
     void _showEditShopProfile();
-
-private:
     void _refreshShopDetails();
     void _loadBackupSettings();
     void _toggleAutoBackup(bool enabled);

@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
             p.id = 1 + qint64(random() % quint32(products));
             p.sellingPrice = 10;
             p.gstPercentage = 5;
-            const InvoiceItem item = CartNotifier::_calculateItem(p, 1 + qint64(random() % 3));
+            const InvoiceItem item = InvoiceItem::priced(p, 1 + qint64(random() % 3));
             invoice.subtotal += item.price * double(item.quantity);
             invoice.total += item.total;
             invoice.items.append(item);

@@ -2,6 +2,24 @@
 
 #include <cmath>
 
+InvoiceItem InvoiceItem::priced(const Product &product, qint64 quantity)
+{
+    // The order of operations is part of the contract: amounts must match to the last bit.
+    const double unitDiscount = (product.discountPercentage / 100) * product.sellingPrice;
+    const double taxable = (product.sellingPrice - unitDiscount) * double(quantity);
+    const double gst = (taxable * product.gstPercentage) / 100;
+    InvoiceItem item;
+    item.productId = product.id.value_or(0);
+    item.productName = product.name;
+    item.quantity = quantity;
+    item.price = product.sellingPrice;
+    item.discount = unitDiscount;
+    item.gstPercentage = product.gstPercentage;
+    item.gstAmount = gst;
+    item.total = taxable + gst;
+    return item;
+}
+
 InvoiceItem InvoiceItem::fromMap(const Row &row)
 {
     InvoiceItem item;

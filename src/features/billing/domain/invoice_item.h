@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/row.h"
+#include "features/products/domain/product_model.h"
 
 #include <QString>
 
@@ -15,6 +16,9 @@ struct InvoiceItem
     double gstPercentage = 0; // rate, not stored
     double gstAmount = 0; // on the whole line
     double total = 0; // whole line after discount, GST included
+
+    // A line of the product at that quantity, in double precision and without rounding.
+    static InvoiceItem priced(const Product &product, qint64 quantity);
 
     // The invoice_items row written at checkout.
     Row toMap(qint64 invoiceId) const;

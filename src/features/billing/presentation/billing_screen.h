@@ -19,15 +19,14 @@ public:
     BillingProductPicker *picker() const { return _picker; }
     BillingOrderPanel *order() const { return _order; }
 
-    // Records the sale and prints it, then says how it went. One at a time.
-    void _handleCheckout();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Records the sale and prints it, then says how it went. One at a time.
+    void _handleCheckout();
     // The counter's keys; true when the key was one of them.
     bool handleCounterKey(QKeyEvent *event, bool inField);
 

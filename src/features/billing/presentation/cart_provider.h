@@ -37,13 +37,12 @@ public:
     // the cart, so it can never be recorded twice. Never fails: the result tells what happened.
     QFuture<CheckoutResult> checkout();
 
-    // Prices one line, in double precision and without rounding.
-    static InvoiceItem _calculateItem(const Product &product, qint64 quantity);
-
 signals:
     void changed();
 
 private:
+    // Prices one line, in double precision and without rounding.
+    static InvoiceItem _calculateItem(const Product &product, qint64 quantity);
     void setState(CartState state);
 
     ProviderContainer &_container;

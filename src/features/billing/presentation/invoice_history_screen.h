@@ -31,17 +31,16 @@ public:
     QComboBox *yearBox() const { return _yearBox; }
     bool isShowingTable() const;
 
-    // Reads the invoice's lines and the shop profile, then opens the dialog.
-    void _showInvoiceDetails(const Invoice &invoice);
-    // The dialog itself, for the invoice with its lines.
-    QWidget *openDetailsDialog(const Invoice &invoice, const ShopDetails &shop);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Reads the invoice's lines and the shop profile, then opens the dialog.
+    void _showInvoiceDetails(const Invoice &invoice);
+    // The dialog itself, for the invoice with its lines.
+    QWidget *openDetailsDialog(const Invoice &invoice, const ShopDetails &shop);
     void render();
     void applyFilter();
 

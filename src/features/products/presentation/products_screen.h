@@ -26,11 +26,6 @@ class ProductsScreen final : public QWidget
 public:
     explicit ProductsScreen(ProviderContainer &container, QWidget *parent = nullptr);
 
-    // Opens the product dialog: for the given product, or for a new one.
-    void _showProductDialog(const std::optional<Product> &product);
-    // Opens the delete confirmation for a product id.
-    void _confirmDelete(qint64 id);
-
     QLineEdit *searchField() const { return _search; }
     QTableView *table() const { return _table; }
     ProductsTableModel *model() const { return _model; }
@@ -45,6 +40,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Opens the product dialog: for the given product, or for a new one.
+    void _showProductDialog(const std::optional<Product> &product);
+    // Opens the delete confirmation for a product id.
+    void _confirmDelete(qint64 id);
     void render();
     void renderList();
     QWidget *_buildStatBadge(const QString &label, const QString &value, const QColor &color, AppIcon icon);

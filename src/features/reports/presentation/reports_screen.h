@@ -33,9 +33,8 @@ public:
     void nextTransactionsPage();
     void nextLowStockPage();
 
-    void _selectDate();
-
 private:
+    void _selectDate();
     void render();
     QWidget *_buildHeroCard(double totalSales);
     QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
