@@ -9,7 +9,7 @@ packages=(
   fonts-roboto-unhinted fonts-liberation2 fonts-lohit-deva fonts-noto-core fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3 clang clang-format libclang-rt-14-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick
+  xvfb xauth openbox xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3-pyatspi
   cups cups-bsd cups-client printer-driver-cups-pdf
 )
 

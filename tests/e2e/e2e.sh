@@ -7,6 +7,7 @@
 #   tests/e2e/e2e.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 binary="$build/quillmart"
 artefacts="$build/e2e"
 mkdir -p "$artefacts"
@@ -24,6 +25,8 @@ xvfb=$!
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+  [ -n "${atspi:-}" ] && kill "$atspi" 2>/dev/null || true
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$home"
 }
@@ -36,14 +39,22 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+# A session bus and the accessibility bus, so the run can read the screen as a screen reader
+# does and wait on what it shows instead of waiting a fixed time.
+eval "$(dbus-launch --sh-syntax)"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+atspi=$!
+shows() { /usr/bin/python3 "$here/screen.py" shows "$1" "${2:-20}" || fail "never showed: $1"; }
+gone() { /usr/bin/python3 "$here/screen.py" gone "$1" "${2:-20}" || fail "never went: $1"; }
 
 # The real desktop platform, whatever the test suite set.
-HOME=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb "$binary" >"$artefacts/quillmart.log" 2>&1 &
+HOME=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" \
+  >"$artefacts/quillmart.log" 2>&1 &
 app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmart$' | head -1 || true)
 [ -n "$window" ] || fail "no window"
-sleep 1.5
+shows "Recent Transactions"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 step "window ${WIDTH}x${HEIGHT} at ${X},${Y}"
@@ -65,7 +76,7 @@ step "database and screenshot ok"
 # A product on the Stock page, by keyboard: name, selling price, GST, stock.
 add_product() {
   xdotool key --delay 80 ctrl+4 ctrl+n
-  sleep 0.5
+  shows "Add New Product"
   xdotool type --delay 20 "$1"
   xdotool key Tab Tab
   xdotool type "$2"
@@ -74,7 +85,24 @@ add_product() {
   xdotool key Tab Tab
   xdotool type "$4"
   xdotool key Return
-  sleep 1
+  gone "Add New Product"
+  db_has "SELECT 1 FROM products WHERE name = ?" "$1" || fail "the product $1 in the database"
+}
+
+# Waits until the query, with the given parameter, finds a row in the program's database.
+db_has() {
+  python3 - "$db" "$1" "$2" <<'PY'
+import sqlite3, sys, time
+deadline = time.monotonic() + 20
+while time.monotonic() < deadline:
+    try:
+        if sqlite3.connect(sys.argv[1]).execute(sys.argv[2], (sys.argv[3],)).fetchone():
+            sys.exit(0)
+    except sqlite3.Error:
+        pass
+    time.sleep(0.1)
+sys.exit(1)
+PY
 }
 
 # The newest PDF the cups-pdf queue wrote after the given file, once it is whole; waits up
@@ -92,15 +120,19 @@ printed_after() {
   return 1
 }
 
-# Accepts the system print dialog as soon as it shows.
-accept_print_dialog() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  sleep 0.3
-  xdotool key Return
+# Answers the system print dialog once it shows and has the keyboard: Return prints (to the
+# private queue), Escape cancels.
+print_dialog() {
+  local dialog
+  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print' | head -1 || true)
+  [ -n "$dialog" ] || fail "no print dialog"
+  xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+  shows "Properties"
+  [ -n "${2:-}" ] && import -window root "$artefacts/$2"
+  xdotool key "$1"
+  gone "Properties"
 }
+accept_print_dialog() { print_dialog Return "${1:-}"; }
 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 add_product "E2E Soap" 25 18 10
@@ -112,12 +144,8 @@ xdotool type --delay 20 "E2E"
 xdotool key Return Return
 xdotool key F3
 xdotool type --delay 20 "Asha"
-xdotool key F7
-sleep 0.3
-xdotool key F12
-sleep 1.5
-import -window root "$artefacts/print-dialog.png"
-accept_print_dialog
+xdotool key F7 F12
+accept_print_dialog print-dialog.png
 
 python3 - "$db" <<'PY' || fail "the sale in the database"
 import sqlite3, sys, time
@@ -145,15 +173,17 @@ fi
 # they were) and reprinted from there, A4, by keyboard.
 touch "$artefacts/before-reprint"
 xdotool key --delay 100 ctrl+3 F5
-sleep 1
+shows "$number"
 xdotool key ctrl+f
 xdotool type --delay 20 "Asha"
-sleep 0.5
 import -window root "$artefacts/invoices.png"
-xdotool key --delay 200 Return Return
-sleep 0.8
+xdotool key Return Return
+shows "TAX INVOICE"
 import -window root "$artefacts/invoice-details.png"
-xdotool key --delay 300 ctrl+p Down Down Return
+xdotool key ctrl+p
+shows "Select Print Format"
+xdotool key Down Down Return
+gone "Select Print Format"
 if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   accept_print_dialog
   pdf=$(printed_after "$artefacts/before-reprint") || fail "no reprint from the Invoices page"
@@ -163,12 +193,10 @@ if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   pdfinfo "$pdf" | grep -q "^Page size:.*(A4)" || fail "the reprint is not A4"
   step "found on the Invoices page and reprinted in A4"
 else
-  sleep 1
-  xdotool key Escape Escape Escape
+  print_dialog Escape
 fi
-sleep 0.5
 xdotool key Escape
-sleep 0.3
+gone "TAX INVOICE"
 
 # The counter's speed: four more products, then a sale keyed as a cashier keys it, keyboard
 # only, from the first key to the printed PDF.
@@ -193,8 +221,7 @@ if [ -n "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   pdftotext "$pdf" - | grep -q "Dettol Handwash" || fail "the counter run's invoice"
   step "counter run, five products by keyboard: first key to PDF $(python3 -c "print(f'{$end - $start:.1f}')") s"
 else
-  sleep 2
-  xdotool key Escape
+  print_dialog Escape
 fi
 python3 - "$db" <<'PY' || fail "the counter sale in the database"
 import sqlite3, sys, time
@@ -216,8 +243,11 @@ step "counter sale recorded with five lines"
 # Maximise by a double click on the title bar, then close.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 600)) $((Y + 20)) click --repeat 2 --delay 80 1
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -ge 1900 ] && break
+  sleep 0.1
+done
 step "after double click: ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -ge 1900 ] || fail "not maximised"
 xdotool mousemove $((X + WIDTH - 20)) $((Y + 20)) click 1
