@@ -200,9 +200,7 @@ void DashboardPage::render()
 {
     const ReportsState &state = _container.read(reportsProvider).state();
     const QDateTime now = _container.platform().clock->now();
-    const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
-    const bool isToday = day == now.toString(QStringLiteral("yyyy-MM-dd"));
-    const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
+    const bool isToday = state.selectedDate.date() == now.date();
 
     if (_content) {
         _layout->removeWidget(_content);
@@ -213,8 +211,16 @@ void DashboardPage::render()
     auto *layout = new QVBoxLayout(_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
+    layout->addWidget(_buildDateSelector(state), 0, Qt::AlignLeft);
+    layout->addLayout(_buildHeader());
+    layout->addLayout(_buildFigures(state, isToday));
+    layout->addLayout(_buildTransactionsAndTips(state));
+    layout->addStretch(1);
+}
 
-    // 1. The date selector.
+// The day the figures are about, as a button that opens the date picker.
+QWidget *DashboardPage::_buildDateSelector(const ReportsState &state)
+{
     auto *selector = new QPushButton(
         AppIcons::icon(AppIcon::Calendar, AppTheme::primary, 18),
         english().toString(state.selectedDate, QStringLiteral("dddd, dd MMMM yyyy")) + QStringLiteral("  ▾"), _content);
@@ -224,9 +230,13 @@ void DashboardPage::render()
     selector->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A1C1E; border: 1px solid "
                                            "#E0E0E0; border-radius: 10px; padding: 6px 12px; }"));
     connect(selector, &QPushButton::clicked, this, [this] { _selectDate(); });
-    layout->addWidget(selector, 0, Qt::AlignLeft);
+    return selector;
+}
 
-    // 2. The greeting and the shop; refresh and "New Invoice".
+// The greeting and the shop; refresh and "New Invoice".
+QLayout *DashboardPage::_buildHeader()
+{
+    const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
     auto *header = new QHBoxLayout;
     auto *greeting = new QVBoxLayout;
     greeting->setSpacing(4);
@@ -263,9 +273,13 @@ void DashboardPage::render()
     newInvoice->setToolTip(tr("Go to Billing (Ctrl+2)"));
     connect(newInvoice, &QPushButton::clicked, this, go(1));
     header->addWidget(newInvoice, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
+    return header;
+}
 
-    // 3. The four figures.
+// The day's revenue, UPI sales and invoices, and the low-stock count; each opens its page.
+QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
+{
+    const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
@@ -277,9 +291,13 @@ void DashboardPage::render()
                                     QString::number(state.day.count), QStringLiteral("invoices")));
     cards->addWidget(_buildStatCard(AppTheme::danger, AppIcon::Warning, go(3), tr("Low Stock Items"),
                                     QString::number(state.lowStockItems.size()), QStringLiteral("lowStock")));
-    layout->addLayout(cards);
+    return cards;
+}
 
-    // 4. The day's newest invoices and the tips.
+// The day's five newest invoices beside the tips.
+QLayout *DashboardPage::_buildTransactionsAndTips(const ReportsState &state)
+{
+    const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
     auto *panels = new QHBoxLayout;
     panels->setSpacing(16);
     auto *transactions = new QFrame(_content);
@@ -395,6 +413,5 @@ void DashboardPage::render()
     }
     tipsLayout->addStretch(1);
     panels->addWidget(tips, 3);
-    layout->addLayout(panels);
-    layout->addStretch(1);
+    return panels;
 }

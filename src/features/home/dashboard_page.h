@@ -10,6 +10,8 @@
 
 class ProviderContainer;
 class QLabel;
+class QLayout;
+struct ReportsState;
 class QVBoxLayout;
 
 // The first page: a greeting, the selected day's figures, its newest invoices and tips.
@@ -32,6 +34,10 @@ private:
     QString _getGreeting() const;
     void _selectDate();
     void render();
+    QWidget *_buildDateSelector(const ReportsState &state);
+    QLayout *_buildHeader();
+    QLayout *_buildFigures(const ReportsState &state, bool isToday);
+    QLayout *_buildTransactionsAndTips(const ReportsState &state);
     void _loadProfileData();
     QWidget *_buildStatCard(const QColor &colour, AppIcon icon, std::function<void()> onClick, const QString &label,
                             const QString &value, const QString &name, bool isPrimary = false);

@@ -241,17 +241,23 @@ void ReportsScreen::render()
     _content->setObjectName(QStringLiteral("analytics"));
 
     // The figures and rows shown: the selected day's, or every invoice's.
-    const InvoiceList &list = *state.recentInvoices;
     const QString day = state.selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
     const SalesFigures &f = _showAllTime ? state.allTime : state.day;
-    const qsizetype rowCount = _showAllTime ? list.size() : state.dayRows.size();
-    const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : state.dayRows[k]; };
     const bool isToday = day == _container.platform().clock->now().toString(QStringLiteral("yyyy-MM-dd"));
     const QString period = _showAllTime ? tr("All Time")
         : isToday                       ? tr("Today")
                                         : english().toString(state.selectedDate, QStringLiteral("dd MMM yyyy"));
 
-    // 1. Title and the three buttons.
+    layout->addLayout(_buildHeader(period));
+    layout->addLayout(_buildFigures(f));
+    layout->addLayout(_buildGstAndLowStock(state, f));
+    layout->addWidget(_buildTransactions(state, period));
+    layout->addStretch(1);
+}
+
+// The title with the period, and the three buttons.
+QLayout *ReportsScreen::_buildHeader(const QString &period)
+{
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->addWidget(label(tr("Business Analytics"), 21, QFont::Black, AppTheme::onSurface, _content));
@@ -282,9 +288,12 @@ void ReportsScreen::render()
         render();
     });
     header->addWidget(refresh);
-    layout->addLayout(header);
+    return header;
+}
 
-    // 2. The five figures.
+// Total sales and the four figures beside it.
+QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
+{
     auto *figures = new QHBoxLayout;
     figures->setSpacing(16);
     figures->addWidget(_buildHeroCard(f.total), 2);
@@ -300,9 +309,12 @@ void ReportsScreen::render()
     figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(f.online), kPurple,
                                       AppIcon::Insights, QStringLiteral("online")),
                        1);
-    layout->addLayout(figures);
+    return figures;
+}
 
-    // 3. GST and low stock.
+// The GST collected and the low-stock list, side by side.
+QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const SalesFigures &f)
+{
     auto *panels = new QHBoxLayout;
     panels->setSpacing(16);
     auto *gst = new QWidget;
@@ -350,9 +362,15 @@ void ReportsScreen::render()
     panels->addWidget(_buildSectionContainer(tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
                                              AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
                       1);
-    layout->addLayout(panels);
+    return panels;
+}
 
-    // 4. The transactions, ten to a page.
+// The invoices of the period, ten to a page.
+QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QString &period)
+{
+    const InvoiceList &list = *state.recentInvoices;
+    const qsizetype rowCount = _showAllTime ? list.size() : state.dayRows.size();
+    const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : state.dayRows[k]; };
     const int txPages = pagesOf(rowCount, _transactionsPageSize);
     auto *txBody = new QWidget;
     auto *grid = new QGridLayout(txBody);
@@ -411,9 +429,8 @@ void ReportsScreen::render()
                            },
                            QStringLiteral("transactionsPager"))
                                                         : nullptr;
-    layout->addWidget(
-        _buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
-                               _showAllTime ? tr("Complete lifetime history") : tr("Invoices generated on ") + period,
-                               AppIcon::Restore, kIndigo, txBody, txPager));
-    layout->addStretch(1);
+    return _buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
+                                  _showAllTime ? tr("Complete lifetime history")
+                                               : tr("Invoices generated on ") + period,
+                                  AppIcon::Restore, kIndigo, txBody, txPager);
 }

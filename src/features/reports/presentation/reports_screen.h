@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_icons.h"
-#include "features/billing/domain/invoice_list.h"
+#include "features/reports/presentation/reports_state.h"
 
 #include <QWidget>
 
@@ -10,6 +10,7 @@
 
 class ProviderContainer;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 // "Business Analytics": the day's (or all-time) sales by payment mode, the month's GST,
@@ -36,6 +37,10 @@ public:
 private:
     void _selectDate();
     void render();
+    QLayout *_buildHeader(const QString &period);
+    QLayout *_buildFigures(const SalesFigures &f);
+    QLayout *_buildGstAndLowStock(const ReportsState &state, const SalesFigures &f);
+    QWidget *_buildTransactions(const ReportsState &state, const QString &period);
     QWidget *_buildHeroCard(double totalSales);
     QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
                             const QString &name);
