@@ -1,11 +1,13 @@
 #include "core/widgets/page_scaffold.h"
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace PageScaffold {
@@ -58,4 +60,60 @@ QFrame *card(QWidget *parent, const QString &name)
     return frame;
 }
 
+QWidget *section(QWidget *parent, const QString &title, const QString &subtitle, AppIcon icon, const QColor &colour,
+                 QWidget *body, QWidget *headerAction)
+{
+    const QString name = QString(title).remove(QLatin1Char(' '));
+    QFrame *section = card(parent, name);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    header->addWidget(AppIcons::tile(icon, colour, 40, 22, 12, section));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        AppTheme::label(title, 12, QFont::Bold, AppTheme::onSurface, section, name + QStringLiteral("Title")));
+    titles->addWidget(
+        AppTheme::label(subtitle, 9, QFont::Normal, AppTheme::grey, section, name + QStringLiteral("Subtitle")));
+    header->addLayout(titles, 1);
+    if (headerAction) {
+        headerAction->setParent(section);
+        header->addWidget(headerAction);
+    }
+    layout->addLayout(header);
+    auto *divider = new QFrame(section);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+    layout->addWidget(divider);
+    body->setParent(section);
+    layout->addWidget(body);
+    return section;
+}
+
+QWidget *pager(int page, int pages, std::function<void()> onNext, std::function<void()> onPrevious, const QString &name)
+{
+    auto *pager = new QWidget;
+    pager->setObjectName(name);
+    auto *layout = new QHBoxLayout(pager);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto button = [pager](bool enabled, bool forward, std::function<void()> action) {
+        auto *b = new QToolButton(pager);
+        b->setObjectName(forward ? QStringLiteral("next") : QStringLiteral("previous"));
+        QPixmap chevron =
+            AppIcons::pixmap(AppIcon::ChevronRight, enabled ? AppTheme::primary : QColor(0xC8, 0xC8, 0xC8), 20);
+        if (!forward)
+            chevron = chevron.transformed(QTransform().scale(-1, 1));
+        b->setIcon(QIcon(chevron));
+        b->setEnabled(enabled);
+        b->setToolTip(forward ? QObject::tr("Next page") : QObject::tr("Previous page"));
+        QObject::connect(b, &QToolButton::clicked, pager, std::move(action));
+        return b;
+    };
+    layout->addWidget(button(page >= 1, false, std::move(onPrevious)));
+    layout->addWidget(AppTheme::label(QStringLiteral("%1 / %2").arg(page + 1).arg(pages), 9.5, QFont::Medium,
+                                      AppTheme::onSurface, pager, name + QStringLiteral("Text")));
+    layout->addWidget(button(page + 1 < pages, true, std::move(onNext)));
+    return pager;
+}
 } // namespace PageScaffold

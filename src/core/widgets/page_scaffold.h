@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/theme/app_icons.h"
+
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class QFrame;
 class QHBoxLayout;
@@ -18,5 +23,13 @@ QVBoxLayout *fixedPage(QWidget *page);
 QHBoxLayout *header(QWidget *parent, const QString &title, const QString &subtitle);
 // A white card with a thin border and round corners.
 QFrame *card(QWidget *parent, const QString &name);
+// A card with an icon tile, a title over a subtitle, an optional action at the right, a rule
+// and the body. Named after its title without spaces ("Low Stock Alerts": "LowStockAlerts").
+QWidget *section(QWidget *parent, const QString &title, const QString &subtitle, AppIcon icon, const QColor &colour,
+                 QWidget *body, QWidget *headerAction = nullptr);
+// Previous and next buttons around "page / pages" (counted from 1); a button that leads
+// nowhere is disabled.
+QWidget *pager(int page, int pages, std::function<void()> onNext, std::function<void()> onPrevious,
+               const QString &name);
 
 } // namespace PageScaffold

@@ -10,6 +10,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggle_switch.h"
+#include "features/settings/shop_profile_card.h"
 #include "features/settings/shop_profile_dialog.h"
 #include "services/data_service.h"
 
@@ -88,10 +89,8 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     layout->setSpacing(20);
     layout->addWidget(label(tr("Settings & Profile"), 20, QFont::Bold, AppTheme::onSurface, content));
 
-    _profileCard = PageScaffold::card(content, QStringLiteral("profileCard"));
-    _profileLayout = new QVBoxLayout(_profileCard);
-    _profileLayout->setContentsMargins(24, 20, 24, 20);
-    _profileLayout->setSpacing(14);
+    _profileCard = new ShopProfileCard(content);
+    connect(_profileCard, &ShopProfileCard::editRequested, this, [this] { _showEditShopProfile(); });
     layout->addWidget(_profileCard);
 
     auto *management = new QHBoxLayout;
@@ -138,11 +137,12 @@ QAbstractButton *SettingsScreen::card(const QString &title) const
 
 QString SettingsScreen::profileText(const QString &role) const
 {
-    for (QLabel *l : _profileCard->findChildren<QLabel *>()) {
-        if (l->property("role").toString() == role)
-            return l->text();
-    }
-    return {};
+    return _profileCard->text(role);
+}
+
+void SettingsScreen::renderProfile()
+{
+    _profileCard->setDetails(_details.value_or(ShopDetails{}));
 }
 
 void SettingsScreen::_refreshShopDetails()
@@ -173,91 +173,6 @@ void SettingsScreen::_toggleAutoBackup(bool enabled)
         message(tr("✅ Daily Auto Backups Enabled"), AppTheme::success);
     else
         message(tr("⚠️ Daily Auto Backups Disabled"), kWarning);
-}
-
-void SettingsScreen::renderProfile()
-{
-    // The card's content is built anew as a whole.
-    while (QLayoutItem *item = _profileLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    auto *content = new QWidget(_profileCard);
-    _profileLayout->addWidget(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    const ShopDetails d = _details.value_or(ShopDetails{});
-    auto *top = new QWidget(content);
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->setSpacing(16);
-    topLayout->addWidget(AppIcons::tile(AppIcon::Storefront, AppTheme::primary, 64, 34, 16, top), 0, Qt::AlignTop);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(6);
-    QLabel *name = label(d.name, 18, QFont::Bold, AppTheme::onSurface, top);
-    name->setProperty("role", QStringLiteral("name"));
-    name->setWordWrap(true);
-    names->addWidget(name);
-    auto *chip = new QFrame(top);
-    chip->setObjectName(QStringLiteral("ownerChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#ownerChip { background: #E3F2FD; border-radius: 12px; }"));
-    auto *chipLayout = new QHBoxLayout(chip);
-    chipLayout->setContentsMargins(10, 4, 12, 4);
-    chipLayout->setSpacing(6);
-    auto *person = new QLabel(chip);
-    person->setPixmap(AppIcons::pixmap(AppIcon::Person, AppTheme::primary, 16));
-    chipLayout->addWidget(person);
-    QLabel *owner = label(tr("Owner: ") + d.ownerName, 9, QFont::Medium, AppTheme::primary, chip);
-    owner->setProperty("role", QStringLiteral("owner"));
-    chipLayout->addWidget(owner);
-    names->addWidget(chip, 0, Qt::AlignLeft);
-    topLayout->addLayout(names, 1);
-    auto *edit = new QPushButton(AppIcons::icon(AppIcon::Edit, AppTheme::primary, 16), tr("Edit GST"), top);
-    edit->setObjectName(QStringLiteral("editProfile"));
-    edit->setProperty("flat", true);
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setToolTip(tr("Edit the shop's profile"));
-    connect(edit, &QPushButton::clicked, this, [this] { _showEditShopProfile(); });
-    topLayout->addWidget(edit, 0, Qt::AlignTop);
-    layout->addWidget(top);
-
-    auto *divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-    layout->addWidget(divider);
-
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(24);
-    columns->addWidget(_buildProfileRow(AppIcon::Location, d.address.isEmpty() ? tr("No Address Provided") : d.address,
-                                        QStringLiteral("address")),
-                       1, Qt::AlignTop);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(8);
-    right->addWidget(_buildProfileRow(AppIcon::Phone, d.phone.isEmpty() ? tr("No Phone Provided") : d.phone,
-                                      QStringLiteral("phone")));
-    right->addWidget(_buildProfileRow(AppIcon::Receipt,
-                                      tr("GSTIN: ") + (d.gstin.isEmpty() ? tr("Not Configured") : d.gstin),
-                                      QStringLiteral("gstin")));
-    columns->addLayout(right, 1);
-    layout->addLayout(columns);
-}
-
-QWidget *SettingsScreen::_buildProfileRow(AppIcon icon, const QString &text, const QString &role)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto *image = new QLabel(row);
-    image->setPixmap(AppIcons::pixmap(icon, AppTheme::grey, 20));
-    layout->addWidget(image, 0, Qt::AlignTop);
-    QLabel *value = label(text, 10, QFont::Normal, AppTheme::onSurfaceVariant, row);
-    value->setWordWrap(true);
-    value->setProperty("role", role);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(value, 1);
-    return row;
 }
 
 QAbstractButton *SettingsScreen::_buildSettingsCard(const QColor &colour, AppIcon icon, std::function<void()> onTap,

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
+class ShopProfileCard;
 class ToggleSwitch;
 
 // The shop's profile and the protection of its data: the daily backup switch, a manual
@@ -49,7 +50,6 @@ private:
 
     QAbstractButton *_buildSettingsCard(const QColor &colour, AppIcon icon, std::function<void()> onTap,
                                         const QString &subtitle, const QString &title, bool isLoading = false);
-    QWidget *_buildProfileRow(AppIcon icon, const QString &text, const QString &role);
 
     ProviderContainer &_container;
     BackupService _backup;
@@ -57,8 +57,7 @@ private:
     bool _busy = false;
 
     QStackedWidget *_pages;
-    QWidget *_profileCard;
-    QVBoxLayout *_profileLayout;
+    ShopProfileCard *_profileCard;
     ToggleSwitch *_switch;
     QWidget *_cards;
 };

@@ -163,62 +163,6 @@ QWidget *ReportsScreen::_buildGstRow(const QString &text, double amount, const Q
     return row;
 }
 
-QWidget *ReportsScreen::_buildSectionContainer(const QString &title, const QString &subtitle, AppIcon icon,
-                                               const QColor &colour, QWidget *body, QWidget *headerAction)
-{
-    const QString name = QString(title).remove(QLatin1Char(' '));
-    QFrame *section = card(_content, name);
-    auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    header->addWidget(AppIcons::tile(icon, colour, 40, 22, 12, section));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(title, 12, QFont::Bold, AppTheme::onSurface, section, name + QStringLiteral("Title")));
-    titles->addWidget(label(subtitle, 9, QFont::Normal, AppTheme::grey, section, name + QStringLiteral("Subtitle")));
-    header->addLayout(titles, 1);
-    if (headerAction) {
-        headerAction->setParent(section);
-        header->addWidget(headerAction);
-    }
-    layout->addLayout(header);
-    auto *divider = new QFrame(section);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-    layout->addWidget(divider);
-    body->setParent(section);
-    layout->addWidget(body);
-    return section;
-}
-
-QWidget *ReportsScreen::_buildPaginationControls(int page, int pages, std::function<void()> onNext,
-                                                 std::function<void()> onPrevious, const QString &name)
-{
-    auto *pager = new QWidget;
-    pager->setObjectName(name);
-    auto *layout = new QHBoxLayout(pager);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const auto button = [pager](bool enabled, bool forward, std::function<void()> action) {
-        auto *b = new QToolButton(pager);
-        b->setObjectName(forward ? QStringLiteral("next") : QStringLiteral("previous"));
-        QPixmap chevron =
-            AppIcons::pixmap(AppIcon::ChevronRight, enabled ? AppTheme::primary : QColor(0xC8, 0xC8, 0xC8), 20);
-        if (!forward)
-            chevron = chevron.transformed(QTransform().scale(-1, 1));
-        b->setIcon(QIcon(chevron));
-        b->setEnabled(enabled);
-        b->setToolTip(forward ? QObject::tr("Next page") : QObject::tr("Previous page"));
-        QObject::connect(b, &QToolButton::clicked, pager, std::move(action));
-        return b;
-    };
-    layout->addWidget(button(page >= 1, false, std::move(onPrevious)));
-    layout->addWidget(label(QStringLiteral("%1 / %2").arg(page + 1).arg(pages), 9.5, QFont::Medium, AppTheme::onSurface,
-                            pager, name + QStringLiteral("Text")));
-    layout->addWidget(button(page + 1 < pages, true, std::move(onNext)));
-    return pager;
-}
-
 void ReportsScreen::render()
 {
     const ReportsState &state = _container.read(reportsProvider).state();
@@ -323,11 +267,11 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), f.cgst, QStringLiteral("cgst")));
     gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), f.sgst, QStringLiteral("sgst")));
     gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), f.cgst + f.sgst, QStringLiteral("totalTax"), true));
-    panels->addWidget(_buildSectionContainer(tr("GST Collection"),
-                                             _showAllTime
-                                                 ? tr("Lifetime Tax Liability")
-                                                 : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
-                                             AppIcon::Receipt, AppTheme::primary, gst),
+    panels->addWidget(PageScaffold::section(_content, tr("GST Collection"),
+                                            _showAllTime
+                                                ? tr("Lifetime Tax Liability")
+                                                : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
+                                            AppIcon::Receipt, AppTheme::primary, gst),
                       1);
 
     const SharedList<Row> &low = state.lowStockItems;
@@ -351,7 +295,7 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
             lowLayout->addLayout(row);
         }
     }
-    QWidget *lowPager = low.size() > _lowStockPageSize ? _buildPaginationControls(
+    QWidget *lowPager = low.size() > _lowStockPageSize ? PageScaffold::pager(
                             _lowStockPage, lowPages, [this] { nextLowStockPage(); },
                             [this] {
                                 --_lowStockPage;
@@ -359,8 +303,8 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
                             },
                             QStringLiteral("lowStockPager"))
                                                        : nullptr;
-    panels->addWidget(_buildSectionContainer(tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
-                                             AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
+    panels->addWidget(PageScaffold::section(_content, tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
+                                            AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
                       1);
     return panels;
 }
@@ -421,7 +365,7 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
             }
         }
     }
-    QWidget *txPager = rowCount > _transactionsPageSize ? _buildPaginationControls(
+    QWidget *txPager = rowCount > _transactionsPageSize ? PageScaffold::pager(
                            _transactionsPage, txPages, [this] { nextTransactionsPage(); },
                            [this] {
                                --_transactionsPage;
@@ -429,8 +373,7 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
                            },
                            QStringLiteral("transactionsPager"))
                                                         : nullptr;
-    return _buildSectionContainer(_showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
-                                  _showAllTime ? tr("Complete lifetime history")
-                                               : tr("Invoices generated on ") + period,
-                                  AppIcon::Restore, kIndigo, txBody, txPager);
+    return PageScaffold::section(_content, _showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
+                                 _showAllTime ? tr("Complete lifetime history") : tr("Invoices generated on ") + period,
+                                 AppIcon::Restore, kIndigo, txBody, txPager);
 }

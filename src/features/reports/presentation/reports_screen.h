@@ -45,10 +45,6 @@ private:
     QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
                             const QString &name);
     QWidget *_buildGstRow(const QString &label, double amount, const QString &name, bool isTotal = false);
-    QWidget *_buildSectionContainer(const QString &title, const QString &subtitle, AppIcon icon, const QColor &colour,
-                                    QWidget *body, QWidget *headerAction = nullptr);
-    QWidget *_buildPaginationControls(int page, int pages, std::function<void()> onNext,
-                                      std::function<void()> onPrevious, const QString &name);
 
     ProviderContainer &_container;
     int _lowStockPage = 0;
