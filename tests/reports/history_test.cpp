@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -181,4 +182,30 @@ TEST_F(HistoryTest, AnInvoiceIsFoundOpenedAndReprintedByKeyboard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
     EXPECT_EQ(t.printer.jobs[0].name, QStringLiteral("Invoice_INV-1700000000001"));
     EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A4"));
+}
+
+// A filter change shows the new list from its top, wherever the old one was scrolled.
+TEST_F(HistoryTest, AFilterChangeStartsTheListAtItsTop)
+{
+    auto seeded = t.databaseThread->submit([&] {
+        SqlConnection &db = t.database.database();
+        for (int i = 0; i < 200; ++i)
+            db.execute(
+                QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, "
+                               "cgst, sgst, total, payment_mode, created_at) VALUES (?, 'Bulk', '', 1.0, 0.0, "
+                               "0.0, 1.0, 'Cash', ?)"),
+                {QStringLiteral("INV-B%1").arg(i), QStringLiteral("2024-0%1-10T10:00:00.000").arg(i % 2 ? 5 : 6)});
+    });
+    ASSERT_TRUE(waitFor(seeded));
+    t.container->read(reportsProvider).refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 204; }));
+    QScrollBar *scroll = screen->table()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }));
+    scroll->setValue(scroll->maximum());
+    screen->monthBox()->setCurrentText(QStringLiteral("May"));
+    EXPECT_EQ(screen->model()->rowCount(), 103);
+    EXPECT_EQ(scroll->value(), 0);
+    scroll->setValue(scroll->maximum());
+    screen->searchField()->setText(QStringLiteral("Bulk"));
+    EXPECT_EQ(scroll->value(), 0);
 }

@@ -96,3 +96,23 @@ TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹321.50"));
     EXPECT_TRUE(screen->transactionRows().first().contains(QStringLiteral("14 Dec, 09:08 AM")));
 }
+
+// A page kept from a longer list becomes the shorter list's last: another day never shows
+// "No transactions recorded." for invoices it has.
+TEST_F(ReportsScreenTest, ThePageStaysWithinAShorterList)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    for (int i = 0; i < 25; ++i)
+        invoice(QStringLiteral("2025-12-14T09:%1:00.000").arg(i, 2, 10, QLatin1Char('0')), 1, QStringLiteral("UPI"));
+    invoice(QStringLiteral("2025-12-13T09:00:00.000"), 7, QStringLiteral("Cash"));
+    open();
+    screen->nextTransactionsPage();
+    screen->nextTransactionsPage();
+    EXPECT_EQ(screen->textOf(QStringLiteral("transactionsPagerText")), QStringLiteral("3 / 3"));
+
+    QFuture<void> changed = t.container->read(reportsProvider).changeDate(QDateTime(QDate(2025, 12, 13), QTime(0, 0)));
+    ASSERT_TRUE(waitFor(changed));
+    EXPECT_EQ(screen->transactionsPage(), 0);
+    ASSERT_EQ(screen->transactionRows().size(), 1);
+    EXPECT_TRUE(screen->transactionRows()[0].contains(QStringLiteral("₹7.00")));
+}

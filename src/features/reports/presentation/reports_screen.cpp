@@ -276,6 +276,8 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
 
     const SharedList<Row> &low = state.lowStockItems;
     const int lowPages = pagesOf(low.size(), _lowStockPageSize);
+    // A page kept from a longer list (a restock, a refresh) becomes this list's last.
+    _lowStockPage = qMin(_lowStockPage, lowPages - 1);
     auto *lowBody = new QWidget;
     auto *lowLayout = new QVBoxLayout(lowBody);
     lowLayout->setContentsMargins(0, 0, 0, 0);
@@ -316,6 +318,8 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
     const qsizetype rowCount = _showAllTime ? list.size() : state.dayRows.size();
     const auto rowAt = [&](qsizetype k) { return _showAllTime ? k : state.dayRows[k]; };
     const int txPages = pagesOf(rowCount, _transactionsPageSize);
+    // A page kept from a longer list (another day, a refresh) becomes this list's last.
+    _transactionsPage = qMin(_transactionsPage, txPages - 1);
     auto *txBody = new QWidget;
     auto *grid = new QGridLayout(txBody);
     grid->setContentsMargins(0, 0, 0, 0);
