@@ -278,6 +278,31 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     EXPECT_EQ(cart().state().items.size(), 1);
 }
 
+// In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;
+// in the list they move by one.
+TEST_F(BillingScreenTest, DownAndUpMoveByRowsInTheGridAndByLinesInTheList)
+{
+    QLineEdit *search = screen->picker()->searchField();
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::keyClicks(search, QStringLiteral("pen")); // three cards, one row
+    const auto highlighted = [&] { return screen->picker()->productView()->currentIndex().row(); };
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(highlighted(), 0);
+
+    screen->picker()->viewSwitch()->click();
+    ASSERT_FALSE(screen->picker()->isGridView());
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 1);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 2);
+    QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(highlighted(), 1);
+}
+
 TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
 {
     QTest::keyClick(screen, Qt::Key_F2);

@@ -184,6 +184,20 @@ TEST_F(HistoryTest, AnInvoiceIsFoundOpenedAndReprintedByKeyboard)
     EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A4"));
 }
 
+// The table is one Tab stop: arrows move inside it, Tab goes on to the next control.
+TEST_F(HistoryTest, TabLeavesTheTable)
+{
+    app->activateWindow();
+    screen->table()->setFocus();
+    screen->table()->setCurrentIndex(screen->model()->index(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->table()->hasFocus(); }));
+    QTest::keyClick(screen->table(), Qt::Key_Down);
+    EXPECT_EQ(screen->table()->currentIndex().row(), 1);
+    QTest::keyClick(screen->table(), Qt::Key_Tab);
+    EXPECT_FALSE(screen->table()->hasFocus());
+    EXPECT_EQ(screen->table()->currentIndex().row(), 1);
+}
+
 // A filter change shows the new list from its top, wherever the old one was scrolled.
 TEST_F(HistoryTest, AFilterChangeStartsTheListAtItsTop)
 {

@@ -238,10 +238,19 @@ void BillingProductPicker::moveHighlight(int step)
     if (rows == 0)
         return;
     const QModelIndex now = _view->currentIndex();
-    int row = now.isValid() ? now.row() : (step > 0 ? -1 : rows);
-    // In the grid, up and down move a whole row of five.
-    const int stride = _grid ? 5 : 1;
-    row = now.isValid() ? qBound(0, row + step * stride, rows - 1) : qBound(0, row + step, rows - 1);
+    int row = 0;
+    if (!now.isValid()) {
+        row = step > 0 ? 0 : rows - 1;
+    } else if (_grid) {
+        // Up and down move a whole row of five; where there is no such row, the highlight
+        // stays, and a shorter last row takes its last card.
+        const int targetRow = now.row() / 5 + step;
+        if (targetRow < 0 || targetRow * 5 >= rows)
+            return;
+        row = qMin(targetRow * 5 + now.row() % 5, rows - 1);
+    } else {
+        row = qBound(0, now.row() + step, rows - 1);
+    }
     const QModelIndex next = _model->index(row, 0);
     _view->setCurrentIndex(next);
     _view->scrollTo(next);

@@ -150,6 +150,8 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: the arrows move inside the table, Tab leaves it.
+    _table->setTabKeyNavigation(false);
     _table->setMouseTracking(true);
     _table->setCursor(Qt::PointingHandCursor);
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
