@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QWindowStateChangeEvent>
 
@@ -144,7 +145,7 @@ TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
     QDate picked;
     int calls = 0;
     const auto open = [&] {
-        DatePicker::show(app->homeScreen()->page(0), QDate(2025, 12, 14), QDate(2020, 1, 1), QDate(2025, 12, 31),
+        DatePicker::show(app->homeScreen()->page(0), QDate(2025, 12, 12), QDate(2020, 1, 1), QDate(2025, 12, 14),
                          [&](const QDate &date) {
                              picked = date;
                              ++calls;
@@ -155,8 +156,28 @@ TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
     ASSERT_NE(dialog, nullptr);
     EXPECT_GE(dialog->mapTo(app.get(), QPoint(0, 0)).y(), 40);
     auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
-    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 14));
-    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 12, 31));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 12));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 12, 14));
+    // Days after the last one are drawn as disabled: their figures are much lighter than a day
+    // that can be picked.
+    auto *days = calendar->findChild<QTableView *>();
+    const QImage drawn = days->viewport()->grab().toImage();
+    const auto darkest = [&](const QString &day) {
+        int lightness = 255;
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            for (int c = 0; c < days->model()->columnCount(); ++c) {
+                const QModelIndex index = days->model()->index(r, c);
+                if (index.data().toString() != day)
+                    continue;
+                const QRect cell = days->visualRect(index);
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    for (int x = cell.left(); x <= cell.right(); ++x)
+                        lightness = qMin(lightness, QColor(drawn.pixel(x, y)).lightness());
+            }
+        return lightness;
+    };
+    EXPECT_LT(darkest(QStringLiteral("10")), 90);
+    EXPECT_GT(darkest(QStringLiteral("20")), 150); // after 14 Dec
     calendar->setSelectedDate(QDate(2025, 11, 3));
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
         if (button->text() == QStringLiteral("OK"))

@@ -1,19 +1,26 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "core/widgets/date_picker.h"
 #include "core/widgets/overlay_host.h"
 #include "features/billing/presentation/invoice_history_model.h"
 #include "features/billing/presentation/invoice_history_screen.h"
 #include "features/home/home_screen.h"
 #include "features/reports/presentation/reports_provider.h"
+#include "features/settings/settings_screen.h"
 #include "my_app.h"
+#include "services/data_service.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -54,6 +61,10 @@ protected:
         db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
                                "gst_amount, total) VALUES (2, 1, 2, 100.0, 5.0, 34.2, 224.2), "
                                "(2, 1, 1, 10.0, 0.0, 0.0, 10.0)"));
+        // Invoice 4 is a ten-line sale.
+        for (int line = 0; line < 10; ++line)
+            db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
+                                   "gst_amount, total) VALUES (4, 1, 1, 1.0, 0.0, 0.0, 1.0)"));
         t.database.close();
         app = std::make_unique<MyApp>(*t.container);
         app->show();
@@ -70,6 +81,21 @@ protected:
         for (int r = 0; r < screen->model()->rowCount(); ++r)
             shown << screen->model()->index(r, InvoiceHistoryModel::Number).data().toString().right(1);
         return shown;
+    }
+
+    // Real mouse input, through the window as a pointer would give it.
+    void clickAt(const QWidget *widget, QPoint at) const
+    {
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, widget->mapTo(app.get(), at));
+    }
+    QPoint rowCentre(int row) const
+    {
+        return screen->table()->viewport()->mapTo(app.get(),
+                                                  screen->table()->visualRect(screen->model()->index(row, 0)).center());
+    }
+    bool opens(int count) const
+    {
+        return QTest::qWaitFor([&] { return app->overlays()->count() == count; });
     }
 
     TestPlatform t;
@@ -222,4 +248,146 @@ TEST_F(HistoryTest, AFilterChangeStartsTheListAtItsTop)
     scroll->setValue(scroll->maximum());
     screen->searchField()->setText(QStringLiteral("Bulk"));
     EXPECT_EQ(scroll->value(), 0);
+}
+
+// A press on a panel's own labels, cells or blank space keeps the overlay open (and what was
+// typed in it); only a click on the shade around it closes it.
+TEST_F(HistoryTest, OnlyAClickOutsideClosesAnOverlay)
+{
+    const auto blankPoint = [&](QWidget *panel) {
+        for (int y = 4; y < panel->height(); y += 6)
+            for (int x = 4; x < panel->width(); x += 6) {
+                const QWidget *hit = app->childAt(panel->mapTo(app.get(), QPoint(x, y)));
+                const QByteArray kind = hit ? QByteArray(hit->metaObject()->className()) : QByteArray();
+                if ((kind == "QWidget" || kind == "QFrame") && hit != app->overlays()->topBackdrop())
+                    return QPoint(x, y);
+            }
+        ADD_FAILURE() << "no blank space in " << panel->objectName().toStdString();
+        return QPoint(0, 0);
+    };
+    const auto firstLabel = [](QWidget *panel) {
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                return label;
+        return static_cast<QLabel *>(nullptr);
+    };
+    const auto keepsOpen = [&](QWidget *panel, QWidget *cell) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const int open = app->overlays()->count();
+        const QPointer<QWidget> alive(panel);
+        QLabel *label = firstLabel(panel);
+        ASSERT_NE(label, nullptr);
+        clickAt(label, label->rect().center());
+        ASSERT_TRUE(alive && panel->isVisible()) << "a click on a label closed it";
+        if (cell) {
+            clickAt(cell, cell->rect().center());
+            ASSERT_TRUE(alive && panel->isVisible()) << "a click on a cell closed it";
+        }
+        clickAt(panel, blankPoint(panel));
+        ASSERT_TRUE(alive && panel->isVisible()) << "a click on blank space closed it";
+        EXPECT_EQ(app->overlays()->count(), open);
+        EXPECT_EQ(app->overlays()->topPanel(), panel);
+        // Above the panel, on the shade, it goes.
+        clickAt(app->overlays()->topBackdrop(), QPoint(app->overlays()->topBackdrop()->width() / 2, 4));
+        EXPECT_EQ(app->overlays()->count(), open - 1);
+    };
+
+    clickAt(app.get(), rowCentre(2));
+    ASSERT_TRUE(opens(1));
+    const QPointer<QWidget> details = app->overlays()->topPanel();
+    // The chooser over the details first, then the details themselves.
+    QTest::mouseClick(details->findChild<QWidget *>(QStringLiteral("printInvoice")), Qt::LeftButton);
+    ASSERT_TRUE(opens(2));
+    keepsOpen(app->overlays()->topPanel(), nullptr);
+    ASSERT_TRUE(details);
+    keepsOpen(details, details->findChild<QLabel *>(QStringLiteral("cell_1_0")));
+    EXPECT_TRUE(t.printer.jobs.empty());
+
+    DatePicker::show(screen, QDate(2025, 12, 14), QDate(2020, 1, 1), QDate(2025, 12, 14), [](const QDate &) {});
+    ASSERT_TRUE(opens(1));
+    auto *calendar = app->overlays()->topPanel()->findChild<QCalendarWidget *>();
+    auto *days = calendar->findChild<QTableView *>();
+    keepsOpen(app->overlays()->topPanel(), days->viewport());
+
+    t.container->read(navigationProvider).setIndex(5);
+    auto *settings = qobject_cast<SettingsScreen *>(app->homeScreen()->page(5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isLoaded(); }));
+    QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_TRUE(opens(1));
+    QWidget *profile = app->overlays()->topPanel();
+    auto *name = profile->findChild<QLineEdit *>(QStringLiteral("Store Name"));
+    name->setText(QStringLiteral("Gupta Stores"));
+    const QPointer<QWidget> alive(profile);
+    QLabel *label = firstLabel(profile);
+    clickAt(label, label->rect().center());
+    ASSERT_TRUE(alive && profile->isVisible());
+    clickAt(profile, blankPoint(profile));
+    ASSERT_TRUE(alive && profile->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("Gupta Stores"));
+}
+
+// However a row is clicked, one details dialog opens and stays.
+TEST_F(HistoryTest, ARowOpensOneDialogAndItStays)
+{
+    // A double-click faster than the dialog opens.
+    QTest::mouseDClick(app->windowHandle(), Qt::LeftButton, {}, rowCentre(2));
+    ASSERT_TRUE(opens(1));
+    // Whatever else the clicks asked for has come back by now.
+    ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->overlays()->count(), 1);
+    app->overlays()->dismiss(app->overlays()->topPanel());
+
+    // A double-click at a person's speed: the dialog is open before the second click lands on it.
+    clickAt(app.get(), rowCentre(2));
+    ASSERT_TRUE(opens(1));
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 100; // 100 ms after the first
+    clickAt(app.get(), rowCentre(2));
+    EXPECT_EQ(app->overlays()->count(), 1);
+}
+
+// Ten lines and their totals show whole in a 1280x720 window, with nothing to scroll.
+TEST_F(HistoryTest, TheDetailsOfATenLineSaleShowWhole)
+{
+    clickAt(app.get(), rowCentre(1)); // invoice 4
+    ASSERT_TRUE(opens(1));
+    QWidget *dialog = app->overlays()->topPanel();
+    ASSERT_NE(dialog->findChild<QLabel *>(QStringLiteral("cell_10_0")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("detailsScroll"));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    QLabel *total = dialog->findChild<QLabel *>(QStringLiteral("amount_GRAND TOTAL"));
+    const QRect shown(total->mapTo(scroll->viewport(), QPoint(0, 0)), total->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+}
+
+// The layout chooser's rows keep the height their two lines and icon need, in a full window
+// and in a short one (where the rows scroll).
+TEST_F(HistoryTest, TheLayoutChooserRowsAreWhole)
+{
+    for (const QSize window : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(window.height());
+        app->setFixedSize(window); // as the window is fitted to a small screen
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->area()->height() == window.height() - 40; }));
+        clickAt(app.get(), rowCentre(0));
+        ASSERT_TRUE(opens(1));
+        QTest::mouseClick(app->overlays()->topPanel()->findChild<QWidget *>(QStringLiteral("printInvoice")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(opens(2));
+        QWidget *sheet = app->overlays()->topPanel();
+        QCoreApplication::processEvents();
+        const QStringList titles{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Thermal Receipt (58mm)"),
+                                 QStringLiteral("Professional Invoice (A4)"),
+                                 QStringLiteral("Multi-part Invoice (A5)")};
+        for (const QString &title : titles) {
+            auto *row = sheet->findChild<QAbstractButton *>(title);
+            ASSERT_NE(row, nullptr);
+            EXPECT_GE(row->height(), row->heightForWidth(row->width())) << title.toStdString();
+            for (QWidget *part : row->findChildren<QWidget *>())
+                EXPECT_TRUE(row->rect().contains(part->geometry())) << title.toStdString();
+        }
+        EXPECT_LE(sheet->height(), app->overlays()->area()->height());
+        app->overlays()->dismiss(sheet);
+        app->overlays()->dismiss(app->overlays()->topPanel());
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/utils/print_helper.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/fitting_scroll_area.h"
 #include "core/widgets/overlay_host.h"
 
 #include <QAbstractButton>
@@ -106,13 +107,22 @@ void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QStri
     sheet->setObjectName(QStringLiteral("printOptions"));
     sheet->setStyleSheet(QStringLiteral("QFrame#printOptions { background: white; border-top-left-radius: 24px; "
                                         "border-top-right-radius: 24px; }"));
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto *outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 24, 0, 0);
+    // The rows keep their height; a window too short for all of them scrolls them.
+    auto *scroll = new FittingScrollArea(sheet);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("printOptionsContent"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#printOptionsContent "
+                                         "{ background: white; }"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 0, 24, 24);
     layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Select Print Format"), sheet);
+    auto *title = new QLabel(QStringLiteral("Select Print Format"), content);
     title->setFont(AppTheme::font(15, QFont::Bold));
-    auto *subtitle = new QLabel(QStringLiteral("Choose the layout based on your printer type."), sheet);
+    auto *subtitle = new QLabel(QStringLiteral("Choose the layout based on your printer type."), content);
     subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    subtitle->setWordWrap(true);
     layout->addWidget(title);
     layout->addWidget(subtitle);
     layout->addSpacing(12);
@@ -137,7 +147,7 @@ void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QStri
     };
     for (size_t i = 0; i < std::size(choices); ++i) {
         if (i > 0) {
-            auto *line = new QFrame(sheet);
+            auto *line = new QFrame(content);
             line->setFrameShape(QFrame::HLine);
             line->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
             layout->addWidget(line);
@@ -151,5 +161,7 @@ void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QStri
                                             QString::fromLatin1(choices[i].description),
                                             QString::fromLatin1(choices[i].title)));
     }
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
     host->showBottomSheet(sheet);
 }

@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace DatePicker {
@@ -24,6 +25,14 @@ void show(QWidget *from, const QDate &initial, const QDate &first, const QDate &
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    // Days that cannot be picked (after the last day, before the first) are drawn as disabled;
+    // a month page shows at most six weeks, so those within six weeks of the range are enough.
+    QTextCharFormat outside;
+    outside.setForeground(QColor(0xBD, 0xBD, 0xBD));
+    for (int day = 1; day <= 42; ++day) {
+        calendar->setDateTextFormat(last.addDays(day), outside);
+        calendar->setDateTextFormat(first.addDays(-day), outside);
+    }
     dialog->body()->addWidget(calendar);
 
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));

@@ -32,12 +32,28 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
     }
+    // A click closes the overlay only when it is pressed and released on the backdrop itself:
+    // presses on the panel's own labels, cells and blank space bubble up here and are kept, and
+    // so is the second press of a double-click begun on whatever opened the overlay.
     void mousePressEvent(QMouseEvent *event) override
     {
-        // Only the backdrop itself gets here: the panel takes its own clicks.
-        if (event->button() == Qt::LeftButton && onOutsideClick)
-            onOutsideClick();
+        _pressedOutside = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
         event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        _pressedOutside = false;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const QPoint at = event->position().toPoint();
+        const bool outside =
+            _pressedOutside && event->button() == Qt::LeftButton && rect().contains(at) && !childAt(at);
+        _pressedOutside = false;
+        event->accept();
+        if (outside && onOutsideClick)
+            onOutsideClick();
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -47,6 +63,9 @@ protected:
         }
         QWidget::keyPressEvent(event);
     }
+
+private:
+    bool _pressedOutside = false;
 };
 
 } // namespace
@@ -129,13 +148,15 @@ void OverlayHost::place(const Layer &layer)
         size.setWidth(panel->maximumWidth());
     if (layer.sheet) {
         size.setWidth(qMin(area.width(), 640));
+        // As tall as it needs, leaving a band of backdrop above it to click.
         size.setHeight(
             qMin(panel->heightForWidth(size.width()) > 0 ? panel->heightForWidth(size.width()) : size.height(),
-                 area.height() * 9 / 16));
+                 area.height() - 48));
         panel->setGeometry((area.width() - size.width()) / 2, area.height() - size.height(), size.width(),
                            size.height());
     } else {
-        size = size.boundedTo(area - QSize(48, 48));
+        // Up to 16 px of shade above and below, so a tall dialog uses the height there is.
+        size = size.boundedTo(area - QSize(48, 32));
         panel->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(),
                            size.height());
     }

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
 #include "core/utils/print_helper.h"
+#include "core/widgets/fitting_scroll_area.h"
 #include "core/widgets/overlay_host.h"
 #include "services/invoice_document.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,7 +51,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     band->setStyleSheet(QStringLiteral(
         "QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(24, 14, 12, 14);
+    bandLayout->setContentsMargins(24, 10, 12, 10);
     bandLayout->addWidget(label(QObject::tr("TAX INVOICE"), 14, QFont::Bold, Qt::white, band));
     bandLayout->addStretch(1);
     auto *print = new QToolButton(band);
@@ -71,15 +71,14 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     bandLayout->addWidget(close);
     outer->addWidget(band);
 
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as the invoice needs, up to the window's height; longer invoices scroll.
+    auto *scroll = new FittingScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("detailsScroll"));
     auto *body = new QWidget(scroll);
     body->setStyleSheet(QStringLiteral("background: white;"));
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 20, 24, 24);
-    layout->setSpacing(12);
+    layout->setContentsMargins(24, 16, 24, 20);
+    layout->setSpacing(8);
 
     auto *top = new QHBoxLayout;
     auto *shopColumn = new QVBoxLayout;
@@ -93,42 +92,49 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         l->setWordWrap(true);
         shopColumn->addWidget(l);
     }
+    shopColumn->addStretch(1);
     top->addLayout(shopColumn, 1);
-    auto *meta = new QVBoxLayout;
-    meta->setSpacing(6);
+    // One line for each: the caption in grey, its value in bold at the right.
+    auto *meta = new QGridLayout;
+    meta->setHorizontalSpacing(10);
+    meta->setVerticalSpacing(4);
     const auto metaItem = [&](const QString &caption, const QString &value, const QString &name) {
-        auto *item = new QVBoxLayout;
-        item->setSpacing(0);
+        const int row = meta->rowCount();
         QLabel *c = label(caption, 8, QFont::Normal, AppTheme::grey, body);
-        c->setAlignment(Qt::AlignRight);
+        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLabel *v = label(value, 10, QFont::Bold, AppTheme::onSurface, body);
-        v->setAlignment(Qt::AlignRight);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setObjectName(name);
-        item->addWidget(c);
-        item->addWidget(v);
-        meta->addLayout(item);
+        meta->addWidget(c, row, 0);
+        meta->addWidget(v, row, 1);
     };
     metaItem(QObject::tr("Invoice #"), invoice.invoiceNumber, QStringLiteral("metaNumber"));
     metaItem(QObject::tr("Date"), english.toString(created, QStringLiteral("dd MMM yyyy")), QStringLiteral("metaDate"));
     metaItem(QObject::tr("Time"), english.toString(created, QStringLiteral("hh:mm AP")), QStringLiteral("metaTime"));
     top->addLayout(meta);
+    top->setAlignment(meta, Qt::AlignTop);
     layout->addLayout(top);
     auto *divider = new QFrame(body);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     layout->addWidget(divider);
 
-    layout->addWidget(label(QObject::tr("BILL TO"), 8, QFont::Bold, AppTheme::grey, body));
+    // Who it was for, on one line: the caption, the name and the phone.
+    auto *billTo = new QHBoxLayout;
+    billTo->setSpacing(12);
+    QLabel *caption = label(QObject::tr("BILL TO"), 8, QFont::Bold, AppTheme::grey, body);
+    billTo->addWidget(caption, 0, Qt::AlignVCenter);
     QLabel *customer = label(InvoiceDocument::billTo(invoice), 11, QFont::Bold, AppTheme::onSurface, body);
     customer->setObjectName(QStringLiteral("billTo"));
     customer->setWordWrap(true);
-    layout->addWidget(customer);
+    billTo->addWidget(customer, 1);
     if (invoice.customerPhone && *invoice.customerPhone != QStringLiteral("N/A")) {
         QLabel *phone =
             label(QObject::tr("Phone: ") + *invoice.customerPhone, 9, QFont::Normal, AppTheme::onSurfaceVariant, body);
         phone->setObjectName(QStringLiteral("billToPhone"));
-        layout->addWidget(phone);
+        billTo->addWidget(phone, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
+    layout->addLayout(billTo);
 
     // The lines: shares 3, 1, 2, 1, 1, 2 of the width.
     auto *lines = new QFrame(body);
@@ -146,7 +152,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         grid->setColumnStretch(c, shares[c]);
         QLabel *h = label(headings[c], 8.5, QFont::Bold, AppTheme::onSurfaceVariant, lines);
         h->setAlignment(aligns[c] | Qt::AlignVCenter);
-        h->setStyleSheet(h->styleSheet() + QStringLiteral("background: #F1F3F6; padding: 8px 4px;"));
+        h->setStyleSheet(h->styleSheet() + QStringLiteral("background: #F1F3F6; padding: 6px 4px;"));
         grid->addWidget(h, 0, c);
     }
     int r = 1;
@@ -164,7 +170,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
             cell->setWordWrap(c == 0);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(r).arg(c));
             cell->setStyleSheet(cell->styleSheet()
-                                + QStringLiteral("padding: 8px 4px; border-bottom: 1px solid #EEEEEE;"));
+                                + QStringLiteral("padding: 4px 4px; border-bottom: 1px solid #EEEEEE;"));
             grid->addWidget(cell, r, c);
         }
         ++r;
@@ -177,8 +183,8 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     totals->setObjectName(QStringLiteral("totalsBox"));
     totals->setFixedWidth(280);
     auto *totalsLayout = new QVBoxLayout(totals);
-    totalsLayout->setContentsMargins(0, 8, 0, 0);
-    totalsLayout->setSpacing(6);
+    totalsLayout->setContentsMargins(0, 4, 0, 0);
+    totalsLayout->setSpacing(4);
     const auto summary = [&](const QString &text, const QString &value, bool grand) {
         auto *row = new QHBoxLayout;
         row->addWidget(label(text, grand ? 12 : 9.5, grand ? QFont::Bold : QFont::Normal,
@@ -210,7 +216,6 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     });
     QObject::connect(print, &QToolButton::clicked, dialog,
                      [dialog, onPrint] { PrintHelper::showPrintOptions(dialog, onPrint); });
-    dialog->setMinimumHeight(qMin(560, from->height() - 40));
     host->showDialog(dialog, true);
     return dialog;
 }

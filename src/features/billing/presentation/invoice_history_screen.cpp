@@ -255,11 +255,17 @@ void InvoiceHistoryScreen::applyFilter()
 
 void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
 {
+    // One dialog at a time: the clicks of a double-click, or clicks faster than the dialog
+    // opens, ask for it again while it is on its way or already open.
+    if (_openingDetails || (_detailsDialog && _detailsDialog->isVisible()))
+        return;
+    _openingDetails = true;
     deliver(_container.read(dataServiceProvider).loadInvoiceDetails(invoice), this,
             [this, number = invoice.invoiceNumber](const QFuture<InvoiceDetails> &done) {
+                _openingDetails = false;
                 try {
                     const InvoiceDetails details = done.result();
-                    openDetailsDialog(details.invoice, details.shop);
+                    _detailsDialog = openDetailsDialog(details.invoice, details.shop);
                 } catch (...) {
                     const QString error = describeCurrentException();
                     qWarning().noquote() << QStringLiteral("Invoice Error: ") + number + QStringLiteral(": ") + error;

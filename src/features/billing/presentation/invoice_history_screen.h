@@ -3,6 +3,7 @@
 #include "core/utils/shop_details.h"
 #include "features/billing/domain/invoice_model.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -52,4 +53,6 @@ private:
     QTableView *_table;
     InvoiceHistoryModel *_model;
     QString _selectedYear = QStringLiteral("All");
+    bool _openingDetails = false;
+    QPointer<QWidget> _detailsDialog;
 };
