@@ -280,7 +280,7 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
 
 // In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;
 // in the list they move by one.
-TEST_F(BillingScreenTest, DownAndUpMoveByRowsInTheGridAndByLinesInTheList)
+TEST_F(BillingScreenTest, ArrowsMoveThroughTheGridAndByLinesInTheList)
 {
     QLineEdit *search = screen->picker()->searchField();
     QTest::keyClick(screen, Qt::Key_F2);
@@ -291,6 +291,25 @@ TEST_F(BillingScreenTest, DownAndUpMoveByRowsInTheGridAndByLinesInTheList)
     EXPECT_EQ(highlighted(), 0);
     QTest::keyClick(search, Qt::Key_Up);
     EXPECT_EQ(highlighted(), 0);
+    // Left and Right go along the cards and stop at the ends; with Shift they select text.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int highlight;
+    } steps[] = {{Qt::Key_Right, {}, 1},
+                 {Qt::Key_Right, {}, 2},
+                 {Qt::Key_Right, {}, 2},
+                 {Qt::Key_Left, {}, 1},
+                 {Qt::Key_Left, Qt::ShiftModifier, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(search, step.key, step.modifiers);
+        EXPECT_EQ(highlighted(), step.highlight);
+    }
+    EXPECT_EQ(search->text(), QStringLiteral("pen"));
+    EXPECT_EQ(search->selectedText(), QStringLiteral("n"));
+    QTest::keyClick(search, Qt::Key_Left);
+    EXPECT_EQ(highlighted(), 0);
 
     screen->picker()->viewSwitch()->click();
     ASSERT_FALSE(screen->picker()->isGridView());
@@ -300,6 +319,11 @@ TEST_F(BillingScreenTest, DownAndUpMoveByRowsInTheGridAndByLinesInTheList)
     QTest::keyClick(search, Qt::Key_Down);
     EXPECT_EQ(highlighted(), 2);
     QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(highlighted(), 1);
+    // In the list, Left and Right are the text cursor's.
+    search->setCursorPosition(3);
+    QTest::keyClick(search, Qt::Key_Left);
+    EXPECT_EQ(search->cursorPosition(), 2);
     EXPECT_EQ(highlighted(), 1);
 }
 

@@ -24,7 +24,7 @@ enum ProductBody { LoadingBody, ErrorBody, EmptyBody, ProductsBody };
 
 // The keys of the counter, as the tooltips and the hint name them.
 const char *const kShortcutHint =
-    "F2 or / search  ·  ↑ ↓ pick  ·  Enter add  ·  Esc clear search  ·  Ctrl+↑ ↓ line  ·  Ctrl+= / Ctrl+- "
+    "F2 or / search  ·  ↑ ↓ ← → pick  ·  Enter add  ·  Esc clear search  ·  Ctrl+↑ ↓ line  ·  Ctrl+= / Ctrl+- "
     "quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F6 Cash  ·  F7 UPI  ·  F12 or Ctrl+P print";
 
 using AppTheme::label;
@@ -66,7 +66,7 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     _search->setObjectName(QStringLiteral("billingSearch"));
     _search->setPlaceholderText(tr("Search products by name..."));
     _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
-    _search->setToolTip(tr("Search products (F2 or /). ↑ ↓ pick a product, Enter adds it, Esc clears"));
+    _search->setToolTip(tr("Search products (F2 or /). ↑ ↓ ← → pick a product, Enter adds it, Esc clears"));
     _search->setMinimumHeight(40);
     _search->installEventFilter(this);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -215,6 +215,16 @@ bool BillingProductPicker::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Up:
             moveHighlight(-1);
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            // In the grid, plain Left and Right move the highlight along the cards while one is
+            // highlighted; with Shift or Ctrl, or with no highlight, they edit the search text.
+            if (_grid && _body->currentIndex() == ProductsBody && _view->currentIndex().isValid()
+                && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+                moveAlong(key->key() == Qt::Key_Right ? 1 : -1);
+                return true;
+            }
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             enterHighlighted();
@@ -251,6 +261,14 @@ void BillingProductPicker::moveHighlight(int step)
     } else {
         row = qBound(0, now.row() + step, rows - 1);
     }
+    const QModelIndex next = _model->index(row, 0);
+    _view->setCurrentIndex(next);
+    _view->scrollTo(next);
+}
+
+void BillingProductPicker::moveAlong(int step)
+{
+    const int row = qBound(0, _view->currentIndex().row() + step, _model->rowCount() - 1);
     const QModelIndex next = _model->index(row, 0);
     _view->setCurrentIndex(next);
     _view->scrollTo(next);

@@ -47,7 +47,10 @@ private:
     void render();
     void layoutGrid();
     void setGrid(bool grid);
+    // Up and Down: by rows of cards in the grid, by lines in the list.
     void moveHighlight(int step);
+    // Left and Right in the grid: to the card before or after.
+    void moveAlong(int step);
     void enterHighlighted();
 
     ProviderContainer &_container;
