@@ -280,6 +280,37 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
 
 // In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;
 // in the list they move by one.
+// However narrow the window, a card's parts never overlap: the grid has fewer columns, the pill
+// drops its word, the name takes one line.
+TEST_F(BillingScreenTest, ACardsPartsNeverOverlap)
+{
+    const struct
+    {
+        QSize window;
+        int columns;
+    } windows[] = {{QSize(1024, 600), 3}, {QSize(1280, 720), 5}, {QSize(1920, 1080), 5}};
+    for (const auto &w : windows) {
+        app->setFixedSize(w.window);
+        QListView *view = screen->picker()->productView();
+        const auto columns = [&] { return view->viewport()->width() / qMax(1, view->gridSize().width()); };
+        (void)QTest::qWaitFor([&] { return app->width() == w.window.width() && columns() == w.columns; });
+        EXPECT_EQ(columns(), w.columns) << w.window.width();
+    }
+    const int smallest = BillingProductDelegate::kMinCellWidth - BillingProductDelegate::kGap;
+    for (const int width : {smallest, 200, 320})
+        for (const qint64 stock : {qint64(4), qint64(12345), qint64(123456789)}) {
+            const QRectF box(0, 0, width, qRound(width / 0.75));
+            const auto card = BillingProductDelegate::cardLayout(box, stock);
+            const QRectF inner = box.adjusted(12, 12, -12, -12);
+            for (const QRectF &part : {card.badge, card.pill, card.name, card.price})
+                EXPECT_TRUE(inner.contains(part)) << width << " " << stock;
+            EXPECT_FALSE(card.pill.intersects(card.badge)) << width << " " << stock;
+            EXPECT_FALSE(card.name.intersects(card.badge)) << width << " " << stock;
+            EXPECT_FALSE(card.name.intersects(card.price)) << width << " " << stock;
+            EXPECT_TRUE(card.pillText.startsWith(QString::number(stock)));
+        }
+}
+
 TEST_F(BillingScreenTest, ArrowsMoveThroughTheGridAndByLinesInTheList)
 {
     QLineEdit *search = screen->picker()->searchField();

@@ -84,6 +84,30 @@ QSize BillingProductDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return QSize(option.rect.width(), kListRowHeight + kListGap);
 }
 
+BillingProductDelegate::CardLayout BillingProductDelegate::cardLayout(const QRectF &box, qint64 stock)
+{
+    CardLayout card;
+    const QRectF inner = box.adjusted(12, 12, -12, -12);
+    card.badge = QRectF(inner.topLeft(), QSizeF(48, 48));
+    // The pill never reaches the badge: "12 Left", or just the number when that is too wide.
+    const QFontMetrics badgeMetrics(AppTheme::font(8, QFont::Bold));
+    const qreal room = inner.width() - card.badge.width() - 6;
+    card.pillText = QString::number(stock) + QStringLiteral(" Left");
+    if (badgeMetrics.horizontalAdvance(card.pillText) + 14 > room)
+        card.pillText = QString::number(stock);
+    const qreal w = qMin<qreal>(badgeMetrics.horizontalAdvance(card.pillText) + 14, room);
+    card.pill = QRectF(inner.right() - w, inner.top(), w, 20);
+
+    const qreal priceHeight = QFontMetrics(AppTheme::font(15, QFont::Bold)).height();
+    card.price = QRectF(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight);
+    const qreal line = QFontMetrics(AppTheme::font(10.5, QFont::Bold)).lineSpacing();
+    const qreal nameBottom = card.price.top() - 4;
+    const qreal nameRoom = nameBottom - (card.badge.bottom() + 4);
+    card.nameLines = nameRoom >= 2 * line ? 2 : 1;
+    card.name = QRectF(inner.left(), nameBottom - card.nameLines * line, inner.width(), card.nameLines * line);
+    return card;
+}
+
 void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
@@ -108,33 +132,31 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QFontMetrics badgeMetrics(badgeFont);
 
     if (_grid) {
-        const QRectF inner = box.adjusted(12, 12, -12, -12);
-        paintInitial(p, QRectF(inner.topLeft(), QSizeF(48, 48)), product.name);
-        const QString stock = QString::number(product.stockQuantity) + QStringLiteral(" Left");
-        const qreal w = badgeMetrics.horizontalAdvance(stock) + 14;
-        pill(p, QRectF(inner.right() - w, inner.top(), w, 20), stock, low, badgeFont);
+        const CardLayout card = cardLayout(box, product.stockQuantity);
+        paintInitial(p, card.badge, product.name);
+        pill(p, card.pill, card.pillText, low, badgeFont);
 
         // An amount is never cut: the type gets smaller until it fits.
         const QString price = catalogueAmount(product.sellingPrice);
         QFont priceFont = AppTheme::font(15, QFont::Bold);
-        for (qreal size = 15; size > 8 && QFontMetrics(priceFont).horizontalAdvance(price) > inner.width(); --size)
+        for (qreal size = 15; size > 8 && QFontMetrics(priceFont).horizontalAdvance(price) > card.price.width(); --size)
             priceFont = AppTheme::font(size - 1, QFont::Bold);
-        const qreal priceHeight = QFontMetrics(AppTheme::font(15, QFont::Bold)).height();
-        const QRectF priceRect(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight);
         p.setFont(priceFont);
         p.setPen(AppTheme::primary);
-        p.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(priceFont).elidedText(price, Qt::ElideRight, int(inner.width())));
+        p.drawText(card.price, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(priceFont).elidedText(price, Qt::ElideRight, int(card.price.width())));
 
-        // The name: at most two lines above the price, cut with an ellipsis.
+        // The name: at most two lines above the price (one when the card is short), cut with
+        // an ellipsis; the whole name is the card's tooltip.
         const QFont nameFont = AppTheme::font(10.5, QFont::Bold);
         const QFontMetrics nameMetrics(nameFont);
-        const qreal nameHeight = nameMetrics.lineSpacing() * 2;
-        const QRectF nameRect(inner.left(), priceRect.top() - 4 - nameHeight, inner.width(), nameHeight);
+        const QRectF &nameRect = card.name;
         QString first = product.name;
         QString second;
         const int width = int(nameRect.width());
-        if (nameMetrics.horizontalAdvance(first) > width) {
+        if (card.nameLines == 1) {
+            first = nameMetrics.elidedText(first, Qt::ElideRight, width);
+        } else if (nameMetrics.horizontalAdvance(first) > width) {
             int cut = int(first.size());
             while (cut > 1 && nameMetrics.horizontalAdvance(first.left(cut)) > width)
                 --cut;
@@ -146,12 +168,13 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         }
         p.setFont(nameFont);
         p.setPen(AppTheme::onSurface);
-        const QRectF line1(nameRect.left(), nameRect.top(), nameRect.width(), nameMetrics.lineSpacing());
+        const qreal lineSpacing = nameMetrics.lineSpacing();
+        const QRectF last(nameRect.left(), nameRect.bottom() - lineSpacing, nameRect.width(), lineSpacing);
         if (second.isEmpty()) {
-            p.drawText(line1.translated(0, nameMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, first);
+            p.drawText(last, Qt::AlignLeft | Qt::AlignVCenter, first);
         } else {
-            p.drawText(line1, Qt::AlignLeft | Qt::AlignVCenter, first);
-            p.drawText(line1.translated(0, nameMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, second);
+            p.drawText(last.translated(0, -lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, first);
+            p.drawText(last, Qt::AlignLeft | Qt::AlignVCenter, second);
         }
     } else {
         const QRectF inner = box.adjusted(14, 0, -18, 0);

@@ -15,6 +15,17 @@ public:
     static constexpr int kGap = 16; // between grid cells
     static constexpr int kListGap = 12; // between list rows
     static constexpr int kListRowHeight = 76;
+    static constexpr int kMinCellWidth = 140; // the grid has fewer columns rather than narrower cards
+
+    // Where a grid card's parts go inside its box: the initial badge and the stock pill side by
+    // side at the top, the name (one or two lines) above the price at the bottom.
+    struct CardLayout
+    {
+        QRectF badge, pill, name, price;
+        QString pillText;
+        int nameLines = 2;
+    };
+    static CardLayout cardLayout(const QRectF &box, qint64 stock);
 
     explicit BillingProductDelegate(QObject *parent = nullptr);
 

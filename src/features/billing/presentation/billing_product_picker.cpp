@@ -190,9 +190,12 @@ void BillingProductPicker::layoutGrid()
 {
     if (!_grid)
         return;
-    // Five columns whose cards are three wide by four high, 16 pixels apart, 24 around.
+    // Up to five columns whose cards are three wide by four high, 16 pixels apart, 24 around;
+    // fewer (down to two) where five would make the cards too narrow for their parts.
     // QListView wraps a row once its next item would reach the last pixel, so keep two spare.
-    const int cellWidth = qMax(80, (_view->viewport()->width() - 2) / 5);
+    const int room = _view->viewport()->width() - 2;
+    const int columns = qBound(2, room / BillingProductDelegate::kMinCellWidth, 5);
+    const int cellWidth = qMax(80, room / columns);
     const int cardWidth = cellWidth - BillingProductDelegate::kGap;
     const int cardHeight = qRound(cardWidth / 0.75);
     const QSize grid(cellWidth, cardHeight + BillingProductDelegate::kGap);
