@@ -8,6 +8,7 @@
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
 #include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/billing_order_panel.h"
 #include "features/billing/presentation/billing_product_picker.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
@@ -165,5 +166,45 @@ void BM_BillingSearchKeystroke(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the customer name field with 80 lines in the order: no line changes.
+void BM_CustomerKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        DatabaseHelper seeding(dir.path());
+        SeedOptions options;
+        options.products = 80;
+        options.invoices = 0;
+        seedDatabase(seeding, options);
+    }
+    DatabaseHelper database(dir.path());
+    DatabaseThread thread;
+    BenchPaths paths(dir.path());
+    Platform platform{&Clock::system(), &paths, nullptr, nullptr, nullptr, &PrintFacility::system()};
+    ProviderContainer container(platform, thread, database);
+    BillingScreen screen(container);
+    screen.resize(1180, 680);
+    screen.show();
+    if (!QTest::qWaitFor([&] { return container.read(productsProvider).state().hasData(); }, 60000)) {
+        state.SkipWithError("the catalogue did not load");
+        return;
+    }
+    const ProductsState &products = container.read(productsProvider).state();
+    for (const Product &product : products.products)
+        container.read(cartProvider).addProduct(product);
+    if (container.read(cartProvider).state().items.size() != 80) {
+        state.SkipWithError("the order does not have 80 lines");
+        return;
+    }
+    QCoreApplication::processEvents();
+    const QString names[] = {QStringLiteral("A"), QStringLiteral("As"), QStringLiteral("Ash"), QStringLiteral("Asha")};
+    int i = 0;
+    for (auto _ : state) {
+        screen.order()->nameField()->setText(names[i++ % 4]);
+        screen.order()->repaint();
+    }
+}
+BENCHMARK(BM_CustomerKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -38,6 +38,7 @@ rows.append(("Invoice list held", "", f'{ratio["resident_bytes_per_invoice"]:.0f
 sale, bare = ms(find("BM_CreateInvoice/")), ms(find("BM_CreateInvoiceBare"))
 rows.append(("Five-line sale (createInvoice)", f"{bare:.2f} ms bare", f"{sale:.2f} ms = {sale / bare:.2f} x", "<= 1.5 x"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
+rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 refresh = runs[find("BM_RefreshAgainstBare")]
 rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
 rows.append(("UI stall during a refresh", "5 ms heartbeat", f'{runs[find("BM_RefreshUiStall")]["longest_gap_ms"]:.0f} ms', "<= 50 ms"))

@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -309,6 +311,53 @@ TEST_F(BillingScreenTest, ACardsPartsNeverOverlap)
             EXPECT_FALSE(card.name.intersects(card.price)) << width << " " << stock;
             EXPECT_TRUE(card.pillText.startsWith(QString::number(stock)));
         }
+}
+
+// The order panel holds still and stays in sight: the fields do not move when CLEAR shows, a
+// keystroke in them rebuilds no line, the checkout's message covers neither PRINT INVOICE nor
+// the key hint, and a short window keeps the button whole.
+TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
+{
+    QLineEdit *name = screen->order()->nameField();
+    const auto top = [&](const QWidget *w) { return w->mapTo(app.get(), QPoint(0, 0)).y(); };
+    const int fieldsAt = top(name);
+    clickProduct(QStringLiteral("Eraser"));
+    clickProduct(QStringLiteral("Stapler"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(name), fieldsAt);
+
+    const QPointer<QWidget> line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    ASSERT_FALSE(line.isNull());
+    QTest::keyClicks(name, QStringLiteral("Ravi"));
+    QTest::keyClick(screen, Qt::Key_F7);
+    EXPECT_FALSE(line.isNull()) << "a keystroke rebuilt the cart lines";
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    const QString done = QStringLiteral("✅ Invoice Printed Successfully!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText() == done; }));
+    QLabel *message = nullptr;
+    for (QLabel *label : app->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == done)
+            message = label;
+    ASSERT_NE(message, nullptr);
+    const auto rect = [&](const QWidget *w) { return QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(rect(message).intersects(rect(screen->order()->checkoutButton())));
+    EXPECT_FALSE(rect(message).intersects(rect(screen->findChild<QWidget *>(QStringLiteral("shortcutHint")))));
+
+    // Five products: nothing to scroll, no scroll bar.
+    EXPECT_FALSE(screen->picker()->productView()->verticalScrollBar()->isVisible());
+
+    for (const bool withLines : {false, true}) {
+        if (withLines)
+            clickProduct(QStringLiteral("Eraser"));
+        app->setFixedSize(1024, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->height() == 600; }));
+        QCoreApplication::processEvents();
+        QWidget *button = screen->order()->checkoutButton();
+        EXPECT_EQ(button->height(), 60) << withLines;
+        EXPECT_LE(rect(button).bottom(), 600) << withLines;
+        EXPECT_GE(rect(button).top(), rect(screen->order()->phoneField()).bottom()) << withLines;
+    }
 }
 
 TEST_F(BillingScreenTest, ArrowsMoveThroughTheGridAndByLinesInTheList)

@@ -1,3 +1,5 @@
+#include "core/theme/app_theme.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,8 @@ int main(int argc, char **argv)
         QFile::remove(config); // read once, when the platform started
     QApplication::setOrganizationName(QStringLiteral("QuillmartTests"));
     QApplication::setApplicationName(QStringLiteral("QuillmartTests"));
+    // The widgets are tested in the program's own style, palette and style sheet, as shown.
+    AppTheme::apply(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

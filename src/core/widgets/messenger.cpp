@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 const char *const kMessengerProperty = "quillmartMessenger";
 }
@@ -87,9 +89,28 @@ void Messenger::place()
         _label->setGeometry(0, _area->height() - height, _area->width(), height);
         return;
     }
-    const int width = qMin(_area->width() - 32, 720);
+    QRect free = _area->rect();
+    for (const QPointer<QWidget> &widget : _keepClear) {
+        if (!widget || !widget->isVisible() || !_area->isAncestorOf(widget))
+            continue;
+        const QRect taken(widget->mapTo(_area, QPoint(0, 0)), widget->size());
+        if (taken.left() > free.center().x())
+            free.setRight(qMin(free.right(), taken.left() - 1));
+        else if (taken.top() > free.center().y())
+            free.setBottom(qMin(free.bottom(), taken.top() - 1));
+    }
+    const int width = qMax(120, qMin(free.width() - 32, 720));
     const int height = _label->heightForWidth(width);
-    _label->setGeometry((_area->width() - width) / 2, _area->height() - height - 16, width, height);
+    _label->setGeometry(free.left() + (free.width() - width) / 2, free.bottom() + 1 - height - 16, width, height);
+}
+
+void Messenger::keepClear(QWidget *widget)
+{
+    _keepClear.erase(
+        std::remove_if(_keepClear.begin(), _keepClear.end(), [](const QPointer<QWidget> &w) { return w.isNull(); }),
+        _keepClear.end());
+    if (std::find(_keepClear.begin(), _keepClear.end(), widget) == _keepClear.end())
+        _keepClear.emplace_back(widget);
 }
 
 bool Messenger::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -31,6 +32,10 @@ public:
 
     void showMessage(const QString &text, const QColor &background = QColor(0x32, 0x32, 0x32),
                      int durationMs = kDefaultDurationMs, Placement placement = Placement::Floating);
+    // Floating messages stay off the widget (a page's action buttons, its hint line) while it
+    // shows: beside it when it stands at the right, above it when it lies along the bottom.
+    void keepClear(QWidget *widget);
+
     // Removes the message on screen at once; the next one in the queue follows.
     void hideCurrent();
 
@@ -60,6 +65,7 @@ private:
     QLabel *_label;
     QTimer *_timer;
     std::deque<Message> _queue;
+    std::vector<QPointer<QWidget>> _keepClear;
     bool _showing = false;
     Placement _placement = Placement::Floating;
 };

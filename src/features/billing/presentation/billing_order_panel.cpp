@@ -48,7 +48,7 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     heading->setAttribute(Qt::WA_StyledBackground);
     heading->setStyleSheet(QStringLiteral("QWidget#orderHeading { background: #E3F2FD; }"));
     auto *headingLayout = new QHBoxLayout(heading);
-    headingLayout->setContentsMargins(20, 14, 16, 14);
+    headingLayout->setContentsMargins(20, 10, 16, 10);
     auto *cartIcon = new QLabel(heading);
     cartIcon->setPixmap(AppIcons::pixmap(AppIcon::Cart, kSelectedInk, 22));
     headingLayout->addWidget(cartIcon);
@@ -66,12 +66,16 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
         _name->clear();
         _phone->clear();
     });
+    // Hidden, it keeps its room, so the heading does not grow when it shows.
+    QSizePolicy clearPolicy = _clear->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    _clear->setSizePolicy(clearPolicy);
     headingLayout->addWidget(_clear);
     panelLayout->addWidget(heading);
 
     auto *customer = new QWidget(this);
     auto *customerLayout = new QVBoxLayout(customer);
-    customerLayout->setContentsMargins(16, 14, 16, 10);
+    customerLayout->setContentsMargins(16, 12, 16, 8);
     customerLayout->setSpacing(8);
     _name = _buildModernTextField(tr("Customer Name (Optional)"), false);
     _phone = _buildModernTextField(tr("Phone Number (Optional)"), true);
@@ -101,20 +105,22 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _linesLayout->setSpacing(0);
     scroll->setWidget(_lines);
     _cartBody->addWidget(scroll);
+    // The lines give way first in a short window: they scroll, and the rest keeps its size.
+    _cartBody->setMinimumHeight(48);
     panelLayout->addWidget(_cartBody, 1);
 
     _totals = new QFrame(this);
     _totals->setObjectName(QStringLiteral("totals"));
     _totals->setStyleSheet(QStringLiteral("QFrame#totals { background: #FAFAFA; border-top: 1px solid #E0E0E0; }"));
     _totalsLayout = new QVBoxLayout(_totals);
-    _totalsLayout->setContentsMargins(20, 12, 20, 12);
-    _totalsLayout->setSpacing(6);
+    _totalsLayout->setContentsMargins(20, 10, 20, 10);
+    _totalsLayout->setSpacing(4);
     panelLayout->addWidget(_totals);
 
     auto *actions = new QWidget(this);
     auto *actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(16, 10, 16, 16);
-    actionsLayout->setSpacing(12);
+    actionsLayout->setContentsMargins(16, 10, 16, 12);
+    actionsLayout->setSpacing(10);
     auto *modes = new QHBoxLayout;
     modes->setSpacing(12);
     _cash = _buildPaymentToggle(QStringLiteral("Cash"));
@@ -131,7 +137,8 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _checkout->setToolTip(tr("Record the sale and print the invoice (F12 or Ctrl+P)"));
     _checkout->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1976D2; color: white; border: none; border-radius: 10px; font-size: 13pt; "
-        "font-weight: bold; } QPushButton:disabled { background: #B0BEC5; } "
+        "font-weight: bold; padding: 0 18px; min-height: 60px; max-height: 60px; } QPushButton:disabled { background: "
+        "#B0BEC5; } "
         "QPushButton:focus { border: 2px solid #0D47A1; }"));
     auto *spinner = new ProgressSpinner(_checkout);
     spinner->setObjectName(QStringLiteral("checkoutSpinner"));
@@ -164,7 +171,13 @@ void BillingOrderPanel::setBusy(bool busy)
 void BillingOrderPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    render(); // keeps the busy spinner centred in the button
+    centreSpinner();
+}
+
+void BillingOrderPanel::centreSpinner()
+{
+    auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
+    spinner->move((_checkout->width() - spinner->width()) / 2, (_checkout->height() - spinner->height()) / 2);
 }
 
 void BillingOrderPanel::render()
@@ -182,6 +195,30 @@ void BillingOrderPanel::render()
     if (!_currentLine && hasLines)
         _currentLine = cart.items.back().productId;
 
+    // The lines and totals are built again only when the lines (or the current one) change:
+    // a keystroke in the customer fields or a payment mode changes none of them.
+    if (!_shownLines || cart.items != *_shownLines || _currentLine != _shownCurrentLine) {
+        renderLines(cart);
+        _shownLines = cart.items;
+        _shownCurrentLine = _currentLine;
+    }
+    _cartBody->setCurrentIndex(hasLines ? 1 : 0);
+
+    _cash->setChecked(cart.paymentMode == QStringLiteral("Cash"));
+    _upi->setChecked(cart.paymentMode == QStringLiteral("UPI"));
+    _cash->update();
+    _upi->update();
+
+    _checkout->setEnabled(hasLines && !_busy);
+    auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
+    spinner->setVisible(_busy);
+    centreSpinner();
+    _checkout->setText(_busy ? QString() : tr("PRINT INVOICE"));
+    _checkout->setIcon(_busy ? QIcon() : AppIcons::icon(AppIcon::Print, Qt::white, 22));
+}
+
+void BillingOrderPanel::renderLines(const CartState &cart)
+{
     while (QLayoutItem *item = _linesLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -196,7 +233,6 @@ void BillingOrderPanel::render()
         _linesLayout->addWidget(_buildCartLine(cart.items[i], cart.items[i].productId == _currentLine));
     }
     _linesLayout->addStretch(1);
-    _cartBody->setCurrentIndex(hasLines ? 1 : 0);
 
     while (QLayoutItem *item = _totalsLayout->takeAt(0)) {
         delete item->widget();
@@ -209,18 +245,6 @@ void BillingOrderPanel::render()
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     _totalsLayout->addWidget(divider);
     _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), twoDecimals(cart.grandTotal()), true));
-
-    _cash->setChecked(cart.paymentMode == QStringLiteral("Cash"));
-    _upi->setChecked(cart.paymentMode == QStringLiteral("UPI"));
-    _cash->update();
-    _upi->update();
-
-    _checkout->setEnabled(hasLines && !_busy);
-    auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
-    spinner->setVisible(_busy);
-    spinner->move((_checkout->width() - spinner->width()) / 2, (_checkout->height() - spinner->height()) / 2);
-    _checkout->setText(_busy ? QString() : tr("PRINT INVOICE"));
-    _checkout->setIcon(_busy ? QIcon() : AppIcons::icon(AppIcon::Print, Qt::white, 22));
 }
 
 QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current)

@@ -4,9 +4,11 @@
 #include "features/products/domain/product_model.h"
 
 #include <QFrame>
+#include <QList>
 
 #include <optional>
 
+struct CartState;
 class ProviderContainer;
 class QAbstractButton;
 class QLineEdit;
@@ -50,6 +52,9 @@ protected:
 
 private:
     void render();
+    // The cart lines and the totals under them.
+    void renderLines(const CartState &cart);
+    void centreSpinner();
     // The catalogue's product for a cart line, a substitute when it has left the catalogue,
     // or nothing while the catalogue is loading or failed.
     std::optional<Product> productOfLine(const InvoiceItem &line) const;
@@ -73,4 +78,6 @@ private:
     QPushButton *_checkout;
     bool _busy = false;
     std::optional<qint64> _currentLine;
+    std::optional<QList<InvoiceItem>> _shownLines; // what the lines on screen were built from
+    std::optional<qint64> _shownCurrentLine;
 };

@@ -19,17 +19,54 @@ QString BillingParts::wholeRupees(double value)
     return QStringLiteral("₹") + NumberFormat::whole(value);
 }
 
+namespace {
+
+// The picture gives way when the box is too short for it; the words always show.
+class EmptyState final : public QWidget
+{
+public:
+    EmptyState(QWidget *parent, AppIcon icon, const QString &text)
+        : QWidget(parent)
+        , _image(new QLabel(this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        _image->setPixmap(AppIcons::pixmap(icon, QColor(0xBD, 0xBD, 0xBD), 72));
+        layout->addWidget(_image, 0, Qt::AlignCenter);
+        _text = AppTheme::label(text, 12, QFont::Medium, AppTheme::grey, this);
+        layout->addWidget(_text, 0, Qt::AlignCenter);
+        layout->addStretch(1);
+    }
+
+    // As short as the words: the picture is left out below its full height.
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = layout()->contentsMargins();
+        return QSize(_text->sizeHint().width() + m.left() + m.right(),
+                     _text->sizeHint().height() + m.top() + m.bottom());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const QMargins m = layout()->contentsMargins();
+        const int whole =
+            _image->sizeHint().height() + layout()->spacing() + _text->sizeHint().height() + m.top() + m.bottom();
+        _image->setVisible(height() >= whole);
+    }
+
+private:
+    QLabel *_image;
+    QLabel *_text = nullptr;
+};
+
+} // namespace
+
 QWidget *BillingParts::emptyState(QWidget *parent, AppIcon icon, const QString &text, const QString &name)
 {
-    auto *box = new QWidget(parent);
+    auto *box = new EmptyState(parent, icon, text);
     box->setObjectName(name);
-    auto *layout = new QVBoxLayout(box);
-    layout->addStretch(1);
-    auto *image = new QLabel(box);
-    image->setPixmap(AppIcons::pixmap(icon, QColor(0xBD, 0xBD, 0xBD), 72));
-    layout->addWidget(image, 0, Qt::AlignCenter);
-    layout->addWidget(AppTheme::label(text, 12, QFont::Medium, AppTheme::grey, box), 0, Qt::AlignCenter);
-    layout->addStretch(1);
     return box;
 }
 

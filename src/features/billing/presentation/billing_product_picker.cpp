@@ -108,8 +108,9 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _view->verticalScrollBar()->setSingleStep(24);
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A scroll bar that comes and goes would change the width the five columns share.
-    _view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The scroll bar shows only when there is something to scroll; the columns share the width
+    // that is left with it, so its coming and going does not move the cards.
+    _view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _view->viewport()->installEventFilter(this);
     _view->setCursor(Qt::PointingHandCursor);
     connect(_view, &QListView::clicked, this, [this](const QModelIndex &index) {
@@ -193,7 +194,8 @@ void BillingProductPicker::layoutGrid()
     // Up to five columns whose cards are three wide by four high, 16 pixels apart, 24 around;
     // fewer (down to two) where five would make the cards too narrow for their parts.
     // QListView wraps a row once its next item would reach the last pixel, so keep two spare.
-    const int room = _view->viewport()->width() - 2;
+    QScrollBar *bar = _view->verticalScrollBar();
+    const int room = _view->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width()) - 2;
     const int columns = qBound(2, room / BillingProductDelegate::kMinCellWidth, 5);
     const int cellWidth = qMax(80, room / columns);
     const int cardWidth = cellWidth - BillingProductDelegate::kGap;

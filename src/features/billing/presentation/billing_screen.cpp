@@ -126,6 +126,12 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
 void BillingScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // What the checkout says shows beside the order panel and above the key hint, never on them.
+    if (Messenger *messenger = Messenger::of(this)) {
+        messenger->keepClear(_order);
+        if (auto *hint = _picker->findChild<QWidget *>(QStringLiteral("shortcutHint")))
+            messenger->keepClear(hint);
+    }
     // The counter starts in the search field, so the page's keys work at once.
     if (!isAncestorOf(QApplication::focusWidget()))
         _picker->searchField()->setFocus();
