@@ -9,7 +9,9 @@
 #include "support/test_platform.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,4 +192,27 @@ TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
     QTest::keyClick(app->overlays()->topBackdrop(), Qt::Key_Escape);
     EXPECT_EQ(app->overlays()->count(), 0);
     EXPECT_EQ(calls, 1);
+}
+
+// A screen reader names every control on every page: the fields by their label or placeholder,
+// the icon-only buttons by what they do.
+TEST_F(ShellTest, EveryControlHasAnAccessibleName)
+{
+    HomeScreen *home = app->homeScreen();
+    for (int page = 0; page < 6; ++page) {
+        QTest::mouseClick(home->destination(page), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (QWidget *widget : app->findChildren<QWidget *>()) {
+            if (!widget->isVisible()
+                || !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+                     || qobject_cast<QComboBox *>(widget)))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
+                << "page " << page << ": " << widget->metaObject()->className() << " "
+                << widget->objectName().toStdString() << " in "
+                << (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : std::string());
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #include "core/theme/app_icons.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -332,6 +334,15 @@ QLabel *tile(AppIcon which, const QColor &color, int box, int iconSize, int radi
                              .arg(color.blue())
                              .arg(radius));
     return label;
+}
+
+void iconField(QLineEdit *field, AppIcon icon, const QString &placeholder, const QColor &color)
+{
+    field->setPlaceholderText(placeholder);
+    QAction *leading = field->addAction(AppIcons::icon(icon, color), QLineEdit::LeadingPosition);
+    leading->setText(placeholder);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(placeholder);
 }
 
 } // namespace AppIcons

@@ -114,8 +114,7 @@ QWidget *AppDialog::labelledField(const QString &label, QLineEdit *field, AppIco
     layout->setSpacing(4);
     layout->addWidget(AppTheme::label(label, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
     field->setObjectName(label);
-    field->setPlaceholderText(label);
-    field->addAction(AppIcons::icon(icon, AppTheme::onSurfaceVariant), QLineEdit::LeadingPosition);
+    AppIcons::iconField(field, icon, label, AppTheme::onSurfaceVariant);
     field->setMinimumHeight(40);
     field->setCursorPosition(0);
     layout->addWidget(field);

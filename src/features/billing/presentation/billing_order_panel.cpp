@@ -321,9 +321,7 @@ QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool is
 {
     auto *field = new QLineEdit(this);
     field->setObjectName(isPhone ? QStringLiteral("customerPhone") : QStringLiteral("customerName"));
-    field->setPlaceholderText(hint);
-    field->addAction(AppIcons::icon(isPhone ? AppIcon::Phone : AppIcon::Person, AppTheme::grey),
-                     QLineEdit::LeadingPosition);
+    AppIcons::iconField(field, isPhone ? AppIcon::Phone : AppIcon::Person, hint);
     field->setMinimumHeight(40);
     field->setToolTip(isPhone ? tr("Customer's phone (F4)") : tr("Customer's name (F3)"));
     if (isPhone)

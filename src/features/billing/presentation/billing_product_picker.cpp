@@ -64,8 +64,7 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     headerLayout->setSpacing(16);
     headerLayout->addWidget(label(tr("Point of Sale"), 18, QFont::Bold, AppTheme::onSurface, header));
     _search->setObjectName(QStringLiteral("billingSearch"));
-    _search->setPlaceholderText(tr("Search products by name..."));
-    _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
+    AppIcons::iconField(_search, AppIcon::Search, tr("Search products by name..."));
     _search->setToolTip(tr("Search products (F2 or /). ↑ ↓ ← → pick a product, Enter adds it, Esc clears"));
     _search->setMinimumHeight(40);
     _search->installEventFilter(this);
@@ -168,6 +167,7 @@ void BillingProductPicker::setGrid(bool grid)
     _delegate->setGrid(grid);
     _viewSwitch->setIcon(AppIcons::icon(grid ? AppIcon::ListView : AppIcon::GridView, AppTheme::onSurfaceVariant));
     _viewSwitch->setToolTip(grid ? tr("Switch to List View") : tr("Switch to Grid View"));
+    _viewSwitch->setAccessibleName(_viewSwitch->toolTip());
     if (grid) {
         _view->setViewMode(QListView::IconMode);
         _view->setFlow(QListView::LeftToRight);

@@ -111,8 +111,7 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
     _search->setObjectName(QStringLiteral("historySearch"));
-    _search->setPlaceholderText(tr("Search by Invoice # or Customer name..."));
-    _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
+    AppIcons::iconField(_search, AppIcon::Search, tr("Search by Invoice # or Customer name..."));
     _search->setMinimumHeight(40);
     _search->setToolTip(tr("Search (Ctrl+F or /); Down or Enter goes to the results"));
     _search->installEventFilter(this);

@@ -68,8 +68,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
 
     _search->setObjectName(QStringLiteral("productSearch"));
     _search->setFixedWidth(320);
-    _search->setPlaceholderText(tr("Search products by name..."));
-    _search->addAction(AppIcons::icon(AppIcon::Search, AppTheme::grey), QLineEdit::LeadingPosition);
+    AppIcons::iconField(_search, AppIcon::Search, tr("Search products by name..."));
     _search->setClearButtonEnabled(true);
     _search->setToolTip(tr("Search products (Ctrl+F or /)"));
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
