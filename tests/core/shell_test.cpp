@@ -4,12 +4,14 @@
 #include "core/widgets/date_picker.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
+#include "features/billing/presentation/cart_provider.h"
 #include "features/home/home_screen.h"
 #include "my_app.h"
 #include "support/test_platform.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -76,6 +78,20 @@ TEST_F(ShellTest, RailSwitchesPagesAndPagesKeepTheirState)
     t.container->read(navigationProvider).setIndex(3);
     EXPECT_TRUE(home->destination(3)->isChecked());
     EXPECT_EQ(field->text(), QStringLiteral("milk"));
+}
+
+// The rail shows where the keyboard is.
+TEST_F(ShellTest, TheRailDrawsItsFocus)
+{
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    QAbstractButton *stock = app->homeScreen()->destination(3);
+    const QImage idle = stock->grab().toImage();
+    stock->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(stock->hasFocus());
+    EXPECT_NE(stock->grab().toImage(), idle);
+    app->homeScreen()->destination(4)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(stock->grab().toImage(), idle);
 }
 
 TEST_F(ShellTest, MiddleButtonFollowsWindowStateEvents)
@@ -214,5 +230,66 @@ TEST_F(ShellTest, EveryControlHasAnAccessibleName)
                 << widget->objectName().toStdString() << " in "
                 << (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : std::string());
         }
+    }
+}
+
+// Tab walks each page in reading order and reaches its actions: on Billing, through the
+// customer fields, the order and the payment modes to PRINT INVOICE; on Settings, the profile's
+// edit button before the backup cards, left to right.
+TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
+{
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    const auto walk = [&](QWidget *page) {
+        QStringList names;
+        QWidget *first = QApplication::focusWidget();
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || now == first)
+                break;
+            if (page->isAncestorOf(now))
+                names << (now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className())
+                                                      : now->objectName());
+        }
+        return names;
+    };
+    HomeScreen *home = app->homeScreen();
+
+    Product soap;
+    soap.id = 7;
+    soap.name = QStringLiteral("Soap");
+    soap.sellingPrice = 10;
+    soap.stockQuantity = 3;
+    t.container->read(cartProvider).addProduct(soap);
+    QTest::keyClick(app.get(), Qt::Key_2, Qt::ControlModifier);
+    QWidget *billing = home->page(1);
+    ASSERT_TRUE(billing->isAncestorOf(QApplication::focusWidget()));
+    const QStringList billingOrder = walk(billing);
+    const auto at = [&](const QString &name) { return billingOrder.indexOf(name); };
+    EXPECT_GE(at(QStringLiteral("customerName")), 0) << billingOrder.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(at(QStringLiteral("customerName")), at(QStringLiteral("customerPhone")));
+    EXPECT_LT(at(QStringLiteral("customerPhone")), at(QStringLiteral("plus")));
+    EXPECT_EQ(billingOrder.mid(billingOrder.size() - 3).join(QLatin1Char(' ')).toStdString(), "Cash UPI printInvoice")
+        << billingOrder.join(QLatin1Char(' ')).toStdString();
+
+    QTest::keyClick(app.get(), Qt::Key_6, Qt::ControlModifier);
+    QWidget *settings = home->page(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->findChild<QWidget *>(QStringLiteral("editProfile")); }));
+    settings->findChild<QWidget *>(QStringLiteral("editProfile"))->setFocus(Qt::TabFocusReason);
+    QStringList settingsOrder{QStringLiteral("editProfile")};
+    settingsOrder << walk(settings);
+    EXPECT_EQ(
+        settingsOrder,
+        (QStringList{QStringLiteral("editProfile"), QStringLiteral("autoBackupSwitch"), QStringLiteral("Manual Backup"),
+                     QStringLiteral("Restore Data"), QStringLiteral("View Backups")}));
+    QList<QPoint> places;
+    for (const QString &name : settingsOrder)
+        if (QWidget *w = settings->findChild<QWidget *>(name))
+            places << w->mapTo(settings, QPoint(0, 0));
+    for (qsizetype i = 1; i < places.size(); ++i) {
+        const bool below = places[i].y() > places[i - 1].y() + 8;
+        const bool rightOnTheRow = qAbs(places[i].y() - places[i - 1].y()) <= 8 && places[i].x() > places[i - 1].x();
+        EXPECT_TRUE(below || rightOnTheRow) << settingsOrder.join(QLatin1Char(' ')).toStdString() << " at " << i;
     }
 }

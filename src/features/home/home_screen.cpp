@@ -86,6 +86,22 @@ protected:
         p.setPen(color);
         p.setFont(AppTheme::font(9, selected ? QFont::Bold : QFont::Medium));
         p.drawText(QRectF(0, pill.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop, text());
+        // The keyboard's place: a ring around the icon and its label.
+        if (hasFocus()) {
+            p.setPen(QPen(kSelectedColor, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 12, 12);
+        }
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        update();
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        update();
+        QAbstractButton::focusOutEvent(event);
     }
     void enterEvent(QEnterEvent *event) override
     {

@@ -82,6 +82,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control and scrolls to each
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("page"));
     auto *layout = new QVBoxLayout(content);

@@ -98,6 +98,7 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through the lines' buttons instead
     _lines = new QWidget(scroll);
     _lines->setObjectName(QStringLiteral("lines"));
     _linesLayout = new QVBoxLayout(_lines);
@@ -233,6 +234,13 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         _linesLayout->addWidget(_buildCartLine(cart.items[i], cart.items[i].productId == _currentLine));
     }
     _linesLayout->addStretch(1);
+    // Tab follows the panel down: the customer fields, each line's buttons, the payment modes.
+    QWidget *previous = _phone;
+    for (QToolButton *button : _lines->findChildren<QToolButton *>()) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, _cash);
 
     while (QLayoutItem *item = _totalsLayout->takeAt(0)) {
         delete item->widget();
