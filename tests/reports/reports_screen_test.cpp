@@ -8,6 +8,8 @@
 
 #include <QToolButton>
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +117,23 @@ TEST_F(ReportsScreenTest, ThePageStaysWithinAShorterList)
     EXPECT_EQ(screen->transactionsPage(), 0);
     ASSERT_EQ(screen->transactionRows().size(), 1);
     EXPECT_TRUE(screen->transactionRows()[0].contains(QStringLiteral("₹7.00")));
+}
+
+// The mode button does not look like the buttons beside it: "All Time" is no second Refresh,
+// "Show Daily" no second Select Date.
+TEST_F(ReportsScreenTest, TheModeButtonHasAnIconOfItsOwn)
+{
+    open();
+    const auto look = [&](const QString &text) {
+        for (QPushButton *button : screen->findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button->icon().pixmap(18).toImage();
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return QImage();
+    };
+    EXPECT_NE(look(QStringLiteral("All Time")), look(QStringLiteral("Refresh")));
+    EXPECT_NE(look(QStringLiteral("All Time")), look(QStringLiteral("Select Date")));
+    screen->toggleMode();
+    EXPECT_NE(look(QStringLiteral("Show Daily")), look(QStringLiteral("Select Date")));
+    EXPECT_NE(look(QStringLiteral("Show Daily")), look(QStringLiteral("Refresh")));
 }

@@ -296,6 +296,39 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawPolygon(QPolygonF({QPointF(2.5, 5.5), QPointF(9, 5.5), QPointF(11, 7.5), QPointF(21.5, 7.5),
                                  QPointF(21.5, 19.5), QPointF(2.5, 19.5)}));
         break;
+    case AppIcon::Infinity: {
+        p.setBrush(Qt::NoBrush);
+        QPainterPath loops(QPointF(12, 12));
+        loops.cubicTo(QPointF(9, 7.5), QPointF(2.5, 7.5), QPointF(2.5, 12));
+        loops.cubicTo(QPointF(2.5, 16.5), QPointF(9, 16.5), QPointF(12, 12));
+        loops.cubicTo(QPointF(15, 7.5), QPointF(21.5, 7.5), QPointF(21.5, 12));
+        loops.cubicTo(QPointF(21.5, 16.5), QPointF(15, 16.5), QPointF(12, 12));
+        p.drawPath(loops);
+        break;
+    }
+    case AppIcon::Today:
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 16), 1.5, 1.5);
+        p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
+        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        p.setBrush(p.pen().color());
+        p.drawRect(QRectF(7, 13, 4, 4)); // the day itself
+        break;
+    case AppIcon::Globe:
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawEllipse(QPointF(12, 12), 4, 9);
+        p.drawLine(QPointF(3, 12), QPointF(21, 12));
+        p.drawLine(QPointF(4.5, 7.5), QPointF(19.5, 7.5));
+        p.drawLine(QPointF(4.5, 16.5), QPointF(19.5, 16.5));
+        break;
+    case AppIcon::Bank:
+        p.drawPolygon(QPolygonF({QPointF(2.5, 9), QPointF(12, 3.5), QPointF(21.5, 9)}));
+        p.drawLine(QPointF(2.5, 20.5), QPointF(21.5, 20.5));
+        for (const qreal x : {5.5, 10.0, 14.0, 18.5})
+            p.drawLine(QPointF(x, 11.5), QPointF(x, 18));
+        break;
     }
 }
 

@@ -50,6 +50,10 @@ enum class AppIcon {
     Inbox,
     ArrowForward,
     ExpandMore,
+    Infinity,
+    Today,
+    Globe,
+    Bank,
 };
 
 namespace AppIcons {

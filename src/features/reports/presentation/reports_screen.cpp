@@ -210,7 +210,7 @@ QLayout *ReportsScreen::_buildHeader(const QString &period)
     header->addLayout(titles, 1);
     auto *mode = new QPushButton(_showAllTime ? tr("Show Daily") : tr("All Time"), _content);
     mode->setObjectName(QStringLiteral("modeButton"));
-    mode->setIcon(AppIcons::icon(_showAllTime ? AppIcon::Calendar : AppIcon::Refresh, Qt::white, 18));
+    mode->setIcon(AppIcons::icon(_showAllTime ? AppIcon::Today : AppIcon::Infinity, Qt::white, 18));
     mode->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg((_showAllTime ? kPurple : kTeal).name()));
     mode->setToolTip(_showAllTime ? tr("Show the selected day") : tr("Show every invoice ever recorded"));
     connect(mode, &QPushButton::clicked, this, [this] { toggleMode(); });
@@ -251,7 +251,7 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
                                       AppIcon::QrCode, QStringLiteral("upi")),
                        1);
     figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(f.online), kPurple,
-                                      AppIcon::Insights, QStringLiteral("online")),
+                                      AppIcon::Globe, QStringLiteral("online")),
                        1);
     return figures;
 }
@@ -271,7 +271,7 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
                                             _showAllTime
                                                 ? tr("Lifetime Tax Liability")
                                                 : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
-                                            AppIcon::Receipt, AppTheme::primary, gst),
+                                            AppIcon::Bank, AppTheme::primary, gst),
                       1);
 
     const SharedList<Row> &low = state.lowStockItems;
