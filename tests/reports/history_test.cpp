@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -389,5 +390,35 @@ TEST_F(HistoryTest, TheLayoutChooserRowsAreWhole)
         EXPECT_LE(sheet->height(), app->overlays()->area()->height());
         app->overlays()->dismiss(sheet);
         app->overlays()->dismiss(app->overlays()->topPanel());
+    }
+}
+
+// A cell's text starts where its heading's does, and a selected row is highlighted whole, its
+// payment chip's and action's cells too.
+TEST_F(HistoryTest, CellsLineUpWithTheirHeadingsAndTheHighlightIsWhole)
+{
+    QTableView *table = screen->table();
+    table->selectRow(0);
+    QCoreApplication::processEvents();
+    const QImage cells = table->viewport()->grab().toImage();
+    const QImage headings = table->horizontalHeader()->grab().toImage();
+    const auto firstInk = [](const QImage &image, const QRect &area) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (QColor(image.pixel(x, y)).lightness() < 140)
+                    return x;
+        return -1;
+    };
+    for (const int column : {int(InvoiceHistoryModel::Number), int(InvoiceHistoryModel::Date)}) {
+        const QRect cell = table->visualRect(screen->model()->index(0, column));
+        const int section = table->horizontalHeader()->sectionViewportPosition(column);
+        const QRect heading(section, 0, table->horizontalHeader()->sectionSize(column), headings.height());
+        EXPECT_NEAR(firstInk(cells, cell), firstInk(headings, heading), 1) << column;
+    }
+    const QColor selected(0xE3, 0xF2, 0xFD);
+    for (const int column :
+         {int(InvoiceHistoryModel::Customer), int(InvoiceHistoryModel::Payment), int(InvoiceHistoryModel::Action)}) {
+        const QRect cell = table->visualRect(screen->model()->index(0, column));
+        EXPECT_EQ(QColor(cells.pixel(cell.right() - 2, cell.top() + 3)), selected) << column;
     }
 }

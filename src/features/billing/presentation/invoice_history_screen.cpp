@@ -51,13 +51,22 @@ class HistoryDelegate final : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Every cell of a row, the chip's and the button's too, on the row's one background.
+    static QColor background(const QStyleOptionViewItem &option)
+    {
+        if (option.state & QStyle::State_Selected)
+            return QColor(0xE3, 0xF2, 0xFD);
+        if (option.state & QStyle::State_MouseOver)
+            return QColor(0xF7, 0xFA, 0xFF);
+        return Qt::white;
+    }
+
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        p->fillRect(option.rect, background(option));
         if (index.column() == InvoiceHistoryModel::Payment) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
-            p->fillRect(option.rect,
-                        option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
             const bool cash = index.data(InvoiceHistoryModel::CashRole).toBool();
             const QString text = index.data().toString();
             const QFont font = AppTheme::font(8.5, QFont::Bold);
@@ -73,14 +82,15 @@ public:
             return;
         }
         if (index.column() == InvoiceHistoryModel::Action) {
-            p->fillRect(option.rect,
-                        option.state & QStyle::State_MouseOver ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
-            const QPoint at(option.rect.left() + 12, option.rect.center().y() - 11);
+            const QPoint at(option.rect.left() + 8, option.rect.center().y() - 11);
             p->drawPixmap(at, AppIcons::pixmap(AppIcon::Search, AppTheme::primary, 22));
             return;
         }
+        // The text starts where its heading's does: the headings' 8 px padding, less the 3 px
+        // the style itself leaves before a cell's text.
         QStyleOptionViewItem plain = option;
-        plain.state &= ~QStyle::State_HasFocus;
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
+        plain.rect.adjust(5, 0, 0, 0);
         QStyledItemDelegate::paint(p, plain, index);
     }
 };
