@@ -293,3 +293,28 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
         EXPECT_TRUE(below || rightOnTheRow) << settingsOrder.join(QLatin1Char(' ')).toStdString() << " at " << i;
     }
 }
+
+// In a 1024 x 600 window every label on every page shows its whole text, or is cut with an
+// ellipsis and carries the whole text as its tooltip.
+TEST_F(ShellTest, EveryLabelIsWholeInASmallWindow)
+{
+    app->setFixedSize(1024, 600);
+    HomeScreen *home = app->homeScreen();
+    for (int page = 0; page < 6; ++page) {
+        QTest::mouseClick(home->destination(page), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->height() == 600; }));
+        QCoreApplication::processEvents();
+        for (QLabel *label : home->page(page)->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                continue;
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            const bool whole = label->wordWrap()
+                ? label->height() >= label->heightForWidth(label->width())
+                : metrics.horizontalAdvance(label->text()) <= room.width() + 1 && metrics.height() <= room.height() + 1;
+            EXPECT_TRUE(whole || label->toolTip() == label->text())
+                << "page " << page << ": \"" << label->text().toStdString() << "\" in " << room.width() << "x"
+                << room.height();
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,8 +46,15 @@ QHBoxLayout *header(QWidget *parent, const QString &title, const QString &subtit
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(AppTheme::label(title, 20, QFont::Bold, AppTheme::onSurface, parent));
-    titles->addWidget(AppTheme::label(subtitle, 10, QFont::Normal, AppTheme::grey, parent));
+    // In a narrow window the title and subtitle end with an ellipsis and show whole as tooltips.
+    const auto line = [parent](const QString &text, qreal size, QFont::Weight weight, const QColor &colour) {
+        auto *label = new ElidedLabel(text, parent);
+        label->setFont(AppTheme::font(size, weight));
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+        return label;
+    };
+    titles->addWidget(line(title, 20, QFont::Bold, AppTheme::onSurface));
+    titles->addWidget(line(subtitle, 10, QFont::Normal, AppTheme::grey));
     header->addLayout(titles, 1);
     return header;
 }

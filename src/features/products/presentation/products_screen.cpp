@@ -67,7 +67,10 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
         PageScaffold::header(this, tr("Inventory Management"), tr("Manage your products, pricing, and stock levels"));
 
     _search->setObjectName(QStringLiteral("productSearch"));
-    _search->setFixedWidth(320);
+    // The search gives up width before the page's title does.
+    _search->setMinimumWidth(180);
+    _search->setMaximumWidth(320);
+    _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AppIcons::iconField(_search, AppIcon::Search, tr("Search products by name..."));
     _search->setClearButtonEnabled(true);
     _search->setToolTip(tr("Search products (Ctrl+F or /)"));
