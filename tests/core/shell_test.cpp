@@ -1,3 +1,4 @@
+#include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/custom_title_bar.h"
@@ -6,14 +7,18 @@
 #include "core/widgets/overlay_host.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/home/home_screen.h"
+#include "features/products/presentation/products_provider.h"
+#include "features/reports/presentation/reports_provider.h"
 #include "my_app.h"
 #include "support/test_platform.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -294,27 +299,49 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     }
 }
 
-// In a 1024 x 600 window every label on every page shows its whole text, or is cut with an
-// ellipsis and carries the whole text as its tooltip.
-TEST_F(ShellTest, EveryLabelIsWholeInASmallWindow)
+// In a small window (1024 x 600, or 1366 x 768 at 150 %) every label on every page shows its
+// whole text, or is cut with an ellipsis and carries the whole text as its tooltip; every
+// table column is in view.
+TEST_F(ShellTest, EveryLabelAndColumnIsInViewInASmallWindow)
 {
-    app->setFixedSize(1024, 600);
+    // A product and a sale, so the Stock and Invoices tables show.
+    auto seeded = t.databaseThread->submit([&] {
+        t.database.database().exec(
+            QStringLiteral("INSERT INTO products (id, name, purchase_price, selling_price, gst_percentage, "
+                           "stock_quantity, created_at) VALUES (1, 'Basmati Rice 5 kg', 0.0, 640.0, 5.0, 12, 'x')"));
+        addInvoiceLine(t.database, 1);
+    });
+    ASSERT_TRUE(waitFor(seeded));
+    ASSERT_TRUE(waitFor(t.container->read(productsProvider).loadProducts()));
+    ASSERT_TRUE(waitFor(t.container->read(reportsProvider).refresh()));
     HomeScreen *home = app->homeScreen();
-    for (int page = 0; page < 6; ++page) {
-        QTest::mouseClick(home->destination(page), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->height() == 600; }));
-        QCoreApplication::processEvents();
-        for (QLabel *label : home->page(page)->findChildren<QLabel *>()) {
-            if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
-                continue;
-            const QFontMetrics metrics(label->font());
-            const QRect room = label->contentsRect();
-            const bool whole = label->wordWrap()
-                ? label->height() >= label->heightForWidth(label->width())
-                : metrics.horizontalAdvance(label->text()) <= room.width() + 1 && metrics.height() <= room.height() + 1;
-            EXPECT_TRUE(whole || label->toolTip() == label->text())
-                << "page " << page << ": \"" << label->text().toStdString() << "\" in " << room.width() << "x"
-                << room.height();
+    for (const QSize window : {QSize(1024, 600), QSize(910, 512)}) {
+        app->setFixedSize(window);
+        for (int page = 0; page < 6; ++page) {
+            QTest::mouseClick(home->destination(page), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->size() == window; }));
+            QCoreApplication::processEvents();
+            for (QLabel *label : home->page(page)->findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                    continue;
+                const QFontMetrics metrics(label->font());
+                const QRect room = label->contentsRect();
+                const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                                     : metrics.horizontalAdvance(label->text()) <= room.width() + 1
+                        && metrics.height() <= room.height() + 1;
+                EXPECT_TRUE(whole || label->toolTip() == label->text())
+                    << window.width() << " page " << page << ": \"" << label->text().toStdString() << "\" in "
+                    << room.width() << "x" << room.height();
+            }
+            for (QTableView *table : home->page(page)->findChildren<QTableView *>()) {
+                if (!table->isVisible())
+                    continue;
+                const QHeaderView *columns = table->horizontalHeader();
+                const int last = columns->logicalIndex(columns->count() - 1);
+                EXPECT_LE(columns->sectionViewportPosition(last) + columns->sectionSize(last),
+                          table->viewport()->width())
+                    << window.width() << " page " << page;
+            }
         }
     }
 }

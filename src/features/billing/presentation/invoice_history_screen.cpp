@@ -175,6 +175,12 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setSectionResizeMode(InvoiceHistoryModel::Action, QHeaderView::Fixed);
     columns->resizeSection(InvoiceHistoryModel::Action, 90);
+    // An invoice number is never cut: its column is as wide as the longest one, in bold.
+    QFont bold = _table->font();
+    bold.setBold(true);
+    columns->setSectionResizeMode(InvoiceHistoryModel::Number, QHeaderView::Fixed);
+    columns->resizeSection(InvoiceHistoryModel::Number,
+                           QFontMetrics(bold).horizontalAdvance(QStringLiteral("INV-8888888888888")) + 32);
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         _showInvoiceDetails(_model->invoices()->invoice(_model->invoiceAt(index.row())));
     });

@@ -152,9 +152,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     columns->setHighlightSections(false);
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setSectionResizeMode(ProductsTableModel::Name, QHeaderView::Stretch);
-    const int widths[] = {0, 130, 120, 110, 130, 140, 110};
-    for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
-        columns->resizeSection(c, widths[c]);
+    fitColumns();
     _table->viewport()->installEventFilter(this);
     connect(_delegate, &ProductsTableDelegate::hoveredRowChanged, _table->viewport(), qOverload<>(&QWidget::update));
     connect(_delegate, &ProductsTableDelegate::editRequested, this,
@@ -230,7 +228,24 @@ bool ProductsScreen::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == _table->viewport() && event->type() == QEvent::Leave)
         _delegate->setHoveredRow(-1);
+    if (watched == _table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QWidget::eventFilter(watched, event);
+}
+
+void ProductsScreen::fitColumns()
+{
+    // The columns after the name at their widths, narrowed alike where the table is too narrow
+    // for them and a 180 px name: every column, the actions too, stays in view.
+    const int widths[] = {0, 130, 120, 110, 130, 140, 110};
+    int others = 0;
+    for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
+        others += widths[c];
+    const int room = _table->viewport()->width() - 180;
+    const double scale = room > 0 && room < others ? double(room) / others : 1.0;
+    QHeaderView *columns = _table->horizontalHeader();
+    for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
+        columns->resizeSection(c, qMax(84, int(widths[c] * scale)));
 }
 
 QString ProductsScreen::listView() const

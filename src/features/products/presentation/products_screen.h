@@ -46,6 +46,7 @@ private:
     void _confirmDelete(qint64 id);
     void render();
     void renderList();
+    void fitColumns();
     QWidget *_buildStatBadge(const QString &label, const QString &value, const QColor &color, AppIcon icon);
     void reportFailure(const QFuture<qint64> &operation, const QString &action);
 
