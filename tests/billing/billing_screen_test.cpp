@@ -351,9 +351,9 @@ TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
         if (withLines)
             clickProduct(QStringLiteral("Eraser"));
         app->setFixedSize(1024, 600);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->height() == 600; }));
-        QCoreApplication::processEvents();
         QWidget *button = screen->order()->checkoutButton();
+        // Layouts settle over a few passes.
+        (void)QTest::qWaitFor([&] { return app->height() == 600 && button->height() == 60; }, 2000);
         EXPECT_EQ(button->height(), 60) << withLines;
         EXPECT_LE(rect(button).bottom(), 600) << withLines;
         EXPECT_GE(rect(button).top(), rect(screen->order()->phoneField()).bottom()) << withLines;

@@ -319,29 +319,35 @@ TEST_F(ShellTest, EveryLabelAndColumnIsInViewInASmallWindow)
         app->setFixedSize(window);
         for (int page = 0; page < 6; ++page) {
             QTest::mouseClick(home->destination(page), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return app->size() == window; }));
-            QCoreApplication::processEvents();
-            for (QLabel *label : home->page(page)->findChildren<QLabel *>()) {
-                if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
-                    continue;
-                const QFontMetrics metrics(label->font());
-                const QRect room = label->contentsRect();
-                const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
-                                                     : metrics.horizontalAdvance(label->text()) <= room.width() + 1
-                        && metrics.height() <= room.height() + 1;
-                EXPECT_TRUE(whole || label->toolTip() == label->text())
-                    << window.width() << " page " << page << ": \"" << label->text().toStdString() << "\" in "
-                    << room.width() << "x" << room.height();
-            }
-            for (QTableView *table : home->page(page)->findChildren<QTableView *>()) {
-                if (!table->isVisible())
-                    continue;
-                const QHeaderView *columns = table->horizontalHeader();
-                const int last = columns->logicalIndex(columns->count() - 1);
-                EXPECT_LE(columns->sectionViewportPosition(last) + columns->sectionSize(last),
-                          table->viewport()->width())
-                    << window.width() << " page " << page;
-            }
+            // What is cut on this page; nested layouts settle over a few passes.
+            const auto cut = [&] {
+                QStringList found;
+                for (QLabel *label : home->page(page)->findChildren<QLabel *>()) {
+                    if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                        continue;
+                    const QFontMetrics metrics(label->font());
+                    const QRect room = label->contentsRect();
+                    const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                                         : metrics.horizontalAdvance(label->text()) <= room.width() + 1
+                            && metrics.height() <= room.height() + 1;
+                    if (!whole && label->toolTip() != label->text())
+                        found << QStringLiteral("\"%1\" in %2x%3")
+                                     .arg(label->text())
+                                     .arg(room.width())
+                                     .arg(room.height());
+                }
+                for (QTableView *table : home->page(page)->findChildren<QTableView *>()) {
+                    const QHeaderView *columns = table->horizontalHeader();
+                    const int last = columns->logicalIndex(columns->count() - 1);
+                    if (table->isVisible()
+                        && columns->sectionViewportPosition(last) + columns->sectionSize(last)
+                            > table->viewport()->width())
+                        found << table->objectName() + QStringLiteral(": the last column is out of view");
+                }
+                return found;
+            };
+            (void)QTest::qWaitFor([&] { return app->size() == window && cut().isEmpty(); }, 2000);
+            EXPECT_EQ(cut().join(QStringLiteral("; ")).toStdString(), "") << window.width() << " page " << page;
         }
     }
 }

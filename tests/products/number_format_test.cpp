@@ -39,6 +39,30 @@ TEST(NumberFormat, ShortestFormKeepsAFractionalPart)
         EXPECT_EQ(NumberFormat::shortest(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
+// Listed amounts: the shortest form of the amount rounded to the paisa, no float noise.
+TEST(NumberFormat, ListedAmountsAreShortestToThePaisa)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {452.601, "452.6"},
+        {311.58879, "311.59"},
+        {2795.7131600000002, "2795.71"},
+        {3 * 11.8, "35.4"},
+        {212.4, "212.4"},
+        {120, "120.0"},
+        {0.125, "0.13"},
+        {-0.125, "-0.13"},
+        {0.004999, "0.0"},
+        {124600.0, "124600.0"},
+        {1e15 + 0.25, "1000000000000000.2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::shortestPaisa(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
 TEST(NumberFormat, TypedNumbersAreReadLeniently)
 {
     const struct

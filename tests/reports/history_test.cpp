@@ -376,10 +376,18 @@ TEST_F(HistoryTest, TheLayoutChooserRowsAreWhole)
                           Qt::LeftButton);
         ASSERT_TRUE(opens(2));
         QWidget *sheet = app->overlays()->topPanel();
-        QCoreApplication::processEvents();
         const QStringList titles{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Thermal Receipt (58mm)"),
                                  QStringLiteral("Professional Invoice (A4)"),
                                  QStringLiteral("Multi-part Invoice (A5)")};
+        const auto whole = [&] {
+            for (const QString &title : titles) {
+                auto *row = sheet->findChild<QAbstractButton *>(title);
+                if (!row || row->height() < row->heightForWidth(row->width()))
+                    return false;
+            }
+            return true;
+        };
+        (void)QTest::qWaitFor(whole, 2000); // layouts settle over a few passes
         for (const QString &title : titles) {
             auto *row = sheet->findChild<QAbstractButton *>(title);
             ASSERT_NE(row, nullptr);

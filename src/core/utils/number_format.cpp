@@ -64,6 +64,13 @@ QString shortest(double value)
     return text;
 }
 
+QString shortestPaisa(double value)
+{
+    if (!std::isfinite(value))
+        return shortest(value);
+    return shortest(fixed2(value).toDouble());
+}
+
 double parseDecimal(const QString &text)
 {
     bool ok = false;

@@ -12,6 +12,9 @@ QString fixed2(double value);
 // The shortest decimal that reads back as the same double, always with a fractional part
 // (18 -> "18.0", 0.1 + 0.2 -> "0.30000000000000004").
 QString shortest(double value);
+// An amount in lists: the shortest form of the amount rounded to the paisa as fixed2 rounds it,
+// so a stored total carries no float noise (35.400000000000006 -> "35.4", 452.601 -> "452.6").
+QString shortestPaisa(double value);
 // Whole rupees, an exact half away from zero ("3" for 2.5), no grouping.
 QString whole(double value);
 

@@ -362,7 +362,7 @@ QLayout *DashboardPage::_buildTransactionsAndTips(const ReportsState &state)
                                    + english().toString(list.createdAt(i), QStringLiteral("hh:mm AP")),
                                8.5, QFont::Normal, AppTheme::grey, row));
         rowLayout->addLayout(texts, 1);
-        rowLayout->addWidget(label(QStringLiteral("₹") + NumberFormat::shortest(list.total(i)), 11, QFont::Bold,
+        rowLayout->addWidget(label(QStringLiteral("₹") + NumberFormat::shortestPaisa(list.total(i)), 11, QFont::Bold,
                                    AppTheme::onSurface, row));
         tLayout->addWidget(row);
     }

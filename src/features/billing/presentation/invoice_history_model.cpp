@@ -150,7 +150,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
     case Payment:
         return list.paymentMode(i);
     case Total:
-        return QString(QStringLiteral("₹") + NumberFormat::shortest(list.total(i)));
+        return QString(QStringLiteral("₹") + NumberFormat::shortestPaisa(list.total(i)));
     case Action:
     case ColumnCount:
         break;
