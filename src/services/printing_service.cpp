@@ -49,6 +49,7 @@ QFuture<void> PrintingService::reprint(const QString &layoutKey, const Invoice &
         .onFailed([jobName] {
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
                     + describeCurrentException();
+            throw; // and the caller tells the user
         });
 }
 

@@ -34,7 +34,8 @@ public:
 
     // Lays out a stored invoice in the chosen layout ("Thermal", "Thermal58", "A4", "A5")
     // and hands it to the print dialog with that paper. A document that cannot be laid out
-    // (a stored amount missing) prints nothing; the failure is logged and ends the future.
+    // (a stored amount missing) prints nothing; any failure is logged and ends the future
+    // with the error.
     QFuture<void> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
                           const QDateTime &now);
 

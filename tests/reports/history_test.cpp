@@ -1,6 +1,7 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/widgets/date_picker.h"
+#include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "features/billing/presentation/invoice_history_model.h"
 #include "features/billing/presentation/invoice_history_screen.h"
@@ -429,4 +430,22 @@ TEST_F(HistoryTest, CellsLineUpWithTheirHeadingsAndTheHighlightIsWhole)
         const QRect cell = table->visualRect(screen->model()->index(0, column));
         EXPECT_EQ(QColor(cells.pixel(cell.right() - 2, cell.top() + 3)), selected) << column;
     }
+}
+
+// A reprint the print server refuses is told on the page, not only written to the log.
+TEST_F(HistoryTest, AFailedReprintIsTold)
+{
+    t.printer.failWith = QStringLiteral("Printer out of paper");
+    clickAt(app.get(), rowCentre(3)); // INV-...1
+    ASSERT_TRUE(opens(1));
+    QTest::mouseClick(app->overlays()->topPanel()->findChild<QWidget *>(QStringLiteral("printInvoice")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(opens(2));
+    QTest::mouseClick(app->overlays()->topPanel()->findChild<QWidget *>(QStringLiteral("Professional Invoice (A4)")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText()
+            == QStringLiteral("❌ Could not print invoice INV-1700000000001: Printer out of paper");
+    })) << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(app->overlays()->count(), 1); // the details stay open for another try
 }

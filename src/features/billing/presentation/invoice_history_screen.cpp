@@ -294,6 +294,18 @@ void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
 QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const ShopDetails &shop)
 {
     return InvoiceDetailsDialog::open(this, invoice, shop, [this, invoice, shop](const QString &layoutKey) {
-        _container.read(printingServiceProvider).reprint(layoutKey, invoice, shop, _container.platform().clock->now());
+        const QFuture<void> printed = _container.read(printingServiceProvider)
+                                          .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
+        // A reprint the disk or the print server refused is told, as a checkout's is.
+        deliver(printed, this, [this, number = invoice.invoiceNumber](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                if (Messenger *messenger = Messenger::of(this))
+                    messenger->showMessage(
+                        tr("❌ Could not print invoice %1: %2").arg(number, describeCurrentException()),
+                        AppTheme::danger);
+            }
+        });
     });
 }
