@@ -189,14 +189,19 @@ PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLa
 PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
 {
     const double size = l.lines();
-    const auto rs = [](double amount) -> QString { return QStringLiteral("Rs. ") + NumberFormat::fixed2(amount); };
-    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
-    const double discount = InvoiceDocument::discountTotal(invoice);
-    std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(invoice.subtotal)}};
-    if (discount > 0)
-        lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(discount)});
-    lines.push_back({QStringLiteral("CGST:"), rs(invoice.cgst)});
-    lines.push_back({QStringLiteral("SGST:"), rs(invoice.sgst)});
+    const auto rs = [](qint64 paisa) -> QString { return QStringLiteral("Rs. ") + NumberFormat::paisaText(paisa); };
+    // With any discount, its total shows between the subtotal and the tax, and a round-off
+    // after the tax when the rounded lines would not add up to the grand total.
+    const InvoiceDocument::Totals t = InvoiceDocument::totals(invoice);
+    std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(t.subtotal)}};
+    if (t.discount != 0)
+        lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(t.discount)});
+    lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
+    lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
+    if (t.roundOff != 0)
+        lines.push_back({QStringLiteral("Round off:"),
+                         (t.roundOff > 0 ? QStringLiteral("+ ") : QStringLiteral("- "))
+                             + rs(t.roundOff > 0 ? t.roundOff : -t.roundOff)});
 
     std::vector<PdfBlockPtr> rows;
     double needed = 0;
@@ -204,7 +209,7 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
         rows.push_back(totalRow(label, value, l));
         needed = std::max(needed, l.normal.width(label, size) + l.normal.width(value, size));
     }
-    const QString grandValue = rs(invoice.total);
+    const QString grandValue = rs(t.grand);
     const PdfBlockPtr grand = PdfRowBlock::make({
         {text(QStringLiteral("GRAND TOTAL:"), l.bold, size), 0, 0},
         {text(grandValue, l.bold, size, PdfAlign::Right), 0, 1},
@@ -225,6 +230,24 @@ QString InvoiceDocument::billTo(const Invoice &invoice)
 {
     const QString name = invoice.customerName.value_or(QString());
     return name.isEmpty() ? QStringLiteral("Walk-in Customer") : name;
+}
+
+InvoiceDocument::Totals InvoiceDocument::totals(const Invoice &invoice)
+{
+    Totals t;
+    t.subtotal = NumberFormat::toPaisa(invoice.subtotal);
+    const double discount = discountTotal(invoice);
+    t.discount = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
+    t.cgst = NumberFormat::toPaisa(invoice.cgst);
+    t.sgst = NumberFormat::toPaisa(invoice.sgst);
+    t.grand = NumberFormat::toPaisa(invoice.total);
+    t.roundOff = t.grand - (t.subtotal - t.discount + t.cgst + t.sgst);
+    return t;
+}
+
+QString InvoiceDocument::roundOffText(qint64 paisa)
+{
+    return paisa > 0 ? QString(QLatin1Char('+') + NumberFormat::paisaText(paisa)) : NumberFormat::paisaText(paisa);
 }
 
 double InvoiceDocument::discountTotal(const Invoice &invoice)
@@ -283,20 +306,21 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         rows.push_back(checkoutRow(item, f));
     blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, checkoutHeader(f), rows));
 
-    // With any discount, its total shows between the subtotal and the tax, so the lines add up.
-    const double discount = discountTotal(invoice);
-    std::vector<PdfBlockPtr> totalLines{checkoutText(
-        QStringLiteral("Subtotal: ") + NumberFormat::fixed2(invoice.subtotal), helvetica, 12, PdfAlign::Right)};
-    if (discount > 0)
-        totalLines.push_back(checkoutText(QStringLiteral("Discount: -") + NumberFormat::fixed2(discount), helvetica, 12,
-                                          PdfAlign::Right));
+    // With any discount, its total shows between the subtotal and the tax, and a round-off
+    // after the tax when the rounded lines would not add up to the grand total.
+    const Totals t = InvoiceDocument::totals(invoice);
+    const auto line = [&](const QString &text) { return checkoutText(text, helvetica, 12, PdfAlign::Right); };
+    std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::paisaText(t.subtotal))};
+    if (t.discount != 0)
+        totalLines.push_back(line(QStringLiteral("Discount: -") + NumberFormat::paisaText(t.discount)));
+    totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::paisaText(t.cgst)));
+    totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::paisaText(t.sgst)));
+    if (t.roundOff != 0)
+        totalLines.push_back(line(QStringLiteral("Round off: ") + roundOffText(t.roundOff)));
     const PdfBlockPtr totals = PdfColumnBlock::make({
         PdfColumnBlock::make(totalLines),
-        checkoutText(QStringLiteral("CGST: ") + NumberFormat::fixed2(invoice.cgst), helvetica, 12, PdfAlign::Right),
-        checkoutText(QStringLiteral("SGST: ") + NumberFormat::fixed2(invoice.sgst), helvetica, 12, PdfAlign::Right),
         PdfSpaceBlock::make(5),
-        checkoutText(QStringLiteral("GRAND TOTAL: Rs. ") + NumberFormat::fixed2(invoice.total), bold, 18,
-                     PdfAlign::Right),
+        checkoutText(QStringLiteral("GRAND TOTAL: Rs. ") + NumberFormat::paisaText(t.grand), bold, 18, PdfAlign::Right),
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));

@@ -29,4 +29,20 @@ QString billTo(const Invoice &invoice);
 // The rupees taken off over all lines (unit discount times quantity).
 double discountTotal(const Invoice &invoice);
 
+// The totals block as it is printed and shown, each amount in paise as it reads: CGST and
+// SGST rounded alike, and a round-off that makes subtotal - discount + CGST + SGST + round-off
+// equal the rounded grand total, as a reader adds them.
+struct Totals
+{
+    qint64 subtotal = 0;
+    qint64 discount = 0; // 0: no discount line
+    qint64 cgst = 0;
+    qint64 sgst = 0;
+    qint64 roundOff = 0; // 0: no round-off line
+    qint64 grand = 0;
+};
+Totals totals(const Invoice &invoice);
+// A round-off amount with its sign always shown: "+0.01", "-0.01".
+QString roundOffText(qint64 paisa);
+
 } // namespace InvoiceDocument

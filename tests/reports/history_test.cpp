@@ -63,10 +63,13 @@ protected:
         db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
                                "gst_amount, total) VALUES (2, 1, 2, 100.0, 5.0, 34.2, 224.2), "
                                "(2, 1, 1, 10.0, 0.0, 0.0, 10.0)"));
-        // Invoice 4 is a ten-line sale.
+        // Invoice 4 is a ten-line sale with a discount, whose rounded parts miss its rounded
+        // total by a paisa: 10.00 - 1.00 + 0.03 + 0.03 against 9.05.
         for (int line = 0; line < 10; ++line)
             db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
-                                   "gst_amount, total) VALUES (4, 1, 1, 1.0, 0.0, 0.0, 1.0)"));
+                                   "gst_amount, total) VALUES (4, 1, 1, 1.0, 0.1, 0.0055, 0.9055)"));
+        db.exec(QStringLiteral("UPDATE invoices SET subtotal = 10.0, cgst = 0.0275, sgst = 0.0275, total = 9.055 "
+                               "WHERE id = 4"));
         t.database.close();
         app = std::make_unique<MyApp>(*t.container);
         app->show();
@@ -358,6 +361,17 @@ TEST_F(HistoryTest, TheDetailsOfATenLineSaleShowWhole)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
     auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("detailsScroll"));
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    // The totals add up as a reader adds them.
+    const auto amount = [dialog](const char *line) {
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("amount_") + QLatin1String(line));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(amount("Subtotal"), QStringLiteral("₹10.00"));
+    EXPECT_EQ(amount("Discount"), QStringLiteral("-₹1.00"));
+    EXPECT_EQ(amount("CGST"), QStringLiteral("₹0.03"));
+    EXPECT_EQ(amount("SGST"), QStringLiteral("₹0.03"));
+    EXPECT_EQ(amount("Round off"), QStringLiteral("-0.01"));
+    EXPECT_EQ(amount("GRAND TOTAL"), QStringLiteral("₹9.05"));
     QLabel *total = dialog->findChild<QLabel *>(QStringLiteral("amount_GRAND TOTAL"));
     const QRect shown(total->mapTo(scroll->viewport(), QPoint(0, 0)), total->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown));

@@ -137,3 +137,19 @@ TEST_F(ReportsScreenTest, TheModeButtonHasAnIconOfItsOwn)
     EXPECT_NE(look(QStringLiteral("Show Daily")), look(QStringLiteral("Select Date")));
     EXPECT_NE(look(QStringLiteral("Show Daily")), look(QStringLiteral("Refresh")));
 }
+
+// The GST panel adds up as a reader adds it: two halves of an odd-paisa tax round alike, and a
+// round-off line makes up the paisa to the rounded total.
+TEST_F(ReportsScreenTest, TheGstPanelAddsUp)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    t.database.database().exec(
+        QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, subtotal, cgst, sgst, "
+                       "total, payment_mode, created_at) VALUES ('INV-9', '', '', 400.0, 28.1375, 28.1375, 456.275, "
+                       "'Cash', '2025-12-14T08:00:00.000')"));
+    open();
+    EXPECT_EQ(screen->textOf(QStringLiteral("cgst")), QStringLiteral("₹28.14"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("sgst")), QStringLiteral("₹28.14"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("roundOff")), QStringLiteral("-0.01"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹56.27"));
+}

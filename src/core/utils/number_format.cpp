@@ -64,6 +64,26 @@ QString shortest(double value)
     return text;
 }
 
+qint64 toPaisa(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const QString text = fixed2(value);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString digits = QString(text).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    const qint64 paisa = digits.toLongLong();
+    return negative ? -paisa : paisa;
+}
+
+QString paisaText(qint64 paisa)
+{
+    const qint64 magnitude = paisa < 0 ? -paisa : paisa;
+    return QStringLiteral("%1%2.%3")
+        .arg(paisa < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString shortestPaisa(double value)
 {
     if (!std::isfinite(value))

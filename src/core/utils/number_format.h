@@ -15,6 +15,11 @@ QString shortest(double value);
 // An amount in lists: the shortest form of the amount rounded to the paisa as fixed2 rounds it,
 // so a stored total carries no float noise (35.400000000000006 -> "35.4", 452.601 -> "452.6").
 QString shortestPaisa(double value);
+// An amount in whole paise, rounded as fixed2 rounds it (452.605 -> 45261 only when it is
+// truly half a paisa or more).
+qint64 toPaisa(double value);
+// Whole paise as rupees with two decimals: 45260 -> "452.60", -1 -> "-0.01".
+QString paisaText(qint64 paisa);
 // Whole rupees, an exact half away from zero ("3" for 2.5), no grouping.
 QString whole(double value);
 

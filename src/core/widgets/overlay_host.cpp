@@ -155,8 +155,8 @@ void OverlayHost::place(const Layer &layer)
         panel->setGeometry((area.width() - size.width()) / 2, area.height() - size.height(), size.width(),
                            size.height());
     } else {
-        // Up to 16 px of shade above and below, so a tall dialog uses the height there is.
-        size = size.boundedTo(area - QSize(48, 32));
+        // Up to 8 px of shade above and below, so a tall dialog uses the height there is.
+        size = size.boundedTo(area - QSize(48, 16));
         panel->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(),
                            size.height());
     }

@@ -51,7 +51,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     band->setStyleSheet(QStringLiteral(
         "QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *bandLayout = new QHBoxLayout(band);
-    bandLayout->setContentsMargins(24, 10, 12, 10);
+    bandLayout->setContentsMargins(24, 6, 12, 6);
     bandLayout->addWidget(label(QObject::tr("TAX INVOICE"), 14, QFont::Bold, Qt::white, band));
     bandLayout->addStretch(1);
     auto *print = new QToolButton(band);
@@ -170,7 +170,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
             cell->setWordWrap(c == 0);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(r).arg(c));
             cell->setStyleSheet(cell->styleSheet()
-                                + QStringLiteral("padding: 4px 4px; border-bottom: 1px solid #EEEEEE;"));
+                                + QStringLiteral("padding: 3px 4px; border-bottom: 1px solid #EEEEEE;"));
             grid->addWidget(cell, r, c);
         }
         ++r;
@@ -184,7 +184,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     totals->setFixedWidth(280);
     auto *totalsLayout = new QVBoxLayout(totals);
     totalsLayout->setContentsMargins(0, 4, 0, 0);
-    totalsLayout->setSpacing(4);
+    totalsLayout->setSpacing(2);
     const auto summary = [&](const QString &text, const QString &value, bool grand) {
         auto *row = new QHBoxLayout;
         row->addWidget(label(text, grand ? 12 : 9.5, grand ? QFont::Bold : QFont::Normal,
@@ -196,14 +196,22 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         row->addWidget(v);
         totalsLayout->addLayout(row);
     };
-    summary(QObject::tr("Subtotal"), money(invoice.subtotal), false);
-    summary(QObject::tr("CGST"), money(invoice.cgst), false);
-    summary(QObject::tr("SGST"), money(invoice.sgst), false);
+    // The lines a reader adds: the discount when there is one, and a round-off when the
+    // rounded lines would not make the rounded grand total.
+    const InvoiceDocument::Totals sums = InvoiceDocument::totals(invoice);
+    const auto rupees = [](qint64 paisa) -> QString { return QStringLiteral("₹") + NumberFormat::paisaText(paisa); };
+    summary(QObject::tr("Subtotal"), rupees(sums.subtotal), false);
+    if (sums.discount != 0)
+        summary(QObject::tr("Discount"), QStringLiteral("-") + rupees(sums.discount), false);
+    summary(QObject::tr("CGST"), rupees(sums.cgst), false);
+    summary(QObject::tr("SGST"), rupees(sums.sgst), false);
+    if (sums.roundOff != 0)
+        summary(QObject::tr("Round off"), InvoiceDocument::roundOffText(sums.roundOff), false);
     auto *line = new QFrame(totals);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     totalsLayout->addWidget(line);
-    summary(QObject::tr("GRAND TOTAL"), money(invoice.total), true);
+    summary(QObject::tr("GRAND TOTAL"), rupees(sums.grand), true);
     totalsRow->addWidget(totals);
     layout->addLayout(totalsRow);
     scroll->setWidget(body);

@@ -8,6 +8,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/reports/presentation/reports_provider.h"
+#include "services/invoice_document.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -149,7 +150,7 @@ QWidget *ReportsScreen::_buildStatCard(const QString &text, const QString &value
     return box;
 }
 
-QWidget *ReportsScreen::_buildGstRow(const QString &text, double amount, const QString &name, bool isTotal)
+QWidget *ReportsScreen::_buildGstRow(const QString &text, const QString &amount, const QString &name, bool isTotal)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -157,9 +158,8 @@ QWidget *ReportsScreen::_buildGstRow(const QString &text, double amount, const Q
     layout->addWidget(label(text, isTotal ? 12 : 10, isTotal ? QFont::Bold : QFont::Normal,
                             isTotal ? AppTheme::onSurface : AppTheme::onSurfaceVariant, row));
     layout->addStretch(1);
-    layout->addWidget(label(QStringLiteral("₹") + NumberFormat::fixed2(amount), isTotal ? 14 : 10,
-                            isTotal ? QFont::Black : QFont::Medium, isTotal ? AppTheme::primary : AppTheme::onSurface,
-                            row, name));
+    layout->addWidget(label(amount, isTotal ? 14 : 10, isTotal ? QFont::Black : QFont::Medium,
+                            isTotal ? AppTheme::primary : AppTheme::onSurface, row, name));
     return row;
 }
 
@@ -264,9 +264,17 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     auto *gst = new QWidget;
     auto *gstLayout = new QVBoxLayout(gst);
     gstLayout->setContentsMargins(0, 0, 0, 0);
-    gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), f.cgst, QStringLiteral("cgst")));
-    gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), f.sgst, QStringLiteral("sgst")));
-    gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), f.cgst + f.sgst, QStringLiteral("totalTax"), true));
+    // Each to the paisa, with a round-off when the two rounded halves miss the rounded total.
+    const qint64 cgst = NumberFormat::toPaisa(f.cgst);
+    const qint64 sgst = NumberFormat::toPaisa(f.sgst);
+    const qint64 tax = NumberFormat::toPaisa(f.cgst + f.sgst);
+    const auto rupees = [](qint64 paisa) -> QString { return QStringLiteral("₹") + NumberFormat::paisaText(paisa); };
+    gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), rupees(cgst), QStringLiteral("cgst")));
+    gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), rupees(sgst), QStringLiteral("sgst")));
+    if (tax != cgst + sgst)
+        gstLayout->addWidget(_buildGstRow(tr("Round off"), InvoiceDocument::roundOffText(tax - cgst - sgst),
+                                          QStringLiteral("roundOff")));
+    gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), rupees(tax), QStringLiteral("totalTax"), true));
     panels->addWidget(PageScaffold::section(_content, tr("GST Collection"),
                                             _showAllTime
                                                 ? tr("Lifetime Tax Liability")

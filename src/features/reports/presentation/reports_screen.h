@@ -44,7 +44,7 @@ private:
     QWidget *_buildHeroCard(double totalSales);
     QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
                             const QString &name);
-    QWidget *_buildGstRow(const QString &label, double amount, const QString &name, bool isTotal = false);
+    QWidget *_buildGstRow(const QString &label, const QString &amount, const QString &name, bool isTotal = false);
 
     ProviderContainer &_container;
     int _lowStockPage = 0;

@@ -1,0 +1,107 @@
+#include "features/billing/presentation/cart_state.h"
+#include "features/products/domain/product_model.h"
+#include "services/checkout_service.h"
+#include "services/invoice_document.h"
+#include "support/pdf_tools.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+struct Line
+{
+    const char *name;
+    double price, discountPercent, gstPercent;
+    qint64 quantity;
+};
+
+Invoice sale(std::initializer_list<Line> lines)
+{
+    CartState cart;
+    qint64 id = 1;
+    for (const Line &l : lines) {
+        Product p;
+        p.id = id++;
+        p.name = QString::fromUtf8(l.name);
+        p.sellingPrice = l.price;
+        p.discountPercentage = l.discountPercent;
+        p.gstPercentage = l.gstPercent;
+        p.stockQuantity = 1000000;
+        cart.items.append(InvoiceItem::priced(p, l.quantity));
+    }
+    return CheckoutService::invoiceFor(cart, QDateTime(QDate(2025, 12, 14), QTime(21, 5)).toMSecsSinceEpoch() * 1000);
+}
+
+// The amount printed after a label, in paise: "CGST: 28.14", "Discount: - Rs. 13.55",
+// "Round off: -0.01"; nullopt when the label is not printed.
+std::optional<qint64> printed(const QString &text, const QString &label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(label)
+                                     + QStringLiteral(":\\s*([+-]?)\\s*(?:Rs\\.\\s*)?([+-]?)(\\d+)\\.(\\d\\d)\\b"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 paisa = m.captured(3).toLongLong() * 100 + m.captured(4).toLongLong();
+    return (m.captured(1) == QStringLiteral("-") || m.captured(2) == QStringLiteral("-")) ? -paisa : paisa;
+}
+
+} // namespace
+
+// Every printed totals block adds up to the paisa as a reader adds it: subtotal, less the
+// discount, plus CGST and SGST (always equal), plus any round-off, is the grand total.
+TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
+{
+    const struct
+    {
+        const char *what;
+        Invoice invoice;
+    } sales[] = {
+        {"odd-paisa tax with a discount",
+         sale({{"Surf Excel", 135.50, 10, 18, 1}, {"Toned Milk", 54, 0, 5, 1}, {"चीनी 1kg", 48, 0, 5, 5}})},
+        {"a lakh and more with a discount", sale({{"Refrigerator", 62300, 0, 5, 2}, {"Stabiliser", 2150, 10, 18, 1}})},
+        {"three tens at 18 %", sale({{"Pen", 10, 0, 18, 3}})},
+        {"one paisa", sale({{"Toffee", 0.01, 0, 18, 1}})},
+        {"sixty lines",
+         [] {
+             Invoice many = sale({{"Rice", 61.37, 3, 12, 7}});
+             for (int i = 1; i < 60; ++i)
+                 many.items.append(many.items.front());
+             many.subtotal *= 60;
+             many.cgst *= 60;
+             many.sgst *= 60;
+             many.total *= 60;
+             return many;
+         }()},
+    };
+    ShopDetails shop;
+    shop.name = QStringLiteral("Gupta Stores");
+    const QDateTime now(QDate(2025, 12, 14), QTime(21, 5));
+    for (const auto &s : sales) {
+        std::vector<std::pair<QString, QByteArray>> documents{
+            {QStringLiteral("checkout"), InvoiceDocument::checkout(s.invoice, shop, QString())}};
+        for (const char *key : {"Thermal", "Thermal58", "A4", "A5"})
+            documents.emplace_back(QString::fromLatin1(key),
+                                   InvoiceDocument::reprint(QString::fromLatin1(key), s.invoice, shop, now));
+        for (const auto &[layout, bytes] : documents) {
+            SCOPED_TRACE(std::string(s.what) + " / " + layout.toStdString());
+            const QString text = readPdf(bytes).text;
+            const auto subtotal = printed(text, QStringLiteral("Subtotal"));
+            const auto cgst = printed(text, QStringLiteral("CGST"));
+            const auto sgst = printed(text, QStringLiteral("SGST"));
+            const auto grand = printed(text, QStringLiteral("GRAND TOTAL"));
+            ASSERT_TRUE(subtotal && cgst && sgst && grand) << text.toStdString();
+            EXPECT_EQ(*cgst, *sgst);
+            const qint64 discount = printed(text, QStringLiteral("Discount")).value_or(0);
+            const qint64 roundOff = printed(text, QStringLiteral("Round off")).value_or(0);
+            EXPECT_EQ(*subtotal + (discount < 0 ? discount : -discount) + *cgst + *sgst + roundOff, *grand)
+                << text.toStdString();
+            EXPECT_LE(qAbs(roundOff), 1);
+        }
+    }
+}
