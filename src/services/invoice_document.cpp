@@ -176,12 +176,17 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
     return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
 }
 
-// One totals line: the label keeps its natural width, so it never wraps; the amount takes the rest.
+// The least room between a totals label and its amount.
+constexpr double kTotalsGap = 6;
+
+// One totals line: the label keeps its natural width, so it never wraps; the amount takes the
+// rest, at least a small gap away.
 PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLayout &l)
 {
     const double size = l.thermal ? 10 : 12;
     return PdfRowBlock::make({
         {text(label, l.normal, size), 0, 0},
+        {nullptr, kTotalsGap, 0},
         {text(value, l.normal, size, PdfAlign::Right), 0, 1},
     });
 }
@@ -207,14 +212,23 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
     double needed = 0;
     for (const auto &[label, value] : lines) {
         rows.push_back(totalRow(label, value, l));
-        needed = std::max(needed, l.normal.width(label, size) + l.normal.width(value, size));
+        needed = std::max(needed, l.normal.width(label, size) + kTotalsGap + l.normal.width(value, size));
     }
+    // The grand total and its label stay on one line: on a narrow roll a large amount gets
+    // smaller type rather than a line of its own.
+    const QString grandLabel = QStringLiteral("GRAND TOTAL:");
     const QString grandValue = rs(t.grand);
+    const double room = l.format.width - 2 * l.format.margin;
+    double grandSize = size;
+    while (grandSize > 6
+           && l.bold.width(grandLabel, grandSize) + kTotalsGap + l.bold.width(grandValue, grandSize) > room)
+        grandSize -= 0.5;
     const PdfBlockPtr grand = PdfRowBlock::make({
-        {text(QStringLiteral("GRAND TOTAL:"), l.bold, size), 0, 0},
-        {text(grandValue, l.bold, size, PdfAlign::Right), 0, 1},
+        {text(grandLabel, l.bold, grandSize), 0, 0},
+        {nullptr, kTotalsGap, 0},
+        {text(grandValue, l.bold, grandSize, PdfAlign::Right), 0, 1},
     });
-    needed = std::max(needed, l.bold.width(QStringLiteral("GRAND TOTAL:"), size) + l.bold.width(grandValue, size));
+    needed = std::max(needed, l.bold.width(grandLabel, grandSize) + kTotalsGap + l.bold.width(grandValue, grandSize));
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(grand);

@@ -54,7 +54,8 @@ std::optional<qint64> printed(const QString &text, const QString &label)
 } // namespace
 
 // Every printed totals block adds up to the paisa as a reader adds it: subtotal, less the
-// discount, plus CGST and SGST (always equal), plus any round-off, is the grand total.
+// discount, plus CGST and SGST (always equal), plus any round-off, is the grand total; and the
+// grand total is never split from its label, on any roll.
 TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
 {
     const struct
@@ -102,6 +103,11 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
             EXPECT_EQ(*subtotal + (discount < 0 ? discount : -discount) + *cgst + *sgst + roundOff, *grand)
                 << text.toStdString();
             EXPECT_LE(qAbs(roundOff), 1);
+            // The grand total's label and its whole amount share a line, a space apart.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("GRAND TOTAL:[ \\t]+Rs\\.[ \\t]+\\d+\\.\\d\\d"))
+                            .match(text)
+                            .hasMatch())
+                << text.toStdString();
         }
     }
 }
