@@ -89,9 +89,10 @@ struct ReprintLayout
     double rule() const { return 0.5; }
 };
 
+// A reprint's text: wrapped to the width and printed whole, however many lines it takes.
 PdfBlockPtr text(const QString &s, const PdfFont &font, double size, PdfAlign align = PdfAlign::Left)
 {
-    return pdfText(s, font, size, align, 3);
+    return pdfText(s, font, size, align, 0);
 }
 
 std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const ReprintLayout &l)
@@ -143,6 +144,7 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
     style.grid = false;
     style.rule = l.rule();
     style.dashed = l.thermal;
+    style.maxLines = 0; // a long product name wraps and prints whole
     if (l.thermal)
         style.shares = {3, 1, 1.5};
     else

@@ -111,3 +111,29 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
         }
     }
 }
+
+// Whatever the shop typed prints whole on every reprint layout, the 58 mm roll too: every line
+// of a four-line address, a long shop name and an 80-character product name wrap, and nothing
+// is cut short with an ellipsis.
+TEST(PrintedText, EveryTypedLinePrintsWhole)
+{
+    ShopDetails shop;
+    shop.name = QStringLiteral("Shree Ganesh Kirana & General Stores");
+    shop.address = QStringLiteral("Shop No. 4, Ground Floor, Laxmi Niwas Co-operative Housing Society\nStation Road\n"
+                                  "Near Shivaji Chowk\nDombivli East 421201");
+    const QString longName =
+        QStringLiteral("Fortune Premium Kachi Ghani Pure Mustard Oil Pouch One Litre Family Saver Pack Extra");
+    ASSERT_GE(longName.size(), 80);
+    Invoice invoice = sale({{"Soap", 10, 0, 18, 1}});
+    invoice.items.front().productName = longName;
+    for (const char *key : {"Thermal", "Thermal58", "A4", "A5"}) {
+        SCOPED_TRACE(key);
+        const QString text = readPdf(InvoiceDocument::reprint(QString::fromLatin1(key), invoice, shop,
+                                                              QDateTime(QDate(2025, 12, 14), QTime(21, 5))))
+                                 .text;
+        EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+        const QString typed = shop.name.toUpper() + QLatin1Char(' ') + shop.address + QLatin1Char(' ') + longName;
+        for (const QString &word : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    }
+}
