@@ -185,6 +185,18 @@ TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)
     for (const QSizeF &size : pdf.pageSizes)
         EXPECT_NEAR(size.height(), 841.89, 0.01);
 
+    // However many lines push the totals to a further page, at least the last two rows go
+    // with them.
+    for (int lines = 18; lines <= 30; ++lines) {
+        t.printer.jobs.clear();
+        const PdfFacts sale = print(invoice(lines), fonts());
+        if (sale.pages < 2)
+            continue;
+        const QString end = sale.pageTexts[sale.pages - 1];
+        EXPECT_TRUE(end.contains(QStringLiteral("GRAND TOTAL"))) << lines;
+        EXPECT_GE(end.count(QStringLiteral("Extra item")), 2) << lines << " lines:\n" << end.toStdString();
+    }
+
     // A short sale is still exactly the one page, with no page label.
     t.printer.jobs.clear();
     const PdfFacts three = print(invoice(3), fonts());

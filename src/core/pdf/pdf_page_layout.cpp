@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_rule_block.h"
 #include "core/pdf/pdf_space_block.h"
 
 #include <optional>
@@ -25,14 +26,15 @@ struct Placement
     double y;
 };
 
-// The height of the blocks after `index` up to and including the first that is not space:
-// what must follow a table's last row on its page.
+// The height of the blocks after `index` up to and including the first that holds content
+// (spaces and rules lead up to it): what must follow a table's last rows on their page.
 double followerHeight(const std::vector<PdfBlockPtr> &blocks, size_t index, double width)
 {
     double total = 0;
     for (size_t i = index + 1; i < blocks.size(); ++i) {
         total += blocks[i]->height(width);
-        if (!dynamic_cast<const PdfSpaceBlock *>(blocks[i].get()))
+        if (!dynamic_cast<const PdfSpaceBlock *>(blocks[i].get())
+            && !dynamic_cast<const PdfRuleBlock *>(blocks[i].get()))
             break;
     }
     return total;
@@ -95,8 +97,12 @@ void PdfPageLayout::layOut(PdfDocument &document, const PageFormat &format, cons
                     continue;
                 }
                 count = std::max(count, 1);
-                // The totals never stand alone: the last row goes over with them.
+                // What follows (the totals) never stands alone: the last two rows go over with it.
                 if (first + count == table->rowCount() && y + used + after > bottom + kSlack && count > 1)
+                    count -= std::min(2, count - 1);
+                // Nor does it follow a lone last row: a page break leaves at least two for the end.
+                const int remaining = table->rowCount() - (first + count);
+                if (remaining == 1 && count > 2)
                     --count;
                 const auto slice = table->slice(first, count);
                 placements.push_back({page, slice, y});
