@@ -6,7 +6,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,57 @@ TEST(PrintedText, EveryTypedLinePrintsWhole)
         for (const QString &word : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
     }
+}
+
+namespace {
+
+// The bands of ink down a rendered page: runs of pixel rows holding any dark pixel.
+int inkBands(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("doc.pdf")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        return -1;
+    file.close();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), file.fileName(), dir.filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return -1;
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < page.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < page.width() && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 160;
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+} // namespace
+
+// Lines of Devanagari (matras above, conjuncts below) keep clear of the lines around them: a
+// receipt has as many separate lines of ink as the same receipt in Latin letters.
+TEST(PrintedText, TallScriptsDoNotOverlapTheirNeighbours)
+{
+    const auto receipt = [](const char *shopName, const char *address, const char *customer, const char *product) {
+        ShopDetails shop;
+        shop.name = QString::fromUtf8(shopName);
+        shop.address = QString::fromUtf8(address);
+        shop.phone = QStringLiteral("98450 12345");
+        Invoice invoice = sale({{product, 48, 0, 5, 5}});
+        invoice.customerName = QString::fromUtf8(customer);
+        invoice.customerPhone = QStringLiteral("90000 12345");
+        return InvoiceDocument::reprint(QStringLiteral("Thermal"), invoice, shop,
+                                        QDateTime(QDate(2025, 12, 14), QTime(21, 5)));
+    };
+    const int latin = inkBands(receipt("Ganesh Kirana", "Station Road\nDombivli", "Sunita Devi", "Sugar 1kg"));
+    const int devanagari = inkBands(receipt("गणेश किराना", "स्टेशन रोड\nडोंबिवली", "सुनीता देवी", "चीनी 1kg"));
+    ASSERT_GT(latin, 10);
+    EXPECT_EQ(devanagari, latin);
 }

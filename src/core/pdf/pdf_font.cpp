@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <pango/pangocairo.h>
 
 namespace {
@@ -35,6 +37,7 @@ struct PdfFont::Face
     Metrics metrics;
     QString family;
     QHash<QString, double> widths; // at kMeasureSize
+    QHash<QString, Metrics> inks; // the glyphs' reach above and below the baseline, per point
 };
 
 PdfFont::PdfFont(PangoContext *context, const PangoFontDescription *description, std::optional<Metrics> metrics)
@@ -68,6 +71,34 @@ double PdfFont::width(const QString &text, double size) const
         it = _face->widths.insert(text, logical.width / double(PANGO_SCALE));
     }
     return *it * size / kMeasureSize;
+}
+
+PdfFont::Metrics PdfFont::lineBox(const QString &text, double size) const
+{
+    if (!_face)
+        return {};
+    Metrics ink = _face->metrics;
+    if (!text.isEmpty()) {
+        auto it = _face->inks.constFind(text);
+        if (it == _face->inks.cend()) {
+            const QByteArray utf8 = text.toUtf8();
+            pango_layout_set_text(_face->layout, utf8.constData(), int(utf8.size()));
+            PangoRectangle glyphs;
+            pango_layout_get_extents(_face->layout, &glyphs, nullptr);
+            const double baseline = pango_layout_get_baseline(_face->layout);
+            // A little air around the glyphs, so that two tall lines never touch.
+            constexpr double kAir = 0.06;
+            Metrics measured;
+            if (glyphs.height > 0) {
+                measured.ascent = (baseline - glyphs.y) / PANGO_SCALE / kMeasureSize + kAir;
+                measured.descent = (baseline - (glyphs.y + glyphs.height)) / PANGO_SCALE / kMeasureSize - kAir;
+            }
+            it = _face->inks.insert(text, measured);
+        }
+        ink.ascent = std::max(ink.ascent, it->ascent);
+        ink.descent = std::min(ink.descent, it->descent);
+    }
+    return Metrics{ink.ascent * size, ink.descent * size};
 }
 
 double PdfFont::ascent(double size) const

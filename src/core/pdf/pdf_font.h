@@ -29,6 +29,9 @@ public:
     double ascent(double size) const;
     double descent(double size) const; // negative, below the baseline
     double lineHeight(double size) const { return ascent(size) - descent(size); }
+    // The line box of this text at this size, in points: the face's own, made taller where
+    // the text's glyphs reach beyond it (the matras and conjuncts of Indic scripts, say).
+    Metrics lineBox(const QString &text, double size) const;
 
     // The family fontconfig chose for Latin text in this face, such as "Roboto".
     QString family() const;

@@ -77,22 +77,29 @@ QStringList PdfTextBlock::lines(double width) const
     return result;
 }
 
+// Each line is as tall as the face's line, or as its own glyphs where they reach further, so
+// lines of tall scripts never overlap their neighbours.
 double PdfTextBlock::height(double width) const
 {
-    return lines(width).size() * _style.font.lineHeight(_style.size);
+    double total = 0;
+    for (const QString &line : lines(width)) {
+        const PdfFont::Metrics box = _style.font.lineBox(line, _style.size);
+        total += box.ascent - box.descent;
+    }
+    return total;
 }
 
 void PdfTextBlock::draw(PdfCanvas &canvas, double x, double y, double width) const
 {
-    const double lineHeight = _style.font.lineHeight(_style.size);
     for (const QString &line : lines(width)) {
+        const PdfFont::Metrics box = _style.font.lineBox(line, _style.size);
         const double w = _style.font.width(line, _style.size);
         double left = x;
         if (_align == PdfAlign::Center)
             left = x + (width - w) / 2;
         else if (_align == PdfAlign::Right)
             left = x + width - w;
-        canvas.text(left, y, _style.font, _style.size, line);
-        y += lineHeight;
+        canvas.text(left, y + box.ascent - _style.font.ascent(_style.size), _style.font, _style.size, line);
+        y += box.ascent - box.descent;
     }
 }
