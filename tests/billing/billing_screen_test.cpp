@@ -179,7 +179,9 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212"));
     EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
+    // The lines add up as a reader adds them: 200.00 - 20.00 + 32.40 = 212.40.
     EXPECT_EQ(amountOf(QStringLiteral("Subtotal")), QStringLiteral("₹200.00"));
+    EXPECT_EQ(amountOf(QStringLiteral("Discount")), QStringLiteral("-₹20.00"));
     EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QStringLiteral("₹32.40"));
     screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
 

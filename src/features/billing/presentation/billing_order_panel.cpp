@@ -3,11 +3,13 @@
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/number_format.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/billing/presentation/billing_parts.h"
 #include "features/billing/presentation/billing_product_delegate.h"
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/presentation/products_provider.h"
+#include "services/invoice_document.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -246,8 +248,22 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         delete item->widget();
         delete item;
     }
+    // The lines a reader adds: the discount when there is one, and a round-off when the rounded
+    // lines would not make the rounded grand total.
+    double discount = 0;
+    for (const InvoiceItem &item : cart.items)
+        discount += item.discount * double(item.quantity);
+    const qint64 subtotal = NumberFormat::toPaisa(cart.subtotal());
+    const qint64 off = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
+    const qint64 tax = NumberFormat::toPaisa(cart.totalGST());
+    const qint64 grand = NumberFormat::toPaisa(cart.grandTotal());
     _totalsLayout->addWidget(_buildSummaryRow(tr("Subtotal"), twoDecimals(cart.subtotal()), false));
+    if (off != 0)
+        _totalsLayout->addWidget(_buildSummaryRow(tr("Discount"), QStringLiteral("-") + twoDecimals(discount), false));
     _totalsLayout->addWidget(_buildSummaryRow(tr("Total Tax"), twoDecimals(cart.totalGST()), false));
+    if (grand != subtotal - off + tax)
+        _totalsLayout->addWidget(
+            _buildSummaryRow(tr("Round off"), InvoiceDocument::roundOffText(grand - (subtotal - off + tax)), false));
     auto *divider = new QFrame(_totals);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
