@@ -134,35 +134,62 @@ private:
     QString _data;
 };
 
+// A Billing page over a new catalogue of the given size, shown.
+class BillingPageBench
+{
+public:
+    explicit BillingPageBench(int products)
+        : _seeded(_dir.path(), products)
+    {
+        _screen.resize(1180, 680);
+        _screen.show();
+    }
+    // Waits for the catalogue; false, with the benchmark skipped, when it does not load.
+    bool loaded(benchmark::State &state)
+    {
+        if (QTest::qWaitFor([&] { return _container.read(productsProvider).state().hasData(); }, 60000))
+            return true;
+        state.SkipWithError("the catalogue did not load");
+        return false;
+    }
+    ProviderContainer &container() { return _container; }
+    BillingScreen &screen() { return _screen; }
+
+private:
+    struct Seeded
+    {
+        Seeded(const QString &folder, int products)
+        {
+            DatabaseHelper seeding(folder);
+            SeedOptions options;
+            options.products = products;
+            options.invoices = 0;
+            seedDatabase(seeding, options);
+        }
+    };
+
+    QTemporaryDir _dir;
+    Seeded _seeded; // before the database below opens the file
+    DatabaseHelper _database{_dir.path()};
+    DatabaseThread _thread;
+    BenchPaths _paths{_dir.path()};
+    Platform _platform{&Clock::system(), &_paths, nullptr, nullptr, nullptr, &PrintFacility::system()};
+    ProviderContainer _container{_platform, _thread, _database};
+    BillingScreen _screen{_container};
+};
+
 // One keystroke in the billing search over 50,000 products: refilter and repaint the grid.
 void BM_BillingSearchKeystroke(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    {
-        DatabaseHelper seeding(dir.path());
-        SeedOptions options;
-        options.products = 50000;
-        options.invoices = 0;
-        seedDatabase(seeding, options);
-    }
-    DatabaseHelper database(dir.path());
-    DatabaseThread thread;
-    BenchPaths paths(dir.path());
-    Platform platform{&Clock::system(), &paths, nullptr, nullptr, nullptr, &PrintFacility::system()};
-    ProviderContainer container(platform, thread, database);
-    BillingScreen screen(container);
-    screen.resize(1180, 680);
-    screen.show();
-    if (!QTest::qWaitFor([&] { return container.read(productsProvider).state().hasData(); }, 60000)) {
-        state.SkipWithError("the catalogue did not load");
+    BillingPageBench page(50000);
+    if (!page.loaded(state))
         return;
-    }
     const QString queries[] = {QStringLiteral("t"),    QStringLiteral("te"),    QStringLiteral("tea"),
                                QStringLiteral("tea "), QStringLiteral("tea o"), QString()};
     int i = 0;
     for (auto _ : state) {
-        screen.picker()->searchField()->setText(queries[i++ % 6]);
-        screen.picker()->productView()->viewport()->repaint();
+        page.screen().picker()->searchField()->setText(queries[i++ % 6]);
+        page.screen().picker()->productView()->viewport()->repaint();
     }
 }
 BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);
@@ -170,30 +197,13 @@ BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);
 // One keystroke in the customer name field with 80 lines in the order: no line changes.
 void BM_CustomerKeystroke(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    {
-        DatabaseHelper seeding(dir.path());
-        SeedOptions options;
-        options.products = 80;
-        options.invoices = 0;
-        seedDatabase(seeding, options);
-    }
-    DatabaseHelper database(dir.path());
-    DatabaseThread thread;
-    BenchPaths paths(dir.path());
-    Platform platform{&Clock::system(), &paths, nullptr, nullptr, nullptr, &PrintFacility::system()};
-    ProviderContainer container(platform, thread, database);
-    BillingScreen screen(container);
-    screen.resize(1180, 680);
-    screen.show();
-    if (!QTest::qWaitFor([&] { return container.read(productsProvider).state().hasData(); }, 60000)) {
-        state.SkipWithError("the catalogue did not load");
+    BillingPageBench page(80);
+    if (!page.loaded(state))
         return;
-    }
-    const ProductsState &products = container.read(productsProvider).state();
-    for (const Product &product : products.products)
-        container.read(cartProvider).addProduct(product);
-    if (container.read(cartProvider).state().items.size() != 80) {
+    CartNotifier &cart = page.container().read(cartProvider);
+    for (const Product &product : page.container().read(productsProvider).state().products)
+        cart.addProduct(product);
+    if (cart.state().items.size() != 80) {
         state.SkipWithError("the order does not have 80 lines");
         return;
     }
@@ -201,8 +211,8 @@ void BM_CustomerKeystroke(benchmark::State &state)
     const QString names[] = {QStringLiteral("A"), QStringLiteral("As"), QStringLiteral("Ash"), QStringLiteral("Asha")};
     int i = 0;
     for (auto _ : state) {
-        screen.order()->nameField()->setText(names[i++ % 4]);
-        screen.order()->repaint();
+        page.screen().order()->nameField()->setText(names[i++ % 4]);
+        page.screen().order()->repaint();
     }
 }
 BENCHMARK(BM_CustomerKeystroke)->Unit(benchmark::kMillisecond);
