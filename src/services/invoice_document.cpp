@@ -266,10 +266,10 @@ QString InvoiceDocument::roundOffText(qint64 paisa)
     return paisa > 0 ? QString(QLatin1Char('+') + NumberFormat::paisaText(paisa)) : NumberFormat::paisaText(paisa);
 }
 
-double InvoiceDocument::discountTotal(const Invoice &invoice)
+double InvoiceDocument::discountTotal(const QList<InvoiceItem> &items)
 {
     double discount = 0;
-    for (const InvoiceItem &item : invoice.items)
+    for (const InvoiceItem &item : items)
         discount += item.discount * double(item.quantity);
     return discount;
 }

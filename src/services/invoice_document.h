@@ -27,7 +27,11 @@ QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopD
 // The name on the bill: the customer's, or "Walk-in Customer".
 QString billTo(const Invoice &invoice);
 // The rupees taken off over all lines (unit discount times quantity).
-double discountTotal(const Invoice &invoice);
+double discountTotal(const QList<InvoiceItem> &items);
+inline double discountTotal(const Invoice &invoice)
+{
+    return discountTotal(invoice.items);
+}
 
 // The totals block as it is printed and shown, each amount in paise as it reads: CGST and
 // SGST rounded alike, and a round-off that makes subtotal - discount + CGST + SGST + round-off

@@ -177,10 +177,17 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawPolyline(QPolygonF({QPointF(9.5, 6), QPointF(15.5, 12), QPointF(9.5, 18)}));
         break;
     case AppIcon::Calendar:
+    case AppIcon::Today: // a calendar with the day itself marked
+        if (icon == AppIcon::Today)
+            p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(3.5, 5, 17, 16), 1.5, 1.5);
         p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
         p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
         p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        if (icon == AppIcon::Today) {
+            p.setBrush(p.pen().color());
+            p.drawRect(QRectF(7, 13, 4, 4));
+        }
         break;
     case AppIcon::Person:
         p.drawEllipse(QPointF(12, 8), 4, 4);
@@ -306,15 +313,6 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         p.drawPath(loops);
         break;
     }
-    case AppIcon::Today:
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(3.5, 5, 17, 16), 1.5, 1.5);
-        p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
-        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
-        p.setBrush(p.pen().color());
-        p.drawRect(QRectF(7, 13, 4, 4)); // the day itself
-        break;
     case AppIcon::Globe:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(12, 12), 9, 9);

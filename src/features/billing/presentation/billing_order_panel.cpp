@@ -250,9 +250,7 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     }
     // The lines a reader adds: the discount when there is one, and a round-off when the rounded
     // lines would not make the rounded grand total.
-    double discount = 0;
-    for (const InvoiceItem &item : cart.items)
-        discount += item.discount * double(item.quantity);
+    const double discount = InvoiceDocument::discountTotal(cart.items);
     const qint64 subtotal = NumberFormat::toPaisa(cart.subtotal());
     const qint64 off = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
     const qint64 tax = NumberFormat::toPaisa(cart.totalGST());
