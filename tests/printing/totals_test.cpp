@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -116,35 +117,66 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
     }
 }
 
-// Whatever the shop typed prints whole on every reprint layout, the 58 mm roll too: every line
-// of a four-line address, a long shop name and an 80-character product name wrap, and nothing
-// is cut short with an ellipsis.
+// Whatever the shop typed prints whole, in Latin letters and in Indian scripts, on the checkout
+// invoice and on every reprint layout, the 58 mm roll too: every line of a four-line address, a
+// long shop name, the customer's name and an 80-character product name wrap, and nothing is cut
+// short with an ellipsis.
 TEST(PrintedText, EveryTypedLinePrintsWhole)
 {
-    ShopDetails shop;
-    shop.name = QStringLiteral("Shree Ganesh Kirana & General Stores");
-    shop.address = QStringLiteral("Shop No. 4, Ground Floor, Laxmi Niwas Co-operative Housing Society\nStation Road\n"
-                                  "Near Shivaji Chowk\nDombivli East 421201");
-    const QString longName =
-        QStringLiteral("Fortune Premium Kachi Ghani Pure Mustard Oil Pouch One Litre Family Saver Pack Extra");
-    ASSERT_GE(longName.size(), 80);
-    Invoice invoice = sale({{"Soap", 10, 0, 18, 1}});
-    invoice.items.front().productName = longName;
-    for (const char *key : {"Thermal", "Thermal58", "A4", "A5"}) {
-        SCOPED_TRACE(key);
-        const QString text = readPdf(InvoiceDocument::reprint(QString::fromLatin1(key), invoice, shop,
-                                                              QDateTime(QDate(2025, 12, 14), QTime(21, 5))))
-                                 .text;
-        EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) << text.toStdString();
-        const QString typed = shop.name.toUpper() + QLatin1Char(' ') + shop.address + QLatin1Char(' ') + longName;
-        for (const QString &word : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    const struct
+    {
+        const char *script, *shopName, *address, *customer, *product;
+    } cases[] = {
+        {"Latin", "Shree Ganesh Kirana & General Stores",
+         "Shop No. 4, Ground Floor, Laxmi Niwas Co-operative Housing Society\nStation Road\n"
+         "Near Shivaji Chowk\nDombivli East 421201",
+         "Sunita Devi", "Fortune Premium Kachi Ghani Pure Mustard Oil Pouch One Litre Family Saver Pack Extra"},
+        {"Devanagari", "श्री गणेश किराना एवं जनरल स्टोर्स",
+         "दुकान क्रमांक 4, लक्ष्मी निवास सहकारी गृहनिर्माण संस्था\nस्टेशन रोड\nशिवाजी चौक के पास\n"
+         "डोंबिवली पूर्व 421201",
+         "सुनीता देवी", "फॉर्च्यून प्रीमियम कच्ची घानी शुद्ध सरसों का तेल पाउच एक लीटर फैमिली सेवर पैक क्षत्रिय ज्ञान हृदय"},
+        {"Tamil and more", "ஸ்ரீ முருகன் ஸ்டோர்ஸ் ₹", "அண்ணா சாலை\nசென்னை 600002", "லக்ஷ்மி 😊",
+         "நல்லெண்ணெய் ஒரு லிட்டர் 🛒"},
+    };
+    const QDateTime now(QDate(2025, 12, 14), QTime(21, 5));
+    for (const auto &c : cases) {
+        ShopDetails shop;
+        shop.name = QString::fromUtf8(c.shopName);
+        shop.address = QString::fromUtf8(c.address);
+        Invoice invoice = sale({{"Soap", 10, 0, 18, 1}});
+        invoice.items.front().productName = QString::fromUtf8(c.product);
+        invoice.customerName = QString::fromUtf8(c.customer);
+        std::vector<std::pair<QString, QByteArray>> documents{
+            {QStringLiteral("checkout"), InvoiceDocument::checkout(invoice, shop, QString())}};
+        for (const char *key : {"Thermal", "Thermal58", "A4", "A5"})
+            documents.emplace_back(QString::fromLatin1(key),
+                                   InvoiceDocument::reprint(QString::fromLatin1(key), invoice, shop, now));
+        const QString typed =
+            QStringList({shop.name, shop.address, *invoice.customerName, invoice.items.front().productName})
+                .join(QLatin1Char(' '));
+        for (const auto &[layout, bytes] : documents) {
+            SCOPED_TRACE(std::string(c.script) + " / " + layout.toStdString());
+            const QString text = readPdf(bytes).drawnText;
+            EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+            // Poppler may put a space inside a word whose vowel sign is drawn before its
+            // consonant, so words are looked for in the text without its spaces.
+            const QString letters = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
+            for (const QString &word : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                // Emoji print as colour pictures, which carry no text to read back.
+                if (std::any_of(word.begin(), word.end(), [](QChar ch) { return ch.isSurrogate(); }))
+                    continue;
+                EXPECT_TRUE(letters.contains(word, Qt::CaseInsensitive)) << word.toStdString() << "\n"
+                                                                         << text.toStdString();
+            }
+        }
     }
 }
 
 namespace {
 
-// The bands of ink down a rendered page: runs of pixel rows holding any dark pixel.
+// The bands of ink down the left half of a rendered page: runs of pixel rows holding any dark
+// pixel. The right half is left out: its column (invoice number, date) keeps its own line pitch,
+// so its lines would bridge the gaps of a taller left column.
 int inkBands(const QByteArray &pdf)
 {
     QTemporaryDir dir;
@@ -163,7 +195,7 @@ int inkBands(const QByteArray &pdf)
     bool inBand = false;
     for (int y = 0; y < page.height(); ++y) {
         bool ink = false;
-        for (int x = 0; x < page.width() && !ink; ++x)
+        for (int x = 0; x < page.width() / 2 && !ink; ++x)
             ink = qGray(page.pixel(x, y)) < 160;
         if (ink && !inBand)
             ++bands;
@@ -174,11 +206,13 @@ int inkBands(const QByteArray &pdf)
 
 } // namespace
 
-// Lines of Devanagari (matras above, conjuncts below) keep clear of the lines around them: a
-// receipt has as many separate lines of ink as the same receipt in Latin letters.
+// Lines of Devanagari (matras above, conjuncts below) keep clear of the lines around them: on
+// the checkout invoice and every reprint layout, a page has as many separate lines of ink as the
+// same page in Latin letters.
 TEST(PrintedText, TallScriptsDoNotOverlapTheirNeighbours)
 {
-    const auto receipt = [](const char *shopName, const char *address, const char *customer, const char *product) {
+    const auto document = [](const QString &layout, const char *shopName, const char *address, const char *customer,
+                             const char *product) {
         ShopDetails shop;
         shop.name = QString::fromUtf8(shopName);
         shop.address = QString::fromUtf8(address);
@@ -186,11 +220,17 @@ TEST(PrintedText, TallScriptsDoNotOverlapTheirNeighbours)
         Invoice invoice = sale({{product, 48, 0, 5, 5}});
         invoice.customerName = QString::fromUtf8(customer);
         invoice.customerPhone = QStringLiteral("90000 12345");
-        return InvoiceDocument::reprint(QStringLiteral("Thermal"), invoice, shop,
-                                        QDateTime(QDate(2025, 12, 14), QTime(21, 5)));
+        return layout == QStringLiteral("checkout")
+            ? InvoiceDocument::checkout(invoice, shop, QString())
+            : InvoiceDocument::reprint(layout, invoice, shop, QDateTime(QDate(2025, 12, 14), QTime(21, 5)));
     };
-    const int latin = inkBands(receipt("Ganesh Kirana", "Station Road\nDombivli", "Sunita Devi", "Sugar 1kg"));
-    const int devanagari = inkBands(receipt("गणेश किराना", "स्टेशन रोड\nडोंबिवली", "सुनीता देवी", "चीनी 1kg"));
-    ASSERT_GT(latin, 10);
-    EXPECT_EQ(devanagari, latin);
+    for (const char *key : {"checkout", "Thermal", "Thermal58", "A4", "A5"}) {
+        SCOPED_TRACE(key);
+        const QString layout = QString::fromLatin1(key);
+        const int latin =
+            inkBands(document(layout, "Ganesh Kirana", "Station Road\nDombivli", "Sunita Devi", "Sugar 1kg"));
+        const int devanagari = inkBands(document(layout, "गणेश किराना", "स्टेशन रोड\nडोंबिवली", "सुनीता देवी", "चीनी 1kg"));
+        ASSERT_GT(latin, 10);
+        EXPECT_EQ(devanagari, latin);
+    }
 }

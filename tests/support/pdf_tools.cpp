@@ -40,6 +40,14 @@ PdfFacts readPdf(const QByteArray &pdf)
 
     facts.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     facts.pageTexts = facts.text.split(QLatin1Char('\f'));
+    const QString raw = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const bool breakBeforeMark = raw[i] == QLatin1Char('\n') && i + 1 < raw.size()
+            && (raw[i + 1].category() == QChar::Mark_NonSpacing
+                || raw[i + 1].category() == QChar::Mark_SpacingCombining);
+        if (!breakBeforeMark)
+            facts.drawnText += raw[i];
+    }
 
     const QStringList lines = run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'));
     for (int i = 2; i < lines.size(); ++i) {

@@ -12,6 +12,10 @@ struct PdfFacts
     QSizeF pageSize; // first page, points
     QList<QSizeF> pageSizes; // every page
     QString text; // pdftotext -layout
+    // The text in the order it was drawn (pdftotext -raw). A line break before a combining mark
+    // is dropped: poppler starts a new line at a vowel sign the font raises or shifts past the
+    // next letter, though the page draws it in its word.
+    QString drawnText;
     QStringList pageTexts; // per page
     QStringList fonts; // base names without the subset prefix
     QStringList embeddedFonts;
