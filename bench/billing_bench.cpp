@@ -43,6 +43,8 @@ Invoice fiveLineSale(qint64 firstProduct)
         p.sellingPrice = 99.99;
         p.discountPercentage = 5;
         p.gstPercentage = 12;
+        p.name = QString::fromUtf8("बासमती चावल 5kg %1").arg(i);
+        p.hsnCode = QStringLiteral("1006");
         invoice.items.append(InvoiceItem::priced(p, 2));
     }
     return invoice;
@@ -59,7 +61,8 @@ void BM_CreateInvoice(benchmark::State &state)
 }
 BENCHMARK(BM_CreateInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same statements, prepared once and run bare through the C API.
+// The same statements, each line with its product as sold, prepared once and run bare through
+// the C API.
 void BM_CreateInvoiceBare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
@@ -74,7 +77,7 @@ void BM_CreateInvoiceBare(benchmark::State &state)
                        -1, &invoice, nullptr);
     sqlite3_prepare_v2(db,
                        "INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, gst_amount, "
-                       "total) VALUES (?,?,?,?,?,?,?)",
+                       "total, product_name, hsn_code, gst_percentage) VALUES (?,?,?,?,?,?,?,?,?,?)",
                        -1, &line, nullptr);
     sqlite3_prepare_v2(db, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?", -1, &stock, nullptr);
     const Invoice sale = fiveLineSale(1);
@@ -103,6 +106,10 @@ void BM_CreateInvoiceBare(benchmark::State &state)
             sqlite3_bind_double(line, 5, item.discount);
             sqlite3_bind_double(line, 6, item.gstAmount);
             sqlite3_bind_double(line, 7, item.total);
+            const QByteArray name = item.productName.toUtf8();
+            sqlite3_bind_text(line, 8, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(line, 9, "1006", 4, SQLITE_STATIC);
+            sqlite3_bind_double(line, 10, item.gstPercentage);
             sqlite3_step(line);
             sqlite3_reset(line);
             sqlite3_bind_int64(stock, 1, item.quantity);

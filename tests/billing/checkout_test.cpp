@@ -3,6 +3,8 @@
 #include "features/billing/presentation/cart_provider.h"
 #include "features/products/data/products_repository.h"
 #include "features/products/presentation/products_provider.h"
+#include "services/data_service.h"
+#include "services/invoice_document.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -24,10 +26,12 @@ protected:
         t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(21, 5, 3, 120));
     }
 
-    Product addToCatalogue(const QString &name, double price, double discount, double gst, qint64 stock)
+    Product addToCatalogue(const QString &name, double price, double discount, double gst, qint64 stock,
+                           const QString &hsn = {})
     {
         Product p;
         p.name = name;
+        p.hsnCode = hsn;
         p.sellingPrice = price;
         p.discountPercentage = discount;
         p.gstPercentage = gst;
@@ -78,7 +82,7 @@ TEST_F(CheckoutTest, AnEmptyCartWritesAndPrintsNothing)
 
 TEST_F(CheckoutTest, RecordsTheSaleItsLinesAndStockThenPrintsAndEmptiesTheCart)
 {
-    const Product soap = addToCatalogue(QStringLiteral("Soap"), 100, 10, 18, 5);
+    const Product soap = addToCatalogue(QStringLiteral("Soap"), 100, 10, 18, 5, QStringLiteral("3401"));
     const Product last = addToCatalogue(QStringLiteral("Last one"), 40, 0, 5, 1);
     const Product none = addToCatalogue(QStringLiteral("Out of stock"), 10, 0, 0, 0);
     cart.addProduct(soap);
@@ -117,6 +121,12 @@ TEST_F(CheckoutTest, RecordsTheSaleItsLinesAndStockThenPrintsAndEmptiesTheCart)
     EXPECT_EQ(lines[0].real(QStringLiteral("discount")), 10.0);
     EXPECT_EQ(lines[0].real(QStringLiteral("gst_amount")), 32.4);
     EXPECT_EQ(lines[0].real(QStringLiteral("total")), 212.4);
+    // Each line keeps its product as sold.
+    EXPECT_EQ(lines[0].text(QStringLiteral("product_name")), QStringLiteral("Soap"));
+    EXPECT_EQ(lines[0].text(QStringLiteral("hsn_code")), QStringLiteral("3401"));
+    EXPECT_EQ(lines[0].real(QStringLiteral("gst_percentage")), 18.0);
+    EXPECT_EQ(lines[1].text(QStringLiteral("hsn_code")), QString());
+    EXPECT_EQ(lines[1].real(QStringLiteral("gst_percentage")), 5.0);
 
     EXPECT_EQ(stockOf(*soap.id), 3);
     EXPECT_EQ(stockOf(*last.id), 0);
@@ -241,4 +251,33 @@ TEST_F(CheckoutTest, InvoiceNumbersFollowTheClock)
     EXPECT_LT(numbers[0], numbers[1]);
     EXPECT_EQ(numbers[0].size(), 17); // "INV-" and 13 digits
     EXPECT_EQ(created[0].size(), 23);
+}
+
+// A tax invoice reprints as it was issued: renaming a product and changing its HSN code and
+// rate afterwards leaves the recorded sale's lines, and so its reprint, as they were.
+TEST_F(CheckoutTest, ARenamedProductLeavesPastInvoicesAsSold)
+{
+    Product milk = addToCatalogue(QStringLiteral("Toned Milk 1L"), 54, 0, 5, 10, QStringLiteral("0401"));
+    cart.addProduct(milk);
+    ASSERT_TRUE(checkout().succeeded());
+    milk.name = QStringLiteral("Amul Taaza 1L");
+    milk.hsnCode = QStringLiteral("0402");
+    milk.gstPercentage = 12;
+    auto updated =
+        t.databaseThread->submit([this, milk] { return ProductsRepository(t.database, t.clock).updateProduct(milk); });
+    ASSERT_TRUE(waitFor(updated));
+
+    Invoice sold;
+    sold.id = 1;
+    const auto details = t.container->read(dataServiceProvider).loadInvoiceDetails(sold);
+    ASSERT_TRUE(waitFor(details));
+    const Invoice stored = details.result().invoice;
+    ASSERT_EQ(stored.items.size(), 1);
+    EXPECT_EQ(stored.items[0].productName, QStringLiteral("Toned Milk 1L"));
+    EXPECT_EQ(stored.items[0].hsnCode, QStringLiteral("0401"));
+    EXPECT_EQ(stored.items[0].gstPercentage, 5.0);
+    const QString text =
+        readPdf(InvoiceDocument::reprint(QStringLiteral("A4"), stored, ShopDetails{}, t.clock.time)).text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Toned Milk 1L"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Amul"))) << text.toStdString();
 }

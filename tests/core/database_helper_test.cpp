@@ -36,37 +36,22 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Writes a file with the schema as it stood at version 1 or 2, with one sale in it.
+// Writes a data file as the release of that version (1 to 3) left it, with its sales.
 void writeOldFile(const QString &path, int version)
 {
-    auto db = SqlConnection::open(path);
-    db->exec(QStringLiteral(
-        "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, hsn_code TEXT, "
-        "purchase_price REAL NOT NULL, selling_price REAL NOT NULL, discount_percentage REAL NOT NULL DEFAULT 0.0, "
-        "gst_percentage REAL NOT NULL, stock_quantity INTEGER NOT NULL, created_at TEXT NOT NULL);"
-        "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT NOT NULL, "
-        "address TEXT, gstin TEXT, created_at TEXT NOT NULL);"));
-    const QString customerColumns =
-        version >= 2 ? QStringLiteral("customer_name TEXT, customer_phone TEXT, ") : QString();
-    db->exec(
-        QStringLiteral("CREATE TABLE invoices (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_number TEXT NOT NULL, "
-                       "customer_id INTEGER, ")
-        + customerColumns
-        + QStringLiteral(
-            "subtotal REAL NOT NULL, cgst REAL NOT NULL, sgst REAL NOT NULL, total REAL NOT NULL, "
-            "payment_mode TEXT NOT NULL, created_at TEXT NOT NULL, "
-            "FOREIGN KEY (customer_id) REFERENCES customers (id) ON DELETE NO ACTION);"
-            "CREATE TABLE invoice_items (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_id INTEGER NOT NULL, "
-            "product_id INTEGER NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, "
-            "discount REAL NOT NULL DEFAULT 0.0, gst_amount REAL NOT NULL, total REAL NOT NULL, "
-            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
-            "FOREIGN KEY (product_id) REFERENCES products (id));"
-            "INSERT INTO products VALUES (1, 'Toned Milk 1L', NULL, 0.0, 60.0, 0.0, 5.0, 10, "
-            "'2024-01-01T10:00:00.000');"
-            "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
-            "VALUES (1, 'INV-1', 60.0, 1.5, 1.5, 63.0, 'Cash', '2024-01-01T10:05:00.000');"
-            "INSERT INTO invoice_items VALUES (1, 1, 1, 1, 60.0, 0.0, 3.0, 63.0);"));
-    db->setUserVersion(version);
+    QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << script.fileName().toStdString();
+    SqlConnection::open(path)->exec(QString::fromUtf8(script.readAll()));
+}
+
+// Every row of every table, in the given columns.
+std::map<QString, std::vector<Row>> contents(SqlConnection &db, const std::map<QString, QStringList> &schema)
+{
+    std::map<QString, std::vector<Row>> all;
+    for (const auto &[table, columns] : schema)
+        all[table] = db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                              + table + QStringLiteral(" ORDER BY 1"));
+    return all;
 }
 
 class DatabaseHelperTest : public ::testing::Test
@@ -78,56 +63,130 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtVersionThree)
+TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
 {
     SqlConnection &db = helper.database();
     EXPECT_EQ(tables(db),
               (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
                            QStringLiteral("products"), QStringLiteral("shop_profile")}));
-    EXPECT_EQ(db.userVersion(), 3);
+    EXPECT_EQ(db.userVersion(), 4);
     EXPECT_EQ(columns(db, QStringLiteral("invoices")),
               (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
                            QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
                            QStringLiteral("subtotal"), QStringLiteral("cgst"), QStringLiteral("sgst"),
                            QStringLiteral("total"), QStringLiteral("payment_mode"), QStringLiteral("created_at")}));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("quillmart.db"))));
-    // Only the primary keys' own indexes.
-    EXPECT_TRUE(
-        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")).empty());
+    QStringList indexes;
+    for (const Row &row : db.query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")))
+        indexes << row.text(QStringLiteral("name"));
+    EXPECT_EQ(indexes, (QStringList{QStringLiteral("invoices_created_at"), QStringLiteral("products_barcode")}));
 }
 
+// Files of every earlier version keep every row, and their lines gain the product as sold:
+// today's name and HSN code, once, and the rate each line was taxed at, worked back from its
+// amounts (Toned Milk's catalogue rate has risen to 12 % since it was sold at 5 %).
 TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
 {
-    for (const int version : {1, 2}) {
+    for (const int version : {1, 2, 3}) {
         SCOPED_TRACE(version);
         helper.close();
         QFile::remove(helper.path());
         writeOldFile(helper.path(), version);
+        std::map<QString, std::vector<Row>> before;
+        {
+            auto old = SqlConnection::open(helper.path());
+            before = contents(*old, DatabaseHelper::schemaOf(version));
+        }
 
         SqlConnection &db = helper.database();
-        EXPECT_EQ(db.userVersion(), 3);
+        EXPECT_EQ(db.userVersion(), 4);
+        EXPECT_EQ(contents(db, DatabaseHelper::schemaOf(version)), before);
+        EXPECT_EQ(before[QStringLiteral("invoice_items")].size(), 5u);
+        if (version < 2) {
+            EXPECT_TRUE(db.query(QStringLiteral("SELECT * FROM invoices WHERE customer_name IS NOT NULL")).empty());
+        }
         EXPECT_TRUE(tables(db).contains(QStringLiteral("shop_profile")));
-        EXPECT_TRUE(columns(db, QStringLiteral("invoices")).contains(QStringLiteral("customer_name")));
-        EXPECT_TRUE(columns(db, QStringLiteral("invoices")).contains(QStringLiteral("customer_phone")));
-        EXPECT_EQ(db.query(QStringLiteral("SELECT * FROM products")).size(), 1u);
-        const auto invoices = db.query(QStringLiteral("SELECT * FROM invoices"));
-        ASSERT_EQ(invoices.size(), 1u);
-        EXPECT_EQ(invoices[0].text(QStringLiteral("invoice_number")), QStringLiteral("INV-1"));
-        EXPECT_TRUE(invoices[0].isNull(QStringLiteral("customer_name")));
-        EXPECT_EQ(db.query(QStringLiteral("SELECT * FROM invoice_items")).size(), 1u);
+
+        const struct
+        {
+            qint64 id;
+            SqlValue name, hsn;
+            double rate;
+        } lines[] = {
+            {1, QStringLiteral("Toned Milk 1L (Amul)"), QStringLiteral("0401"), 5.0},
+            {2, QString::fromUtf8("चीनी 1kg"), QStringLiteral(""), 5.0},
+            {3, QStringLiteral("Surf Excel 1kg"), QStringLiteral("3402"), 18.0},
+            {4, QString::fromUtf8("चीनी 1kg"), QStringLiteral(""), 5.0}, // nothing taxable: the catalogue's
+            {5, SqlValue(), SqlValue(), 5.0}, // its product is gone
+        };
+        for (const auto &line : lines) {
+            const Row row = db.query(QStringLiteral("SELECT product_name, hsn_code, gst_percentage FROM invoice_items "
+                                                    "WHERE id = ?"),
+                                     {line.id})
+                                .front();
+            EXPECT_EQ(*row.find(QStringLiteral("product_name")), line.name) << line.id;
+            EXPECT_EQ(*row.find(QStringLiteral("hsn_code")), line.hsn) << line.id;
+            EXPECT_EQ(row.real(QStringLiteral("gst_percentage")), line.rate) << line.id;
+        }
+        // From now on the catalogue can change without the sales changing.
+        db.exec(QStringLiteral("UPDATE products SET name = 'Renamed', hsn_code = '9999', gst_percentage = 28.0"));
+        EXPECT_EQ(db.query(QStringLiteral("SELECT product_name FROM invoice_items WHERE id = 1"))
+                      .front()
+                      .text(QStringLiteral("product_name")),
+                  QStringLiteral("Toned Milk 1L (Amul)"));
+        // A month's invoices are read through the index.
+        const auto plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT SUM(total) FROM invoices "
+                                                  "WHERE created_at >= '2024-01' AND created_at < '2024-02'"));
+        ASSERT_FALSE(plan.empty());
+        EXPECT_TRUE(plan.front().text(QStringLiteral("detail")).contains(QStringLiteral("invoices_created_at")));
     }
 }
 
-TEST_F(DatabaseHelperTest, NewerFileKeepsItsSchemaAndReadsBackVersionThree)
+TEST_F(DatabaseHelperTest, BarcodesAreUniqueAmongProductsThatHaveOne)
+{
+    SqlConnection &db = helper.database();
+    const auto add = [&db](const SqlValue &barcode) {
+        db.execute(QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, "
+                                  "stock_quantity, created_at, barcode) VALUES ('x', 0.0, 1.0, 0.0, 1, 'x', ?)"),
+                   {barcode});
+    };
+    add(QStringLiteral("8901030865278"));
+    add(SqlValue());
+    add(SqlValue());
+    add(QStringLiteral(""));
+    add(QStringLiteral(""));
+    try {
+        add(QStringLiteral("8901030865278"));
+        ADD_FAILURE() << "a second product took the barcode";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT);
+    }
+}
+
+// A file written by a newer release is not opened and not changed by a single byte; each
+// attempt says so again.
+TEST_F(DatabaseHelperTest, NewerFileIsRefusedAndLeftUntouched)
 {
     {
         auto db = SqlConnection::open(helper.path());
         db->exec(QStringLiteral("CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT)"));
         db->setUserVersion(5);
     }
-    SqlConnection &db = helper.database();
-    EXPECT_EQ(tables(db), QStringList{QStringLiteral("future_things")});
-    EXPECT_EQ(db.userVersion(), 3);
+    const QByteArray before = digest(helper.path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            helper.database();
+            ADD_FAILURE() << "the newer file was opened";
+        } catch (const NewerDataError &e) {
+            EXPECT_EQ(e.version(), 5);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("newer version of Quillmart")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(digest(helper.path()), before);
+    for (const char *suffix : {"-journal", "-wal"})
+        EXPECT_FALSE(QFile::exists(helper.path() + QLatin1String(suffix)));
 }
 
 TEST_F(DatabaseHelperTest, ReopensAfterCloseWithForeignKeysOn)
@@ -142,7 +201,7 @@ TEST_F(DatabaseHelperTest, RefusesOrphanLinesAndSecondProfiles)
 {
     SqlConnection &db = helper.database();
     db.exec(QStringLiteral(
-        "INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x');"
+        "INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x', NULL);"
         "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
         "VALUES (1, 'INV-1', 40.0, 3.6, 3.6, 47.2, 'Cash', 'x');"));
     const struct
@@ -208,7 +267,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
             schema[table] = columns(db, table);
         return schema;
     };
-    for (const int version : {1, 2}) {
+    for (const int version : {1, 2, 3}) {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("v%1.db").arg(version));
         writeOldFile(path, version);
         auto db = SqlConnection::open(path);
@@ -216,4 +275,5 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
     }
     EXPECT_EQ(schemaIn(helper.database()), DatabaseHelper::schemaOf(DatabaseHelper::kVersion));
     EXPECT_FALSE(DatabaseHelper::schemaOf(2).contains(QStringLiteral("shop_profile")));
+    EXPECT_FALSE(DatabaseHelper::schemaOf(3).at(QStringLiteral("products")).contains(QStringLiteral("barcode")));
 }

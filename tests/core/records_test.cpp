@@ -79,10 +79,11 @@ TEST(ProductModel, RefusesValuesOfTheWrongKind)
     }
 }
 
-TEST(ProductModel, MapsToTheNineColumnsInOrder)
+TEST(ProductModel, MapsToItsColumnsInOrder)
 {
     Product p = Product::fromMap(productRow());
     p.hsnCode = QString();
+    p.barcode = QStringLiteral(" 8901030865278 ");
     const Row row = p.toMap(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123)));
     QStringList names;
     for (const auto &cell : row.cells())
@@ -91,8 +92,14 @@ TEST(ProductModel, MapsToTheNineColumnsInOrder)
               (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
                            QStringLiteral("purchase_price"), QStringLiteral("selling_price"),
                            QStringLiteral("discount_percentage"), QStringLiteral("gst_percentage"),
-                           QStringLiteral("stock_quantity"), QStringLiteral("created_at")}));
+                           QStringLiteral("stock_quantity"), QStringLiteral("created_at"), QStringLiteral("barcode")}));
     EXPECT_EQ(row.text(QStringLiteral("hsn_code")), QStringLiteral(""));
+    // A barcode is kept without the spaces around it; none is NULL, so any number of products
+    // can be without one.
+    EXPECT_EQ(row.text(QStringLiteral("barcode")), QStringLiteral("8901030865278"));
+    EXPECT_EQ(Product::fromMap(row).barcode, QStringLiteral("8901030865278"));
+    p.barcode = QStringLiteral("  ");
+    EXPECT_TRUE(p.toMap(QDateTime::currentDateTime()).isNull(QStringLiteral("barcode")));
     EXPECT_EQ(row.text(QStringLiteral("created_at")), QStringLiteral("2024-03-05T14:07:09.123"));
     p.id.reset();
     EXPECT_TRUE(p.toMap(QDateTime::currentDateTime()).isNull(QStringLiteral("id")));
@@ -128,7 +135,7 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
     EXPECT_TRUE(row.isNull(QStringLiteral("customer_phone")));
     EXPECT_EQ(row.text(QStringLiteral("created_at")), QStringLiteral("2025-12-14T21:05:00.000"));
 
-    const InvoiceItem item{3, QStringLiteral("Soap"), 2, 50.0, 5.0, 18.0, 16.2, 106.2};
+    const InvoiceItem item{3, QStringLiteral("Soap"), 2, 50.0, 5.0, 18.0, 16.2, 106.2, QStringLiteral("3401")};
     const Row line = item.toMap(41);
     QStringList names;
     for (const auto &cell : line.cells())
@@ -136,8 +143,13 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
     EXPECT_EQ(names,
               (QStringList{QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
                            QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
-                           QStringLiteral("total")}));
+                           QStringLiteral("total"), QStringLiteral("product_name"), QStringLiteral("hsn_code"),
+                           QStringLiteral("gst_percentage")}));
     EXPECT_EQ(line.real(QStringLiteral("discount")), 5.0);
+    // The line keeps its product as sold, and reads back the same.
+    Row stored = line;
+    stored.set(QStringLiteral("product_id"), qint64(3));
+    EXPECT_EQ(InvoiceItem::fromMap(stored), item);
 }
 
 TEST(ShopDetailsHelper, GetSaveAndReplace)

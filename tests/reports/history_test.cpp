@@ -61,13 +61,15 @@ protected:
                  i.phone ? SqlValue(QString::fromLatin1(i.phone)) : SqlValue(), i.total, QString::fromLatin1(i.mode),
                  QString::fromLatin1(i.created)});
         db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
-                               "gst_amount, total) VALUES (2, 1, 2, 100.0, 5.0, 34.2, 224.2), "
-                               "(2, 1, 1, 10.0, 0.0, 0.0, 10.0)"));
+                               "gst_amount, total, product_name, hsn_code, gst_percentage) VALUES "
+                               "(2, 1, 2, 100.0, 5.0, 34.2, 224.2, 'Soap', '3401', 18.0), "
+                               "(2, 1, 1, 10.0, 0.0, 0.0, 10.0, 'Soap', '3401', 0.0)"));
         // Invoice 4 is a ten-line sale with a discount, whose rounded parts miss its rounded
         // total by a paisa: 10.00 - 1.00 + 0.03 + 0.03 against 9.05.
         for (int line = 0; line < 10; ++line)
             db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
-                                   "gst_amount, total) VALUES (4, 1, 1, 1.0, 0.1, 0.0055, 0.9055)"));
+                                   "gst_amount, total, product_name, gst_percentage) VALUES "
+                                   "(4, 1, 1, 1.0, 0.1, 0.0055, 0.9055, 'Toffee', 0.61)"));
         db.exec(QStringLiteral("UPDATE invoices SET subtotal = 10.0, cgst = 0.0275, sgst = 0.0275, total = 9.055 "
                                "WHERE id = 4"));
         t.database.close();

@@ -1,4 +1,5 @@
 #include "core/database/sql_connection.h"
+#include "features/billing/domain/invoice_item.h"
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "support/test_platform.h"
@@ -89,23 +90,26 @@ TEST_F(ReportsTest, LowStockAndInvoiceLines)
     for (const Row &row : low)
         names << row.text(QStringLiteral("name"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("Owed"), QStringLiteral("None"), QStringLiteral("Four")}));
-    EXPECT_EQ(low[0].cells().size(), 9u);
+    EXPECT_EQ(low[0].cells().size(), 10u);
 
+    // A line reads as it was sold, whatever became of its product since.
     invoice(QStringLiteral("2024-05-17T09:00:00.000"), 10, QStringLiteral("Cash"));
     SqlConnection &db = t.database.database();
-    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
-                              "VALUES (1, 2, 3, 10.0, 1.5, 31.5)"));
-    // A line whose product row is gone (written by a file without foreign keys).
-    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total) "
-                              "VALUES (1, 999, 1, 5.0, 0.0, 5.0)"));
-    db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total, "
+                              "product_name, hsn_code, gst_percentage) VALUES (1, 2, 3, 10.0, 1.5, 31.5, 'Four (old "
+                              "name)', '1006', 5.0)"));
+    db.execute(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, gst_amount, total, "
+                              "product_name, hsn_code, gst_percentage) VALUES (1, 1, 1, 5.0, 0.0, 5.0, 'Five', '', "
+                              "0.0)"));
+    db.execute(QStringLiteral("UPDATE products SET name = 'Renamed', hsn_code = '9999', gst_percentage = 28.0"));
     const std::vector<Row> lines = repository.getInvoiceItems(1);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text(QStringLiteral("product_name")), QStringLiteral("Four"));
-    EXPECT_EQ(lines[0].integer(QStringLiteral("quantity")), 3);
-    EXPECT_TRUE(lines[1].isNull(QStringLiteral("product_name")));
-    EXPECT_EQ(lines[1].real(QStringLiteral("total")), 5.0);
+    const InvoiceItem first = InvoiceItem::fromMap(lines[0]);
+    EXPECT_EQ(first.productName, QStringLiteral("Four (old name)"));
+    EXPECT_EQ(first.hsnCode, QStringLiteral("1006"));
+    EXPECT_EQ(first.gstPercentage, 5.0);
+    EXPECT_EQ(first.quantity, 3);
+    EXPECT_EQ(InvoiceItem::fromMap(lines[1]).productName, QStringLiteral("Five"));
 }
 
 TEST_F(ReportsTest, TheNotifierLoadsChangesDateAndKeepsFiguresAfterAFailure)

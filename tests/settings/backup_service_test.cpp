@@ -315,3 +315,31 @@ TEST_F(BackupServiceTest, AGoodRestoreReplacesTheDataAndKeepsASafetyCopy)
     // Neither the daily check nor the limit takes a safety copy for a backup.
     EXPECT_FALSE(QFileInfo(result.safetyCopy).completeBaseName().contains(QStringLiteral("backup_")));
 }
+
+// A backup of any earlier data version restores, and is brought up to date when it is opened,
+// with its sales and their lines as sold.
+TEST_F(BackupServiceTest, BackupsOfEarlierVersionsRestoreAndAreUpgraded)
+{
+    createLiveDatabase();
+    for (const int version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QString old = QDir(t.root.path()).filePath(QStringLiteral("old_v%1.db").arg(version));
+        SqlConnection::open(old)->exec(QString::fromUtf8(script.readAll()));
+
+        const RestoreResult result = restore(old);
+        ASSERT_TRUE(result.restored()) << result.message.toStdString();
+        EXPECT_EQ(productNames(), QString::fromUtf8("Toned Milk 1L (Amul),चीनी 1kg,Surf Excel 1kg"));
+        auto read = t.databaseThread->submit([this] {
+            SqlConnection &db = t.database.database();
+            return std::make_pair(db.userVersion(),
+                                  db.query(QStringLiteral("SELECT product_name FROM invoice_items WHERE id = 3"))
+                                      .front()
+                                      .text(QStringLiteral("product_name")));
+        });
+        ASSERT_TRUE(waitFor(read));
+        EXPECT_EQ(read.result().first, 4);
+        EXPECT_EQ(read.result().second, QStringLiteral("Surf Excel 1kg"));
+    }
+}

@@ -85,10 +85,11 @@ void seedDatabase(DatabaseHelper &database, const SeedOptions &options)
             const qint64 invoiceId = db.lastInsertId();
             for (const InvoiceItem &item : lines) {
                 SqlQuery line = db.prepare(
-                    QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, "
-                                   "quantity, price, discount, gst_amount, total) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {invoiceId, item.productId, item.quantity, item.price, item.discount, item.gstAmount, item.total});
+                    QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
+                                   "gst_amount, total, product_name, hsn_code, gst_percentage) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {invoiceId, item.productId, item.quantity, item.price, item.discount, item.gstAmount, item.total,
+                     item.productName, item.hsnCode, item.gstPercentage});
                 line->step();
             }
         }

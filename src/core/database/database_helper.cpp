@@ -24,7 +24,17 @@ const Addition kAdditions[] = {
     {2, "invoices", "customer_name"},
     {2, "invoices", "customer_phone"},
     {3, "shop_profile", ""},
+    {4, "products", "barcode"},
+    {4, "invoice_items", "product_name"},
+    {4, "invoice_items", "hsn_code"},
+    {4, "invoice_items", "gst_percentage"},
 };
+
+// A barcode names one product; products without one are many.
+const QString kCreateBarcodeIndex = QStringLiteral(
+    "CREATE UNIQUE INDEX products_barcode ON products (barcode) WHERE barcode IS NOT NULL AND barcode <> ''");
+// A day's or a month's invoices are a range of created_at.
+const QString kCreateCreatedAtIndex = QStringLiteral("CREATE INDEX invoices_created_at ON invoices (created_at)");
 
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -35,6 +45,16 @@ const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "gstin TEXT)");
 
 } // namespace
+
+NewerDataError::NewerDataError(int version)
+    : AppError(QStringLiteral("This data was saved by a newer version of Quillmart (data version %1); this version "
+                              "reads data up to version %2. The file was left unchanged: install the newer version "
+                              "to open it.")
+                   .arg(version)
+                   .arg(DatabaseHelper::kVersion))
+    , _version(version)
+{
+}
 
 DatabaseHelper &DatabaseHelper::instance()
 {
@@ -84,12 +104,16 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
     if (db->isReadOnly())
         throw SqlError(SQLITE_READONLY, QStringLiteral("The database file %1 cannot be written").arg(path()));
 
+    // A file of a newer program is left exactly as it is: its version is read before anything
+    // could write to it.
+    refuseNewer(db->userVersion());
     _onConfigure(*db);
     if (db->userVersion() == kVersion)
         return db;
 
     SqlTransaction transaction(*db, SqlTransaction::Mode::Exclusive);
     const int version = db->userVersion();
+    refuseNewer(version);
     if (version == 0)
         _createDB(*db, kVersion);
     else if (version < kVersion)
@@ -97,6 +121,12 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
     db->setUserVersion(kVersion);
     transaction.commit();
     return db;
+}
+
+void DatabaseHelper::refuseNewer(int version)
+{
+    if (version > kVersion)
+        throw NewerDataError(version);
 }
 
 void DatabaseHelper::_onConfigure(SqlConnection &db)
@@ -119,7 +149,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "discount_percentage REAL NOT NULL DEFAULT 0.0, "
                            "gst_percentage REAL NOT NULL, "
                            "stock_quantity INTEGER NOT NULL, "
-                           "created_at TEXT NOT NULL)"));
+                           "created_at TEXT NOT NULL, "
+                           "barcode TEXT)"));
     db.exec(QStringLiteral("CREATE TABLE customers ("
                            "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "name TEXT NOT NULL, "
@@ -149,9 +180,14 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "discount REAL NOT NULL DEFAULT 0.0, "
                            "gst_amount REAL NOT NULL, "
                            "total REAL NOT NULL, "
+                           "product_name TEXT, "
+                           "hsn_code TEXT, "
+                           "gst_percentage REAL, "
                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
+    db.exec(kCreateBarcodeIndex);
+    db.exec(kCreateCreatedAtIndex);
 }
 
 std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
@@ -187,4 +223,23 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     }
     if (oldVersion < 3)
         db.exec(kCreateShopProfile);
+    if (oldVersion < 4) {
+        db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN barcode TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN product_name TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN hsn_code TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN gst_percentage REAL"));
+        // Lines sold before their snapshot was kept take the product's name and HSN code as they
+        // stand now, once; from here on they never change. The rate is the one the line was
+        // taxed at, worked back from its own amounts (the catalogue's may have changed since);
+        // only a line with nothing taxable takes the catalogue's.
+        db.exec(QStringLiteral(
+            "UPDATE invoice_items SET "
+            "product_name = (SELECT p.name FROM products p WHERE p.id = invoice_items.product_id), "
+            "hsn_code = (SELECT COALESCE(p.hsn_code, '') FROM products p WHERE p.id = invoice_items.product_id), "
+            "gst_percentage = CASE WHEN (price - discount) * quantity <> 0 "
+            "THEN round(gst_amount * 100.0 / ((price - discount) * quantity), 2) "
+            "ELSE (SELECT p.gst_percentage FROM products p WHERE p.id = invoice_items.product_id) END"));
+        db.exec(kCreateBarcodeIndex);
+        db.exec(kCreateCreatedAtIndex);
+    }
 }

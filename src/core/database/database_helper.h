@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/app_error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ class SqlConnection;
 class DatabaseHelper
 {
 public:
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
     static inline const QString kFileName = QStringLiteral("quillmart.db");
 
     // The program's helper, on "quillmart.db" in the application data folder of the folders seam.
@@ -45,6 +47,7 @@ public:
 
 private:
     void checkThread() const;
+    static void refuseNewer(int version);
     std::unique_ptr<SqlConnection> _initDB();
     static void _onConfigure(SqlConnection &db);
     static void _createDB(SqlConnection &db, int version);
@@ -53,4 +56,15 @@ private:
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
     const QThread *_owner = nullptr;
+};
+
+// The data file was written by a newer Quillmart: it is not opened, and not changed.
+class NewerDataError : public AppError
+{
+public:
+    explicit NewerDataError(int version);
+    int version() const { return _version; }
+
+private:
+    int _version;
 };

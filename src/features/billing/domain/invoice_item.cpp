@@ -11,6 +11,7 @@ InvoiceItem InvoiceItem::priced(const Product &product, qint64 quantity)
     InvoiceItem item;
     item.productId = product.id.value_or(0);
     item.productName = product.name;
+    item.hsnCode = product.hsnCode;
     item.quantity = quantity;
     item.price = product.sellingPrice;
     item.discount = unitDiscount;
@@ -25,6 +26,8 @@ InvoiceItem InvoiceItem::fromMap(const Row &row)
     InvoiceItem item;
     item.productId = row.isNull(QStringLiteral("product_id")) ? 0 : row.integer(QStringLiteral("product_id"));
     item.productName = row.textOr(QStringLiteral("product_name"));
+    item.hsnCode = row.textOr(QStringLiteral("hsn_code"));
+    item.gstPercentage = row.realOr(QStringLiteral("gst_percentage"), 0);
     item.quantity = qint64(std::llround(row.real(QStringLiteral("quantity"))));
     item.price = row.real(QStringLiteral("price"));
     item.discount = row.realOr(QStringLiteral("discount"), 0);
@@ -36,9 +39,15 @@ InvoiceItem InvoiceItem::fromMap(const Row &row)
 Row InvoiceItem::toMap(qint64 invoiceId) const
 {
     return Row{
-        {QStringLiteral("invoice_id"), invoiceId}, {QStringLiteral("product_id"), productId},
-        {QStringLiteral("quantity"), quantity},    {QStringLiteral("price"), price},
-        {QStringLiteral("discount"), discount},    {QStringLiteral("gst_amount"), gstAmount},
+        {QStringLiteral("invoice_id"), invoiceId},
+        {QStringLiteral("product_id"), productId},
+        {QStringLiteral("quantity"), quantity},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("discount"), discount},
+        {QStringLiteral("gst_amount"), gstAmount},
         {QStringLiteral("total"), total},
+        {QStringLiteral("product_name"), productName},
+        {QStringLiteral("hsn_code"), hsnCode.isNull() ? QStringLiteral("") : hsnCode},
+        {QStringLiteral("gst_percentage"), gstPercentage},
     };
 }

@@ -29,6 +29,7 @@ Product Product::fromMap(const Row &row)
         : requireDecimal(row, QStringLiteral("discount_percentage"));
     p.gstPercentage = requireDecimal(row, QStringLiteral("gst_percentage"));
     p.stockQuantity = row.integer(QStringLiteral("stock_quantity"));
+    p.barcode = row.textOr(QStringLiteral("barcode"));
     return p;
 }
 
@@ -41,6 +42,7 @@ Product::Columns::Columns(SqlStatement &statement)
     , discountPercentage(statement.column(QStringLiteral("discount_percentage")))
     , gstPercentage(statement.column(QStringLiteral("gst_percentage")))
     , stockQuantity(statement.column(QStringLiteral("stock_quantity")))
+    , barcode(statement.column(QStringLiteral("barcode")))
 {
 }
 
@@ -56,6 +58,7 @@ Product Product::fromStatement(const SqlStatement &s, const Columns &c)
     p.discountPercentage = s.isNull(c.discountPercentage) ? 0.0 : s.decimal(c.discountPercentage);
     p.gstPercentage = s.decimal(c.gstPercentage);
     p.stockQuantity = s.integer(c.stockQuantity);
+    p.barcode = s.isNull(c.barcode) ? QString() : s.text(c.barcode);
     return p;
 }
 
@@ -71,5 +74,6 @@ Row Product::toMap(const QDateTime &now) const
         {QStringLiteral("gst_percentage"), gstPercentage},
         {QStringLiteral("stock_quantity"), stockQuantity},
         {QStringLiteral("created_at"), DateTimeText::format(now)},
+        {QStringLiteral("barcode"), barcode.trimmed().isEmpty() ? SqlValue() : SqlValue(barcode.trimmed())},
     };
 }

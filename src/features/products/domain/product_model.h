@@ -19,6 +19,7 @@ struct Product
     double discountPercentage = 0;
     double gstPercentage = 0;
     qint64 stockQuantity = 0;
+    QString barcode; // empty: none; stored as NULL
 
     // Reads a products row strictly: REAL columns must hold decimals and stock an integer.
     // Throws RowError on a value of the wrong kind.
@@ -27,7 +28,7 @@ struct Product
     struct Columns
     {
         explicit Columns(SqlStatement &statement);
-        int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity;
+        int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity, barcode;
     };
     // The same strict reading straight from a statement's current row.
     static Product fromStatement(const SqlStatement &statement, const Columns &columns);

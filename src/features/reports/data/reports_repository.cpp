@@ -3,6 +3,21 @@
 #include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
 
+namespace {
+
+// The rows of invoices whose created_at begins with the prefix: the same rows as LIKE 'prefix%',
+// read as a range through the created_at index ("2025-12" up to, not including, "2025-13").
+const QString kCreatedWithin = QStringLiteral("created_at >= ? AND created_at < ?");
+std::vector<SqlValue> createdWithin(const QString &prefix)
+{
+    QString end = prefix;
+    if (!end.isEmpty())
+        end.back() = QChar(end.back().unicode() + 1);
+    return {prefix, end};
+}
+
+} // namespace
+
 ReportsRepository::ReportsRepository(DatabaseHelper &database)
     : _database(database)
 {
@@ -10,15 +25,16 @@ ReportsRepository::ReportsRepository(DatabaseHelper &database)
 
 Row ReportsRepository::getDailyStats(const QDateTime &date)
 {
-    // The day is bound as a parameter rather than spliced into the SQL; the match is the same.
+    // The day is bound as a parameter rather than spliced into the SQL.
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     const std::vector<Row> rows = _database.database().query(
         QStringLiteral("SELECT COUNT(id) as count, SUM(total) as total_sales, "
                        "SUM(case when payment_mode = 'Cash' then total else 0 end) as cash_sales, "
                        "SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
                        "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) "
-                       "as online_sales FROM invoices WHERE created_at LIKE ?"),
-        {day + QLatin1Char('%')});
+                       "as online_sales FROM invoices WHERE ")
+            + kCreatedWithin,
+        createdWithin(day));
     if (!rows.empty())
         return rows.front();
     return Row{{QStringLiteral("count"), qint64(0)},
@@ -30,10 +46,9 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
 
 Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 {
-    const QString month = date.toString(QStringLiteral("yyyy-MM"));
     const std::vector<Row> rows = _database.database().query(
-        QStringLiteral("SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?"),
-        {month + QLatin1Char('%')});
+        QStringLiteral("SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE ") + kCreatedWithin,
+        createdWithin(date.toString(QStringLiteral("yyyy-MM"))));
     if (rows.empty())
         return Row{{QStringLiteral("cgst"), 0.0}, {QStringLiteral("sgst"), 0.0}};
     const Row &row = rows.front();
@@ -64,8 +79,6 @@ InvoiceList::Ptr ReportsRepository::getRecentInvoices()
 
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
 {
-    return _database.database().query(QStringLiteral("SELECT ii.*, p.name as product_name FROM invoice_items ii "
-                                                     "LEFT JOIN products p ON ii.product_id = p.id "
-                                                     "WHERE ii.invoice_id = ?"),
+    return _database.database().query(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
                                       {invoiceId});
 }

@@ -25,8 +25,7 @@ public:
     SharedList<Row> getLowStockItems();
     // Every invoice ever recorded, newest first.
     InvoiceList::Ptr getRecentInvoices();
-    // The invoice's lines, each with the product's present name as product_name (NULL when
-    // the product is gone).
+    // The invoice's lines in the order they were sold, each with its product as sold.
     std::vector<Row> getInvoiceItems(qint64 invoiceId);
 
 private:
