@@ -93,3 +93,32 @@ TEST_F(ProductsRepositoryTest, AwkwardValuesRoundTrip)
         EXPECT_EQ(all[size_t(i)], expected) << i;
     }
 }
+
+// A barcode names one product: another product cannot take it, by adding or by editing, and
+// the refusal names the product that has it. The holder itself can be saved with it.
+TEST_F(ProductsRepositoryTest, ABarcodeBelongsToOneProduct)
+{
+    Product soap = product(QStringLiteral("Lux Soap"));
+    soap.barcode = QStringLiteral("8901030865278");
+    soap.id = repository.addProduct(soap);
+    Product other = product(QStringLiteral("Other"));
+    other.id = repository.addProduct(other);
+    EXPECT_EQ(repository.updateProduct(soap), 1);
+
+    Product copy = product(QStringLiteral("Copy"));
+    copy.barcode = QStringLiteral(" 8901030865278 ");
+    other.barcode = soap.barcode;
+    for (const Product &taker : {copy, other}) {
+        SCOPED_TRACE(taker.name.toStdString());
+        try {
+            if (taker.id)
+                repository.updateProduct(taker);
+            else
+                repository.addProduct(taker);
+            ADD_FAILURE() << "the barcode was taken twice";
+        } catch (const BarcodeTakenError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The barcode 8901030865278 already belongs to \"Lux Soap\"."));
+        }
+    }
+    EXPECT_EQ(repository.getAllProducts().size(), 2);
+}

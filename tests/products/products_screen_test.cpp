@@ -191,6 +191,47 @@ TEST_F(ProductsScreenTest, AddingReadsNumbersLenientlyAndNeedsNameAndPrice)
     EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("2"));
 }
 
+// The form says what is wrong and keeps what was typed: a missing name or price, or a barcode
+// that another product has. A product keeps its own barcode through an edit.
+TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
+{
+    const auto problem = [this] {
+        auto *label = dialog()->findChild<QLabel *>(QStringLiteral("formProblem"));
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+    click("save");
+    EXPECT_EQ(problem(), QStringLiteral("Enter the product's name."));
+    QTest::keyClicks(field("Product Name"), QStringLiteral("Lux Soap"));
+    click("save");
+    EXPECT_EQ(problem(), QStringLiteral("Enter the selling price."));
+    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("38"));
+    QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278"));
+    click("save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 4; }));
+    settle();
+    EXPECT_EQ(screen->model()->productAt(0).barcode, QStringLiteral("8901030865278"));
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+    field("Product Name")->setText(QString::fromUtf8("लक्स साबुन"));
+    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("40"));
+    QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278 "));
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(problem(), QStringLiteral("The barcode 8901030865278 already belongs to \"Lux Soap\"."));
+    EXPECT_EQ(field("Product Name")->text(), QString::fromUtf8("लक्स साबुन"));
+    EXPECT_EQ(QApplication::focusWidget(), field("Barcode (Optional)"));
+    click("cancel");
+
+    keyOnProduct(*screen->model()->productAt(0).id, Qt::Key_Return);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901030865278"));
+    field("Selling Price (₹)")->setText(QStringLiteral("39"));
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0, ProductsTableModel::Price) == QStringLiteral("₹39.00"); }));
+}
+
 TEST_F(ProductsScreenTest, EditingKeepsTheIdThroughTheRowButton)
 {
     const int rice = rowOf(QStringLiteral("Rice 5kg"));

@@ -327,6 +327,18 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         for (const qreal x : {5.5, 10.0, 14.0, 18.5})
             p.drawLine(QPointF(x, 11.5), QPointF(x, 18));
         break;
+    case AppIcon::Barcode:
+        // Bars of two widths between the corner marks of a scanner's window.
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(2.5, 7), QPointF(2.5, 3.5), QPointF(6, 3.5)}));
+        p.drawPolyline(QPolygonF({QPointF(18, 3.5), QPointF(21.5, 3.5), QPointF(21.5, 7)}));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 17), QPointF(2.5, 20.5), QPointF(6, 20.5)}));
+        p.drawPolyline(QPolygonF({QPointF(18, 20.5), QPointF(21.5, 20.5), QPointF(21.5, 17)}));
+        p.setBrush(p.pen().color());
+        p.setPen(Qt::NoPen);
+        for (const auto &[x, w] : {std::pair{6.5, 1.2}, {8.8, 0.8}, {10.6, 2.0}, {13.6, 0.8}, {15.4, 1.2}, {17.4, 0.8}})
+            p.drawRect(QRectF(x, 7, w, 10));
+        break;
     }
 }
 

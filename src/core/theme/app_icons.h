@@ -54,6 +54,7 @@ enum class AppIcon {
     Today,
     Globe,
     Bank,
+    Barcode,
 };
 
 namespace AppIcons {

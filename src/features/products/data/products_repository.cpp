@@ -26,13 +26,35 @@ SharedList<Product> ProductsRepository::getAllProducts()
 
 qint64 ProductsRepository::addProduct(const Product &product)
 {
-    return _database.database().insert(QStringLiteral("products"), product.toMap(_clock.now()));
+    try {
+        return _database.database().insert(QStringLiteral("products"), product.toMap(_clock.now()));
+    } catch (const SqlError &e) {
+        refuseTakenBarcode(e, product);
+        throw;
+    }
 }
 
 qint64 ProductsRepository::updateProduct(const Product &product)
 {
-    return _database.database().update(QStringLiteral("products"), product.toMap(_clock.now()),
-                                       QStringLiteral("id = ?"), {product.id ? SqlValue(*product.id) : SqlValue()});
+    try {
+        return _database.database().update(QStringLiteral("products"), product.toMap(_clock.now()),
+                                           QStringLiteral("id = ?"), {product.id ? SqlValue(*product.id) : SqlValue()});
+    } catch (const SqlError &e) {
+        refuseTakenBarcode(e, product);
+        throw;
+    }
+}
+
+void ProductsRepository::refuseTakenBarcode(const SqlError &error, const Product &product)
+{
+    if (error.extendedCode() != SQLITE_CONSTRAINT_UNIQUE || product.barcode.trimmed().isEmpty())
+        return;
+    const QString barcode = product.barcode.trimmed();
+    const std::vector<Row> holders =
+        _database.database().query(QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id IS NOT ?"),
+                                   {barcode, product.id ? SqlValue(*product.id) : SqlValue()});
+    if (!holders.empty())
+        throw BarcodeTakenError(barcode, holders.front().text(QStringLiteral("name")));
 }
 
 qint64 ProductsRepository::deleteProduct(qint64 id)

@@ -23,7 +23,8 @@ QWidget *field(const QString &label, QLineEdit *field, AppIcon icon, bool isNumb
 
 } // namespace
 
-AppDialog *ProductDialog::create(const std::optional<Product> &product, std::function<void(const Product &)> onSave)
+AppDialog *ProductDialog::create(const std::optional<Product> &product, std::function<void(const Product &)> onSave,
+                                 std::function<QString(const Product &)> problemWith)
 {
     const bool editing = product.has_value();
     auto *dialog = new AppDialog(500);
@@ -33,6 +34,7 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
 
     auto *name = new QLineEdit(editing ? product->name : QString());
     auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
+    auto *barcode = new QLineEdit(editing ? product->barcode : QString());
     auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
     auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
     auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
@@ -41,7 +43,11 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     QVBoxLayout *body = dialog->body();
     body->addWidget(AppTheme::label(QObject::tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
     body->addWidget(field(QObject::tr("Product Name"), name, AppIcon::Inventory));
-    body->addWidget(field(QObject::tr("HSN Code (Optional)"), hsn, AppIcon::Code));
+    auto *codes = new QHBoxLayout;
+    codes->setSpacing(12);
+    codes->addWidget(field(QObject::tr("HSN Code (Optional)"), hsn, AppIcon::Code));
+    codes->addWidget(field(QObject::tr("Barcode (Optional)"), barcode, AppIcon::Barcode));
+    body->addLayout(codes);
     auto *divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -58,6 +64,11 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     row2->addWidget(field(QObject::tr("Discount %"), discount, AppIcon::Percent, true));
     row2->addWidget(field(QObject::tr("Initial Stock"), stock, AppIcon::Layers, true));
     body->addLayout(row2);
+    auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
+    problem->setObjectName(QStringLiteral("formProblem"));
+    problem->setWordWrap(true);
+    problem->hide();
+    body->addWidget(problem);
 
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -66,18 +77,30 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     const std::optional<qint64> id = editing ? product->id : std::nullopt;
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        const auto refuse = [problem](const QString &why, QLineEdit *field) {
+            problem->setText(why);
+            problem->show();
+            field->setFocus();
+        };
         // A name of blanks would be an invisible row.
-        if (name->text().trimmed().isEmpty() || price->text().isEmpty())
-            return;
+        if (name->text().trimmed().isEmpty())
+            return refuse(QObject::tr("Enter the product's name."), name);
+        if (price->text().trimmed().isEmpty())
+            return refuse(QObject::tr("Enter the selling price."), price);
         Product edited;
         edited.id = id;
         edited.name = name->text();
         edited.hsnCode = hsn->text();
+        edited.barcode = barcode->text().trimmed();
         edited.purchasePrice = 0;
         edited.sellingPrice = NumberFormat::parseDecimal(price->text());
         edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
         edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
         edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+        if (problemWith) {
+            if (const QString why = problemWith(edited); !why.isEmpty())
+                return refuse(why, barcode);
+        }
         onSave(edited);
         dialog->dismiss();
     });

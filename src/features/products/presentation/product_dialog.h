@@ -9,9 +9,12 @@ class AppDialog;
 
 // The product form: "Add New Product", or "Edit Product" filled with the product. Numbers
 // are read leniently (text that is not a number counts as 0). Save hands the product, with
-// the edited one's id, to onSave and closes; a blank name or price keeps the form open.
+// the edited one's id, to onSave and closes. A blank name or price, or a problem that
+// `problemWith` finds in the product (a barcode another product has), keeps the form open
+// with what was typed, and says what is wrong.
 namespace ProductDialog {
 
-AppDialog *create(const std::optional<Product> &product, std::function<void(const Product &)> onSave);
+AppDialog *create(const std::optional<Product> &product, std::function<void(const Product &)> onSave,
+                  std::function<QString(const Product &)> problemWith = {});
 
 } // namespace ProductDialog

@@ -335,13 +335,26 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
     if (!host)
         return;
     const bool editing = product.has_value();
-    AppDialog *dialog = ProductDialog::create(product, [this, editing](const Product &edited) {
-        ProductsNotifier &notifier = _container.read(productsProvider);
-        if (editing)
-            reportFailure(notifier.updateProduct(edited), tr("update the product"));
-        else
-            reportFailure(notifier.addProduct(edited), tr("save the product"));
-    });
+    AppDialog *dialog = ProductDialog::create(
+        product,
+        [this, editing](const Product &edited) {
+            ProductsNotifier &notifier = _container.read(productsProvider);
+            if (editing)
+                reportFailure(notifier.updateProduct(edited), tr("update the product"));
+            else
+                reportFailure(notifier.addProduct(edited), tr("save the product"));
+        },
+        [this](const Product &edited) {
+            // Caught here, the form stays open with what was typed; the table's own rule is the
+            // last word for a catalogue that changed meanwhile.
+            if (edited.barcode.isEmpty())
+                return QString();
+            for (const Product &other : _container.read(productsProvider).state().products) {
+                if (other.barcode == edited.barcode && other.id != edited.id)
+                    return tr("The barcode %1 already belongs to \"%2\".").arg(edited.barcode, other.name);
+            }
+            return QString();
+        });
     host->showDialog(dialog, false);
     dialog->findChild<QLineEdit *>(tr("Product Name"))->setFocus();
 }
@@ -376,6 +389,8 @@ void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QStri
             return;
         } catch (const ProductInUseError &e) {
             message = QStringLiteral("❌ ") + e.message();
+        } catch (const BarcodeTakenError &e) {
+            message = tr("❌ Could not %1: %2").arg(action, e.message());
         } catch (...) {
             message = tr("❌ Could not %1: %2").arg(action, describeCurrentException());
         }
