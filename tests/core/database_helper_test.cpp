@@ -80,7 +80,8 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
     for (const Row &row : db.query(
              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")))
         indexes << row.text(QStringLiteral("name"));
-    EXPECT_EQ(indexes, (QStringList{QStringLiteral("invoices_created_at"), QStringLiteral("products_barcode")}));
+    EXPECT_EQ(indexes, (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
+                                    QStringLiteral("products_barcode")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:

@@ -35,6 +35,8 @@ const QString kCreateBarcodeIndex = QStringLiteral(
     "CREATE UNIQUE INDEX products_barcode ON products (barcode) WHERE barcode IS NOT NULL AND barcode <> ''");
 // A day's or a month's invoices are a range of created_at.
 const QString kCreateCreatedAtIndex = QStringLiteral("CREATE INDEX invoices_created_at ON invoices (created_at)");
+// An invoice's lines are found without reading every line.
+const QString kCreateLinesIndex = QStringLiteral("CREATE INDEX invoice_items_invoice ON invoice_items (invoice_id)");
 
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -188,6 +190,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
     db.exec(kCreateShopProfile);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
+    db.exec(kCreateLinesIndex);
 }
 
 std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
@@ -241,5 +244,6 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
             "ELSE (SELECT p.gst_percentage FROM products p WHERE p.id = invoice_items.product_id) END"));
         db.exec(kCreateBarcodeIndex);
         db.exec(kCreateCreatedAtIndex);
+    db.exec(kCreateLinesIndex);
     }
 }

@@ -1,0 +1,348 @@
+#include "services/gst_return.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/sql_connection.h"
+#include "core/errors/app_error.h"
+#include "core/utils/gstin.h"
+#include "core/utils/number_format.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <tuple>
+
+namespace {
+
+// Whole paise for each value, adding up to the target: each value's paise rounded down, and the
+// paise still wanted given one at a time to the values nearest to their next paisa (taken back
+// from the furthest, should the target be below).
+std::vector<qint64> apportion(const std::vector<long double> &values, qint64 target)
+{
+    std::vector<qint64> paise(values.size());
+    std::vector<long double> remainder(values.size());
+    qint64 sum = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // A value a hair below a whole paisa (1.35 is 134.999... paise) counts as that paisa.
+        const long double scaled = std::round(values[i] * 100 * 1e6L) / 1e6L;
+        paise[i] = qint64(std::floor(scaled));
+        remainder[i] = scaled - std::floor(scaled);
+        sum += paise[i];
+    }
+    if (values.empty())
+        return paise;
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainder[a] > remainder[b]; });
+    qint64 wanted = target - sum;
+    for (size_t k = 0; wanted > 0; ++k, --wanted)
+        ++paise[order[k % order.size()]];
+    for (size_t k = 0; wanted < 0; ++k, ++wanted)
+        --paise[order[order.size() - 1 - k % order.size()]];
+    return paise;
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'g', 10);
+}
+
+// One CSV field: quoted when it holds a comma, a quote or a line break.
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QByteArray csv(const QStringList &header, const std::vector<QStringList> &rows)
+{
+    QString out;
+    const auto line = [&out](const QStringList &fields) {
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted << csvField(field);
+        out += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    line(header);
+    for (const QStringList &row : rows)
+        line(row);
+    return out.toUtf8();
+}
+
+double rupees(qint64 paise)
+{
+    return double(paise) / 100.0;
+}
+
+} // namespace
+
+GstPeriod GstPeriod::month(const QDate &day)
+{
+    return {QDate(day.year(), day.month(), 1), 1};
+}
+
+GstPeriod GstPeriod::quarter(const QDate &day)
+{
+    const int firstMonth = ((day.month() - 1) / 3) * 3 + 1;
+    return {QDate(day.year(), firstMonth, 1), 3};
+}
+
+QString GstPeriod::returnPeriod() const
+{
+    return first.addMonths(months - 1).toString(QStringLiteral("MMyyyy"));
+}
+
+QString GstPeriod::label() const
+{
+    const QLocale english(QLocale::English, QLocale::India);
+    const QDate last = first.addMonths(months - 1);
+    if (months == 1)
+        return english.toString(first, QStringLiteral("MMMM yyyy"));
+    return english.toString(first, QStringLiteral("MMMM")) + QStringLiteral(" - ")
+        + english.toString(last, QStringLiteral("MMMM yyyy"));
+}
+
+GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, const QString &gstin)
+{
+    if (const QString why = Gstin::problem(gstin); !why.isEmpty())
+        throw AppError(why);
+    GstReturn r;
+    r.gstin = gstin.trimmed().toUpper();
+    r.period = period;
+    r.placeOfSupply = Gstin::placeOfSupply(r.gstin);
+
+    SqlConnection &db = database.database();
+    // created_at begins with the local date, so the period is a range of the text, read
+    // through the created_at index.
+    const std::vector<SqlValue> range{period.first.toString(QStringLiteral("yyyy-MM-dd")),
+                                      period.end().toString(QStringLiteral("yyyy-MM-dd"))};
+    {
+        SqlQuery sums = db.prepare(QStringLiteral("SELECT COUNT(*), SUM(cgst), SUM(sgst), SUM(total) FROM invoices "
+                                                  "WHERE created_at >= ? AND created_at < ?"),
+                                   range);
+        if (sums->step()) {
+            r.invoices = sums->integer(0);
+            r.cgst = sums->isNull(1) ? 0 : NumberFormat::toPaisa(sums->real(1));
+            r.sgst = sums->isNull(2) ? 0 : NumberFormat::toPaisa(sums->real(2));
+            r.total = sums->isNull(3) ? 0 : NumberFormat::toPaisa(sums->real(3));
+        }
+    }
+    for (const bool last : {false, true}) {
+        SqlQuery number = db.prepare(QStringLiteral("SELECT invoice_number FROM invoices WHERE created_at >= ? AND "
+                                                    "created_at < ? ORDER BY created_at %1, id %1 LIMIT 1")
+                                         .arg(last ? QStringLiteral("DESC") : QStringLiteral("ASC")),
+                                     range);
+        if (number->step())
+            (last ? r.lastNumber : r.firstNumber) = number->text(0);
+    }
+
+    struct Sums
+    {
+        long double taxable = 0, gst = 0, value = 0;
+        qint64 quantity = 0;
+        QString name;
+    };
+    std::map<double, Sums> byRate;
+    // Lines without a code sort last.
+    std::map<std::tuple<bool, QString, double>, Sums> byHsn;
+    long double taxable = 0;
+    SqlQuery lines =
+        db.prepare(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
+                                  "ii.discount, ii.gst_amount, ii.total FROM invoices i "
+                                  "JOIN invoice_items ii ON ii.invoice_id = i.id "
+                                  "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
+                   range);
+    while (lines->step()) {
+        const QString hsn = lines->isNull(0) ? QString() : lines->text(0).trimmed();
+        const QString name = lines->isNull(1) ? QString() : lines->text(1);
+        const double rate = lines->isNull(2) ? 0.0 : lines->real(2);
+        const qint64 quantity = lines->integer(3);
+        const long double lineTaxable = (lines->real(4) - lines->real(5)) * double(quantity);
+        const long double gst = lines->real(6);
+        const long double value = lines->real(7);
+        taxable += lineTaxable;
+        Sums &rateSums = byRate[rate];
+        rateSums.taxable += lineTaxable;
+        rateSums.gst += gst;
+        Sums &hsnSums = byHsn[{hsn.isEmpty(), hsn, rate}];
+        if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
+            hsnSums.name = name;
+        hsnSums.quantity += quantity;
+        hsnSums.taxable += lineTaxable;
+        hsnSums.gst += gst;
+        hsnSums.value += value;
+        if (hsn.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
+            r.withoutHsn << name;
+    }
+    const qint64 taxablePaise = NumberFormat::toPaisa(double(taxable));
+
+    std::vector<long double> rateTaxable, rateHalfTax;
+    for (const auto &[rate, sums] : byRate) {
+        rateTaxable.push_back(sums.taxable);
+        rateHalfTax.push_back(sums.gst / 2);
+    }
+    const auto rateTaxablePaise = apportion(rateTaxable, taxablePaise);
+    const auto rateCgst = apportion(rateHalfTax, r.cgst);
+    const auto rateSgst = apportion(rateHalfTax, r.sgst);
+    size_t i = 0;
+    for (const auto &[rate, sums] : byRate) {
+        r.rates.push_back({rate, rateTaxablePaise[i], rateCgst[i], rateSgst[i]});
+        ++i;
+    }
+
+    std::vector<long double> hsnValue, hsnTaxable, hsnHalfTax;
+    for (const auto &[key, sums] : byHsn) {
+        hsnValue.push_back(sums.value);
+        hsnTaxable.push_back(sums.taxable);
+        hsnHalfTax.push_back(sums.gst / 2);
+    }
+    const auto hsnValuePaise = apportion(hsnValue, r.total);
+    const auto hsnTaxablePaise = apportion(hsnTaxable, taxablePaise);
+    const auto hsnCgst = apportion(hsnHalfTax, r.cgst);
+    const auto hsnSgst = apportion(hsnHalfTax, r.sgst);
+    i = 0;
+    for (const auto &[key, sums] : byHsn) {
+        HsnRow row;
+        row.hsn = std::get<1>(key);
+        row.rate = std::get<2>(key);
+        row.description =
+            row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.withoutHsn.join(QStringLiteral(", ")) : sums.name;
+        row.quantity = sums.quantity;
+        row.value = hsnValuePaise[i];
+        row.taxable = hsnTaxablePaise[i];
+        row.cgst = hsnCgst[i];
+        row.sgst = hsnSgst[i];
+        r.hsn.push_back(row);
+        ++i;
+    }
+    return r;
+}
+
+QByteArray GstReturn::b2csCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const RateRow &row : rates)
+        rows.push_back({QStringLiteral("OE"), placeOfSupply, rateText(row.rate), QString(),
+                        NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"), QString()});
+    return csv({QStringLiteral("Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Rate"),
+                QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Taxable Value"),
+                QStringLiteral("Cess Amount"), QStringLiteral("E-Commerce GSTIN")},
+               rows);
+}
+
+QByteArray GstReturn::hsnCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const HsnRow &row : hsn)
+        rows.push_back({row.hsn, row.description, QStringLiteral("NOS"), QString::number(row.quantity),
+                        NumberFormat::paisaText(row.value), NumberFormat::paisaText(row.taxable),
+                        QStringLiteral("0.00"), NumberFormat::paisaText(row.cgst), NumberFormat::paisaText(row.sgst),
+                        QStringLiteral("0.00"), rateText(row.rate)});
+    return csv({QStringLiteral("HSN"), QStringLiteral("Description"), QStringLiteral("UQC"),
+                QStringLiteral("Total Quantity"), QStringLiteral("Total Value"), QStringLiteral("Taxable Value"),
+                QStringLiteral("Integrated Tax Amount"), QStringLiteral("Central Tax Amount"),
+                QStringLiteral("State/UT Tax Amount"), QStringLiteral("Cess Amount"), QStringLiteral("Rate")},
+               rows);
+}
+
+QByteArray GstReturn::docsCsv() const
+{
+    std::vector<QStringList> rows;
+    if (invoices > 0)
+        rows.push_back({QStringLiteral("Invoices for outward supply"), firstNumber, lastNumber,
+                        QString::number(invoices), QStringLiteral("0")});
+    return csv({QStringLiteral("Nature of Document"), QStringLiteral("Sr. No. From"), QStringLiteral("Sr. No. To"),
+                QStringLiteral("Total Number"), QStringLiteral("Cancelled")},
+               rows);
+}
+
+QByteArray GstReturn::json() const
+{
+    const QString pos = placeOfSupply.left(2);
+    QJsonArray b2cs;
+    for (const RateRow &row : rates)
+        b2cs.append(QJsonObject{{QStringLiteral("sply_ty"), QStringLiteral("INTRA")},
+                                {QStringLiteral("typ"), QStringLiteral("OE")},
+                                {QStringLiteral("pos"), pos},
+                                {QStringLiteral("rt"), row.rate},
+                                {QStringLiteral("txval"), rupees(row.taxable)},
+                                {QStringLiteral("camt"), rupees(row.cgst)},
+                                {QStringLiteral("samt"), rupees(row.sgst)},
+                                {QStringLiteral("csamt"), 0}});
+    QJsonArray hsnData;
+    int num = 0;
+    for (const HsnRow &row : hsn)
+        hsnData.append(QJsonObject{{QStringLiteral("num"), ++num},
+                                   {QStringLiteral("hsn_sc"), row.hsn},
+                                   {QStringLiteral("desc"), row.description},
+                                   {QStringLiteral("uqc"), QStringLiteral("NOS")},
+                                   {QStringLiteral("qty"), double(row.quantity)},
+                                   {QStringLiteral("rt"), row.rate},
+                                   {QStringLiteral("val"), rupees(row.value)},
+                                   {QStringLiteral("txval"), rupees(row.taxable)},
+                                   {QStringLiteral("iamt"), 0},
+                                   {QStringLiteral("camt"), rupees(row.cgst)},
+                                   {QStringLiteral("samt"), rupees(row.sgst)},
+                                   {QStringLiteral("csamt"), 0}});
+    QJsonArray docs;
+    if (invoices > 0)
+        docs.append(QJsonObject{{QStringLiteral("num"), 1},
+                                {QStringLiteral("from"), firstNumber},
+                                {QStringLiteral("to"), lastNumber},
+                                {QStringLiteral("totnum"), double(invoices)},
+                                {QStringLiteral("cancel"), 0},
+                                {QStringLiteral("net_issue"), double(invoices)}});
+    const QJsonObject root{
+        {QStringLiteral("gstin"), gstin},
+        {QStringLiteral("fp"), period.returnPeriod()},
+        {QStringLiteral("b2cs"), b2cs},
+        {QStringLiteral("hsn"), QJsonObject{{QStringLiteral("data"), hsnData}}},
+        {QStringLiteral("doc_issue"),
+         QJsonObject{{QStringLiteral("doc_det"),
+                      QJsonArray{QJsonObject{{QStringLiteral("doc_num"), 1}, {QStringLiteral("docs"), docs}}}}}},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString GstReturn::folderName() const
+{
+    return QStringLiteral("GSTR1_%1_%2").arg(gstin, period.returnPeriod());
+}
+
+QString GstReturn::write(const QString &parent) const
+{
+    const QString folder = QDir(parent).filePath(folderName());
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("b2cs.csv"), b2csCsv()},
+        {QStringLiteral("hsn.csv"), hsnCsv()},
+        {QStringLiteral("docs.csv"), docsCsv()},
+        {folderName() + QStringLiteral(".json"), json()},
+    };
+    // Every file is written in full before any takes its place.
+    std::vector<std::unique_ptr<QSaveFile>> written;
+    for (const auto &[name, bytes] : files) {
+        auto file = std::make_unique<QSaveFile>(QDir(folder).filePath(name));
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
+            throw AppError(QStringLiteral("Could not write %1: %2")
+                               .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
+        written.push_back(std::move(file));
+    }
+    for (const auto &file : written) {
+        if (!file->commit())
+            throw AppError(QStringLiteral("Could not write %1: %2")
+                               .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
+    }
+    return folder;
+}
