@@ -3,6 +3,7 @@
 #include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/gstin.h"
 #include "core/utils/shop_details_helper.h"
 #include "features/billing/data/billing_repository.h"
 #include "features/products/data/products_repository.h"
@@ -83,6 +84,17 @@ QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
     return _thread.submit([db = &_database, date] {
         ReportsRepository repository(*db);
         return ReportsState::load(repository, date);
+    });
+}
+
+QFuture<GstExport> DataService::exportGstReturn(const GstPeriod &period, const QString &parent)
+{
+    return _thread.submit([db = &_database, period, parent] {
+        const ShopDetails shop = ShopDetailsHelper::getDetails(*db);
+        if (const QString why = Gstin::problem(shop.gstin); !why.isEmpty())
+            throw AppError(why + QStringLiteral(" Set the shop's GSTIN in Settings, Edit Shop Profile."));
+        const GstReturn gstr1 = GstReturn::read(*db, period, shop.gstin);
+        return GstExport{gstr1.write(parent), period, gstr1.invoices, gstr1.withoutHsn};
     });
 }
 

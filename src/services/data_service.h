@@ -6,6 +6,7 @@
 #include "features/billing/domain/invoice_model.h"
 #include "features/products/domain/product_model.h"
 #include "features/reports/presentation/reports_state.h"
+#include "services/gst_return.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -16,6 +17,15 @@
 class Clock;
 class DatabaseHelper;
 class DatabaseThread;
+
+// A GSTR-1 written out.
+struct GstExport
+{
+    QString folder; // where its files are
+    GstPeriod period;
+    qint64 invoices = 0;
+    QStringList withoutHsn; // products sold in the period without an HSN code
+};
 
 // A sale safely in the database, with what its document needs.
 struct RecordedSale
@@ -54,13 +64,16 @@ public:
     // Records the sale (invoice, lines and stock in one transaction) and reads the shop
     // profile for its document, in one job.
     QFuture<RecordedSale> recordSale(const Invoice &invoice);
-    // The invoice's lines (each named as the catalogue names the product now, empty when it
-    // is gone) added to the given invoice, then the shop profile. A line whose amounts cannot
-    // be read fails it with RowError.
+    // The invoice's lines, each with its product as sold, added to the given invoice, then the
+    // shop profile. A line whose amounts cannot be read fails it with RowError.
     QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);
 
     // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
     QFuture<ReportsState> loadReports(const QDateTime &date);
+
+    // The shop's GSTR-1 for the period, written into its own folder inside parent. Fails with
+    // AppError saying why (a GSTIN that is not valid, a folder that cannot be written).
+    QFuture<GstExport> exportGstReturn(const GstPeriod &period, const QString &parent);
 
     // Ends once every job asked for before it has run.
     QFuture<void> whenIdle();

@@ -1,4 +1,6 @@
 #include "core/database/sql_connection.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_host.h"
 #include "features/home/home_screen.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "features/reports/presentation/reports_screen.h"
@@ -6,9 +8,11 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 
-#include <QToolButton>
-
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +156,53 @@ TEST_F(ReportsScreenTest, TheGstPanelAddsUp)
     EXPECT_EQ(screen->textOf(QStringLiteral("sgst")), QStringLiteral("₹28.14"));
     EXPECT_EQ(screen->textOf(QStringLiteral("roundOff")), QStringLiteral("-0.01"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹56.27"));
+}
+
+// GSTR-1 from the Reports page: the period chosen, the folder asked for (and remembered), the
+// files written in a folder of their own, and the outcome told; a shop without a valid GSTIN
+// is told what to mend, and a cancelled folder choice leaves the form as it was.
+TEST_F(ReportsScreenTest, TheGstReturnIsExportedToAChosenFolder)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    invoice(QStringLiteral("2025-11-03T10:00:00.000"), 118, QStringLiteral("Cash"));
+    invoice(QStringLiteral("2025-11-20T10:00:00.000"), 118, QStringLiteral("UPI"));
+    t.database.database().exec(QStringLiteral("INSERT INTO shop_profile (id, name, gstin) VALUES (1, 'Gupta "
+                                              "Stores', '27AAPFU0939F1ZW')"));
+    open();
+    const auto exportFor = [&](const QString &folder) {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("exportGstr1")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+        QWidget *dialog = app->overlays()->topPanel();
+        auto *period = dialog->findChild<QComboBox *>(QStringLiteral("gstPeriod"));
+        EXPECT_EQ(period->currentText(), QStringLiteral("November 2025")); // the month gone by
+        EXPECT_EQ(QApplication::focusWidget(), period);
+        t.fileDialog.answers = {folder};
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("exportGstReturn")), Qt::LeftButton);
+    };
+    const auto told = [&](const QString &start) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(start); }))
+            << app->messenger()->currentText().toStdString();
+        return app->messenger()->currentText();
+    };
+
+    exportFor(QString()); // cancelled
+    EXPECT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(t.fileDialog.lastFolder, t.paths.documents);
+    app->overlays()->dismiss(app->overlays()->topPanel());
+
+    const QString chosen = QDir(t.root.path()).filePath(QStringLiteral("returns"));
+    QDir().mkpath(chosen);
+    exportFor(chosen);
+    EXPECT_TRUE(told(QStringLiteral("❌")).contains(QStringLiteral("does not match"))) << "a wrong check character";
+    EXPECT_TRUE(QDir(chosen).isEmpty());
+
+    t.database.database().exec(QStringLiteral("UPDATE shop_profile SET gstin = '27AAPFU0939F1ZV'"));
+    app->messenger()->hideCurrent();
+    exportFor(chosen);
+    EXPECT_EQ(t.fileDialog.lastFolder, chosen); // remembered
+    const QString message = told(QStringLiteral("✅"));
+    EXPECT_TRUE(message.contains(QStringLiteral("November 2025 (2 invoices)"))) << message.toStdString();
+    const QDir files(QDir(chosen).filePath(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025")));
+    EXPECT_TRUE(files.exists(QStringLiteral("b2cs.csv")));
+    EXPECT_TRUE(files.exists(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025.json")));
 }

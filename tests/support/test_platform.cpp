@@ -16,10 +16,16 @@ TempPaths::TempPaths(const QString &root)
     QDir().mkpath(documents);
 }
 
-QString ScriptedFileDialog::getOpenFileName(QWidget *, const QString &, const QString &, const QString &)
+QString ScriptedFileDialog::getOpenFileName(QWidget *, const QString &, const QString &folder, const QString &)
 {
     ++calls;
+    lastFolder = folder;
     return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+QString ScriptedFileDialog::getExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
+{
+    return getOpenFileName(parent, caption, folder, QString());
 }
 
 bool RecordingLauncher::startDetached(const QString &program, const QStringList &arguments)

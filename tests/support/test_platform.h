@@ -57,7 +57,9 @@ class ScriptedFileDialog final : public FileDialog
 {
 public:
     QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    QString getExistingDirectory(QWidget *, const QString &, const QString &folder) override;
     QStringList answers;
+    QString lastFolder; // the folder the last dialog opened in
     int calls = 0;
 };
 

@@ -4,12 +4,16 @@
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/date_picker.h"
+#include "core/widgets/overlay_host.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/reports/presentation/gst_return_dialog.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "services/invoice_document.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,7 +203,7 @@ void ReportsScreen::render()
     layout->addStretch(1);
 }
 
-// The title with the period, and the three buttons.
+// The title with the period, and the four buttons.
 QLayout *ReportsScreen::_buildHeader(const QString &period)
 {
     auto *header = new QHBoxLayout;
@@ -232,6 +236,18 @@ QLayout *ReportsScreen::_buildHeader(const QString &period)
         render();
     });
     header->addWidget(refresh);
+    auto *gstr1 = new QPushButton(AppIcons::icon(AppIcon::Bank, AppTheme::primary, 18), tr("GSTR-1"), _content);
+    gstr1->setObjectName(QStringLiteral("exportGstr1"));
+    gstr1->setProperty("flat", true);
+    gstr1->setToolTip(tr("Export the GST return (GSTR-1) of a month or quarter"));
+    connect(gstr1, &QPushButton::clicked, this, [this] {
+        if (OverlayHost *host = OverlayHost::of(this)) {
+            AppDialog *dialog = GstReturnDialog::create(_container, this);
+            host->showDialog(dialog, false);
+            dialog->findChild<QComboBox *>(QStringLiteral("gstPeriod"))->setFocus();
+        }
+    });
+    header->addWidget(gstr1);
     return header;
 }
 
