@@ -41,6 +41,9 @@ rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingS
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 refresh = runs[find("BM_RefreshAgainstBare")]
 rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
+gstr1 = runs[find("BM_GstReturnMonth")]
+rows.append((f'GSTR-1 export, {gstr1["invoices"]:.0f}-invoice month', f'{gstr1["bare_ms"]:.0f} ms bare',
+             f'{gstr1["export_ms"]:.0f} ms = {gstr1["typed_over_bare"]:.2f} x', "< 1000 ms"))
 rows.append(("UI stall during a refresh", "5 ms heartbeat", f'{runs[find("BM_RefreshUiStall")]["longest_gap_ms"]:.0f} ms', "<= 50 ms"))
 rows.append(("History search keystroke", "", f'{ms("BM_HistoryFilter/0"):.1f} ms', "< 50 ms"))
 rows.append(("History month change", "", f'{ms("BM_HistoryFilter/1"):.1f} ms', "< 50 ms"))

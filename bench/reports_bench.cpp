@@ -1,6 +1,7 @@
 #include "bench_database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/database/sql_connection.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
@@ -13,6 +14,7 @@
 #include "features/reports/presentation/reports_provider.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "seed/seeder.h"
+#include "services/gst_return.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,8 +40,15 @@ QDateTime busyDay()
 void BM_RefreshAgainstBare(benchmark::State &state)
 {
     const QDateTime day = busyDay();
-    const QByteArray dayText = day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '%';
-    const QByteArray monthText = day.toString(QStringLiteral("yyyy-MM")).toLatin1() + '%';
+    // The same statements as the repository's: a day and a month as ranges of created_at.
+    const auto range = [](const QString &from, const QString &to) {
+        return QStringLiteral("created_at >= '%1' AND created_at < '%2'").arg(from, to).toLatin1();
+    };
+    const QByteArray dayRange =
+        range(day.toString(QStringLiteral("yyyy-MM-dd")), day.date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    const QDate month(day.date().year(), day.date().month(), 1);
+    const QByteArray monthRange =
+        range(month.toString(QStringLiteral("yyyy-MM")), month.addMonths(1).toString(QStringLiteral("yyyy-MM")));
     sqlite3 *bare = nullptr;
     sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare,
                     SQLITE_OPEN_READONLY, nullptr);
@@ -54,12 +63,11 @@ void BM_RefreshAgainstBare(benchmark::State &state)
             "SELECT COUNT(id) as count, SUM(total) as total_sales, SUM(case when payment_mode = 'Cash' then total "
             "else 0 end) as cash_sales, SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
             "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) as online_sales "
-            "FROM invoices WHERE created_at LIKE ?",
-            dayText);
+            "FROM invoices WHERE "
+                + dayRange);
         stepBare(bare, "SELECT * FROM invoices ORDER BY created_at DESC", {});
         stepBare(bare, "SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC", {});
-        stepBare(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE created_at LIKE ?",
-                 monthText);
+        stepBare(bare, "SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE " + monthRange);
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
         const ReportsState next = ReportsState::load(repository, day);
@@ -71,6 +79,50 @@ void BM_RefreshAgainstBare(benchmark::State &state)
     state.counters["bare_ms"] = bareNs / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_RefreshAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// GSTR-1 of the busiest month, read and written out as its four files, against reading the
+// same rows bare (the month's sums, its first and last numbers, and its lines).
+void BM_GstReturnMonth(benchmark::State &state)
+{
+    DatabaseHelper database(benchDatabaseFolder());
+    const Row busiest = database.database()
+                            .query(QStringLiteral("SELECT substr(created_at, 1, 7) AS month, COUNT(*) AS invoices "
+                                                  "FROM invoices GROUP BY month ORDER BY invoices DESC LIMIT 1"))
+                            .front();
+    const GstPeriod period =
+        GstPeriod::month(QDate::fromString(busiest.text(QStringLiteral("month")) + QStringLiteral("-01"), Qt::ISODate));
+    const QByteArray range = QStringLiteral("created_at >= '%1' AND created_at < '%2'")
+                                 .arg(period.first.toString(Qt::ISODate), period.end().toString(Qt::ISODate))
+                                 .toLatin1();
+    sqlite3 *bare = nullptr;
+    sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare,
+                    SQLITE_OPEN_READONLY, nullptr);
+    QTemporaryDir out;
+    double bareNs = 0, typedNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        stepBare(bare, "SELECT COUNT(*), SUM(cgst), SUM(sgst), SUM(total) FROM invoices WHERE " + range);
+        stepBare(bare, "SELECT invoice_number FROM invoices WHERE " + range + " ORDER BY created_at, id LIMIT 1");
+        stepBare(bare,
+                 "SELECT invoice_number FROM invoices WHERE " + range + " ORDER BY created_at DESC, id DESC LIMIT 1");
+        stepBare(bare,
+                 "SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, ii.discount, "
+                 "ii.gst_amount, ii.total FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i."
+                     + range + " ORDER BY ii.id");
+        bareNs += double(timer.nsecsElapsed());
+        timer.restart();
+        const GstReturn gstr1 = GstReturn::read(database, period, QStringLiteral("27AAPFU0939F1ZV"));
+        benchmark::DoNotOptimize(gstr1.write(out.path()));
+        typedNs += double(timer.nsecsElapsed());
+    }
+    sqlite3_close_v2(bare);
+    state.counters["invoices"] = double(busiest.integer(QStringLiteral("invoices")));
+    state.counters["typed_over_bare"] = typedNs / bareNs;
+    state.counters["bare_ms"] = bareNs / 1e6 / double(state.iterations());
+    state.counters["export_ms"] = typedNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_GstReturnMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class BenchPaths final : public AppPaths
 {

@@ -17,38 +17,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <tuple>
 
 namespace {
-
-// Whole paise for each value, adding up to the target: each value's paise rounded down, and the
-// paise still wanted given one at a time to the values nearest to their next paisa (taken back
-// from the furthest, should the target be below).
-std::vector<qint64> apportion(const std::vector<long double> &values, qint64 target)
-{
-    std::vector<qint64> paise(values.size());
-    std::vector<long double> remainder(values.size());
-    qint64 sum = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        // A value a hair below a whole paisa (1.35 is 134.999... paise) counts as that paisa.
-        const long double scaled = std::round(values[i] * 100 * 1e6L) / 1e6L;
-        paise[i] = qint64(std::floor(scaled));
-        remainder[i] = scaled - std::floor(scaled);
-        sum += paise[i];
-    }
-    if (values.empty())
-        return paise;
-    std::vector<size_t> order(values.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainder[a] > remainder[b]; });
-    qint64 wanted = target - sum;
-    for (size_t k = 0; wanted > 0; ++k, --wanted)
-        ++paise[order[k % order.size()]];
-    for (size_t k = 0; wanted < 0; ++k, ++wanted)
-        --paise[order[order.size() - 1 - k % order.size()]];
-    return paise;
-}
 
 QString rateText(double rate)
 {
@@ -191,9 +162,9 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         rateTaxable.push_back(sums.taxable);
         rateHalfTax.push_back(sums.gst / 2);
     }
-    const auto rateTaxablePaise = apportion(rateTaxable, taxablePaise);
-    const auto rateCgst = apportion(rateHalfTax, r.cgst);
-    const auto rateSgst = apportion(rateHalfTax, r.sgst);
+    const auto rateTaxablePaise = NumberFormat::apportion(rateTaxable, taxablePaise);
+    const auto rateCgst = NumberFormat::apportion(rateHalfTax, r.cgst);
+    const auto rateSgst = NumberFormat::apportion(rateHalfTax, r.sgst);
     size_t i = 0;
     for (const auto &[rate, sums] : byRate) {
         r.rates.push_back({rate, rateTaxablePaise[i], rateCgst[i], rateSgst[i]});
@@ -206,10 +177,10 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         hsnTaxable.push_back(sums.taxable);
         hsnHalfTax.push_back(sums.gst / 2);
     }
-    const auto hsnValuePaise = apportion(hsnValue, r.total);
-    const auto hsnTaxablePaise = apportion(hsnTaxable, taxablePaise);
-    const auto hsnCgst = apportion(hsnHalfTax, r.cgst);
-    const auto hsnSgst = apportion(hsnHalfTax, r.sgst);
+    const auto hsnValuePaise = NumberFormat::apportion(hsnValue, r.total);
+    const auto hsnTaxablePaise = NumberFormat::apportion(hsnTaxable, taxablePaise);
+    const auto hsnCgst = NumberFormat::apportion(hsnHalfTax, r.cgst);
+    const auto hsnSgst = NumberFormat::apportion(hsnHalfTax, r.sgst);
     i = 0;
     for (const auto &[key, sums] : byHsn) {
         HsnRow row;

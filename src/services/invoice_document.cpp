@@ -8,11 +8,14 @@
 #include "core/pdf/pdf_space_block.h"
 #include "core/pdf/pdf_table_block.h"
 #include "core/pdf/pdf_text_block.h"
+#include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QStringList>
+
+#include <map>
 
 namespace {
 
@@ -30,6 +33,79 @@ const QString kThanks = QStringLiteral("Thank you for your business!");
 QString discounted(double unitDiscount)
 {
     return unitDiscount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(unitDiscount)) : QStringLiteral("-");
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'g', 10) + QLatin1Char('%');
+}
+
+// A sheet's HSN cell: the code as sold, or "-".
+QString hsnCell(const InvoiceItem &item)
+{
+    const QString code = item.hsnCode.trimmed();
+    return code.isEmpty() ? QStringLiteral("-") : code;
+}
+
+// A roll's first cell: the product's name as sold, and its tax particulars under it.
+QString describedItem(const InvoiceItem &item)
+{
+    const QString name = item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName;
+    return name + QLatin1Char('\n') + InvoiceDocument::taxParticulars(item);
+}
+
+// "Place of Supply: 23-Madhya Pradesh", from the shop's GSTIN; empty without a state in it.
+QString placeOfSupplyLine(const ShopDetails &shop)
+{
+    const QString state = Gstin::placeOfSupply(shop.gstin);
+    return state.isEmpty() ? QString() : QStringLiteral("Place of Supply: ") + state;
+}
+
+// The rate-wise tax summary as a table: each rate's taxable value, CGST and SGST at half the
+// rate each with their amounts, and a closing row of totals.
+std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const PdfFont &font, const PdfFont &bold,
+                                               double size, const QColor &headerBackground)
+{
+    const PdfTextStyle head{bold, size};
+    const PdfTextStyle cell{font, size};
+    const QStringList titles{QStringLiteral("GST Rate"), QStringLiteral("Taxable Value"), QStringLiteral("CGST %"),
+                             QStringLiteral("CGST"),     QStringLiteral("SGST %"),        QStringLiteral("SGST")};
+    PdfTableRow header;
+    for (const QString &title : titles)
+        header.push_back({title, head, PdfAlign::Right});
+    std::vector<PdfTableRow> rows;
+    InvoiceDocument::TaxRow sum;
+    const auto row = [&](const QStringList &cells, const PdfTextStyle &style) {
+        PdfTableRow r;
+        for (const QString &c : cells)
+            r.push_back({c, style, PdfAlign::Right});
+        rows.push_back(std::move(r));
+    };
+    for (const InvoiceDocument::TaxRow &t : InvoiceDocument::taxSummary(invoice)) {
+        row({rateText(t.rate), NumberFormat::paisaText(t.taxable), rateText(t.rate / 2),
+             NumberFormat::paisaText(t.cgst), rateText(t.rate / 2), NumberFormat::paisaText(t.sgst)},
+            cell);
+        sum.taxable += t.taxable;
+        sum.cgst += t.cgst;
+        sum.sgst += t.sgst;
+    }
+    row({QStringLiteral("Total"), NumberFormat::paisaText(sum.taxable), QString(), NumberFormat::paisaText(sum.cgst),
+         QString(), NumberFormat::paisaText(sum.sgst)},
+        head);
+    PdfTableBlock::Style style;
+    style.grid = false;
+    style.rule = 0.5;
+    style.padding = 2;
+    style.maxLines = 0;
+    style.headerBackground = headerBackground;
+    // Every column as wide as its widest cell, so no heading or amount breaks.
+    for (int column = 0; column < titles.size(); ++column) {
+        double widest = 0;
+        for (const PdfTableRow &r : rows)
+            widest = std::max(widest, r[size_t(column)].style.font.width(r[size_t(column)].text, size));
+        style.minimums.push_back(std::max(widest, bold.width(titles[column], size)) + 2 * style.padding);
+    }
+    return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
 }
 
 // "Invoice #INV-1  -  Page 2 of 3", on every page of a document of more than one.
@@ -58,8 +134,9 @@ PdfBlockPtr checkoutText(const QString &s, const PdfFont &font, double size, Pdf
 PdfTableRow checkoutHeader(const CheckoutFaces &f)
 {
     const PdfTextStyle style{f.bold, 12};
-    return {{QStringLiteral("Product"), style, PdfAlign::Left}, {QStringLiteral("Qty"), style, PdfAlign::Center},
-            {QStringLiteral("Price"), style, PdfAlign::Right},  {QStringLiteral("Disc"), style, PdfAlign::Right},
+    return {{QStringLiteral("Product"), style, PdfAlign::Left}, {QStringLiteral("HSN"), style, PdfAlign::Center},
+            {QStringLiteral("Qty"), style, PdfAlign::Center},   {QStringLiteral("Price"), style, PdfAlign::Right},
+            {QStringLiteral("Disc"), style, PdfAlign::Right},   {QStringLiteral("Rate"), style, PdfAlign::Right},
             {QStringLiteral("GST"), style, PdfAlign::Right},    {QStringLiteral("Total"), style, PdfAlign::Right}};
 }
 
@@ -67,9 +144,11 @@ PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
 {
     const PdfTextStyle style{f.helvetica, 12};
     return {{item.productName, style, PdfAlign::Left},
+            {hsnCell(item), style, PdfAlign::Center},
             {QString::number(item.quantity), style, PdfAlign::Center},
             {NumberFormat::fixed2(item.price), style, PdfAlign::Right},
             {discounted(item.discount), style, PdfAlign::Right},
+            {rateText(item.gstPercentage), style, PdfAlign::Right},
             {NumberFormat::fixed2(item.gstAmount), style, PdfAlign::Right},
             {NumberFormat::fixed2(item.total), style, PdfAlign::Right}};
 }
@@ -102,14 +181,21 @@ std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const ReprintLayout
         PdfSpaceBlock::make(4),
         text(shop.address, l.normal, l.body(), PdfAlign::Center),
     };
+    // On a sheet the place of supply shares the GSTIN's line; a roll has it with the invoice's facts.
+    const QString place = placeOfSupplyLine(shop);
     if (!shop.gstin.isEmpty())
-        blocks.push_back(text(QStringLiteral("GSTIN: ") + shop.gstin, l.normal, l.body(), PdfAlign::Center));
+        blocks.push_back(text(QStringLiteral("GSTIN: ") + shop.gstin
+                                  + (l.thermal || place.isEmpty() ? QString() : QStringLiteral("  |  ") + place),
+                              l.normal, l.body(), PdfAlign::Center));
+    else if (!l.thermal && !place.isEmpty())
+        blocks.push_back(text(place, l.normal, l.body(), PdfAlign::Center));
     if (!shop.phone.isEmpty())
         blocks.push_back(text(QStringLiteral("Phone: ") + shop.phone, l.normal, l.body(), PdfAlign::Center));
     return blocks;
 }
 
-PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const ReprintLayout &l)
+PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QString &placeOfSupply,
+                         const ReprintLayout &l)
 {
     const double size = l.lines();
     std::vector<PdfBlockPtr> customerLines{text(QStringLiteral("Bill To:"), l.bold, size),
@@ -123,16 +209,19 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const Repr
             text(number, l.bold, size),
             text(QStringLiteral("Date: ") + date, l.normal, size),
             text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size),
-            PdfSpaceBlock::make(8),
         };
+        if (!placeOfSupply.isEmpty())
+            blocks.push_back(text(placeOfSupply, l.normal, size));
+        blocks.push_back(PdfSpaceBlock::make(8));
         blocks.insert(blocks.end(), customerLines.begin(), customerLines.end());
         return PdfColumnBlock::make(blocks);
     }
-    const PdfBlockPtr right = PdfColumnBlock::make({
+    std::vector<PdfBlockPtr> invoiceFacts{
         text(number, l.bold, size, PdfAlign::Right),
         text(QStringLiteral("Date: ") + date, l.normal, size, PdfAlign::Right),
         text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size, PdfAlign::Right),
-    });
+    };
+    const PdfBlockPtr right = PdfColumnBlock::make(invoiceFacts);
     return PdfRowBlock::make({{PdfColumnBlock::make(customerLines), 0, 1}, {right, 0, 1}});
 }
 
@@ -153,9 +242,11 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
     const QStringList titles = l.thermal
         ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
         : QStringList{QStringLiteral("Item Description"),
+                      QStringLiteral("HSN"),
                       QStringLiteral("Qty"),
                       QStringLiteral("Price"),
                       QStringLiteral("Disc"),
+                      QStringLiteral("Rate"),
                       QStringLiteral("GST"),
                       QStringLiteral("Total")};
     PdfTableRow header;
@@ -164,11 +255,13 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
 
     std::vector<PdfTableRow> rows;
     for (const InvoiceItem &item : invoice.items) {
-        QStringList cells{item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName,
-                          QString::number(item.quantity)};
-        if (!l.thermal)
-            cells << NumberFormat::fixed2(item.price) << discounted(item.discount)
-                  << NumberFormat::fixed2(item.gstAmount);
+        QStringList cells;
+        if (l.thermal)
+            cells << describedItem(item) << QString::number(item.quantity);
+        else
+            cells << (item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName) << hsnCell(item)
+                  << QString::number(item.quantity) << NumberFormat::fixed2(item.price) << discounted(item.discount)
+                  << rateText(item.gstPercentage) << NumberFormat::fixed2(item.gstAmount);
         cells << NumberFormat::fixed2(item.total);
         PdfTableRow row;
         for (int i = 0; i < cells.size(); ++i)
@@ -193,7 +286,8 @@ PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLa
     });
 }
 
-PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
+// The totals at the right edge; `beside`, when given, takes the room to their left.
+PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr)
 {
     const double size = l.lines();
     const auto rs = [](qint64 paisa) -> QString { return QStringLiteral("Rs. ") + NumberFormat::paisaText(paisa); };
@@ -237,6 +331,8 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l)
     // The usual width, or more when a label and its amount need it; always at the right edge.
     const double widthWanted =
         std::min(l.format.width - 2 * l.format.margin, std::max(l.thermal ? 130.0 : 200.0, needed + 12));
+    if (beside)
+        return PdfRowBlock::make({{beside, 0, 1}, {nullptr, 12, 0}, {PdfColumnBlock::make(rows), widthWanted, 0}});
     return PdfRowBlock::make({{nullptr, 0, 1}, {PdfColumnBlock::make(rows), widthWanted, 0}});
 }
 
@@ -259,6 +355,40 @@ InvoiceDocument::Totals InvoiceDocument::totals(const Invoice &invoice)
     t.grand = NumberFormat::toPaisa(invoice.total);
     t.roundOff = t.grand - (t.subtotal - t.discount + t.cgst + t.sgst);
     return t;
+}
+
+std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &invoice)
+{
+    std::map<double, std::pair<long double, long double>> byRate; // taxable, tax
+    for (const InvoiceItem &item : invoice.items) {
+        auto &[taxable, tax] = byRate[item.gstPercentage];
+        taxable += (item.price - item.discount) * double(item.quantity);
+        tax += item.gstAmount;
+    }
+    std::vector<long double> taxable, halfTax;
+    for (const auto &[rate, sums] : byRate) {
+        taxable.push_back(sums.first);
+        halfTax.push_back(sums.second / 2);
+    }
+    const Totals t = totals(invoice);
+    const std::vector<qint64> taxablePaise = NumberFormat::apportion(taxable, t.subtotal - t.discount);
+    const std::vector<qint64> cgst = NumberFormat::apportion(halfTax, t.cgst);
+    const std::vector<qint64> sgst = NumberFormat::apportion(halfTax, t.sgst);
+    std::vector<TaxRow> rows;
+    size_t i = 0;
+    for (const auto &entry : byRate) {
+        rows.push_back({entry.first, taxablePaise[i], cgst[i], sgst[i]});
+        ++i;
+    }
+    return rows;
+}
+
+QString InvoiceDocument::taxParticulars(const InvoiceItem &item)
+{
+    const QString rate = QStringLiteral("GST: ") + rateText(item.gstPercentage);
+    return item.hsnCode.trimmed().isEmpty()
+        ? rate
+        : QStringLiteral("HSN: ") + item.hsnCode.trimmed() + QStringLiteral(" | ") + rate;
 }
 
 QString InvoiceDocument::roundOffText(qint64 paisa)
@@ -292,12 +422,15 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         checkoutText(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12),
         checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12),
     });
-    const PdfBlockPtr invoiceBlock = PdfColumnBlock::make({
+    std::vector<PdfBlockPtr> invoiceFacts{
         checkoutText(QStringLiteral("INVOICE"), bold, 24, PdfAlign::Right),
         checkoutText(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),
         checkoutText(QStringLiteral("Date: ") + invoice.createdAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")),
                      helvetica, 12, PdfAlign::Right),
-    });
+    };
+    if (const QString place = placeOfSupplyLine(shop); !place.isEmpty())
+        invoiceFacts.push_back(checkoutText(place, helvetica, 12, PdfAlign::Right));
+    const PdfBlockPtr invoiceBlock = PdfColumnBlock::make(invoiceFacts);
     const double invoiceWidth = std::min(invoiceBlock->naturalWidth(), width / 2);
     const PdfBlockPtr header = PdfRowBlock::make({{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}},
                                                  PdfRowBlock::VAlign::Center);
@@ -315,8 +448,9 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     // One page while the sale fits; a longer one continues on further A4 pages with the
     // header row repeated.
     PdfTableBlock::Style tableStyle;
-    tableStyle.shares = {3, 1, 1.5, 1.5, 1.5, 2};
+    tableStyle.shares = {3, 1.2, 0.8, 1.5, 1.3, 1, 1.3, 1.8};
     tableStyle.headerBackground = QColor(224, 224, 224);
+    tableStyle.maxLines = 0; // a long product name wraps and prints whole
     std::vector<PdfTableRow> rows;
     for (const InvoiceItem &item : invoice.items)
         rows.push_back(checkoutRow(item, f));
@@ -340,7 +474,12 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));
-    blocks.push_back(PdfRowBlock::make({{nullptr, 0, 1}, {totals, 0, 0}}));
+    const PdfBlockPtr summary = PdfColumnBlock::make({
+        checkoutText(QStringLiteral("Tax Summary"), bold, 10),
+        PdfSpaceBlock::make(3),
+        taxSummaryTable(invoice, helvetica, bold, 8, QColor(224, 224, 224)),
+    });
+    blocks.push_back(PdfRowBlock::make({{summary, 0, 1}, {nullptr, 16, 0}, {totals, 0, 0}}));
 
     PdfFlow flow;
     flow.blocks = std::move(blocks);
@@ -379,13 +518,20 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(l.rule(), 16, l.thermal));
     blocks.push_back(PdfSpaceBlock::make(5));
-    blocks.push_back(invoiceLines(invoice, date, l));
+    blocks.push_back(invoiceLines(invoice, date, placeOfSupplyLine(shop), l));
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(itemsTable(invoice, l));
     blocks.push_back(PdfSpaceBlock::make(10));
-    // Totals and the closing line stay together after the last row.
+    // The tax summary beside the totals (on sheets; a roll has no room for its six columns),
+    // and the closing line, stay together after the last row.
+    const PdfBlockPtr summary = l.thermal ? nullptr
+                                          : PdfColumnBlock::make({
+                                              text(QStringLiteral("Tax Summary"), l.bold, 9),
+                                              PdfSpaceBlock::make(3),
+                                              taxSummaryTable(invoice, l.normal, l.bold, 8, QColor(238, 238, 238)),
+                                          });
     blocks.push_back(PdfColumnBlock::make({
-        totalsBlock(invoice, l),
+        totalsBlock(invoice, l, summary),
         PdfSpaceBlock::make(20),
         text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center),
     }));

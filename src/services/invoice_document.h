@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 // The printed invoice, in each of its layouts: the A4 invoice of a checkout, and the reprint
 // layouts of a stored invoice (80 mm and 58 mm thermal receipts, A4, and A5 landscape for
 // multi-part paper). The layouts share their texts, the customer line, the discount line,
@@ -46,6 +48,19 @@ struct Totals
     qint64 grand = 0;
 };
 Totals totals(const Invoice &invoice);
+
+// The tax by rate, as a tax invoice summarises it: each rate's taxable value and its CGST and
+// SGST (half the rate each), in paise, lowest rate first. The rows add up to the totals block:
+// taxable values to subtotal - discount, CGST and SGST to theirs.
+struct TaxRow
+{
+    double rate = 0;
+    qint64 taxable = 0, cgst = 0, sgst = 0;
+};
+std::vector<TaxRow> taxSummary(const Invoice &invoice);
+// A line's tax particulars as printed under its name: "HSN: 0401 | GST: 5%", or "GST: 5%"
+// when the product has no HSN code.
+QString taxParticulars(const InvoiceItem &item);
 // A round-off amount with its sign always shown: "+0.01", "-0.01".
 QString roundOffText(qint64 paisa);
 

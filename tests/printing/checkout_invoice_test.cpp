@@ -123,14 +123,17 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
                                  "GRAND TOTAL: Rs. ",
                                  "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    // The GST column shows the amount, not the rate; only the grand total carries "Rs.".
-    EXPECT_FALSE(text.contains(QStringLiteral("18%")));
+    // The GST column shows the amount, beside the line's rate; the rates are summed up in the
+    // tax summary, and the state comes from the GSTIN. Only the grand total carries "Rs.".
+    EXPECT_TRUE(text.contains(QStringLiteral("Tax Summary"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Place of Supply: 27-Maharashtra"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Rs.")), 1);
     EXPECT_FALSE(text.contains(QStringLiteral("UPI")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ramesh")));
     // The soap line has no discount: its Disc cell is "-" alone.
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("Bath Soap\\s+1\\s+100.00\\s+-\\s+18.00\\s+118.00")).match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Bath Soap\\s+-\\s+1\\s+100.00\\s+-\\s+18%\\s+18.00\\s+118.00"))
+                    .match(text)
+                    .hasMatch())
         << text.toStdString();
 }
 

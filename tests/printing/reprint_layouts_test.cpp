@@ -34,7 +34,8 @@ Row itemRow(const QString &name, double discount = 0)
                {QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("quantity"), qint64(2)},
                {QStringLiteral("price"), 100.0},          {QStringLiteral("discount"), discount},
                {QStringLiteral("gst_amount"), 36.0},      {QStringLiteral("total"), 236.0},
-               {QStringLiteral("product_name"), name}};
+               {QStringLiteral("product_name"), name},    {QStringLiteral("hsn_code"), QStringLiteral("3401")},
+               {QStringLiteral("gst_percentage"), 18.0}};
 }
 
 std::vector<Row> items(int count)
@@ -110,7 +111,7 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     EXPECT_EQ(one->embeddedFonts, one->fonts);
 }
 
-TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndSixColumns)
+TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndColumns)
 {
     const struct
     {
@@ -128,10 +129,11 @@ TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndSixColumns)
         EXPECT_NEAR(pdf->pageSize.width(), layout.width, 0.01);
         EXPECT_NEAR(pdf->pageSize.height(), layout.height, 0.01);
         // The totals' label column (1.5 of 3.5 shares) is narrower than the bold label, which wraps.
-        for (const char *expected : {"Item Description", "Price", "Disc", "GST", "-12.50", "Unknown Item",
-                                     "Invoice: #INV-1", "GRAND", "TOTAL:", "Rs. 842.50"})
+        for (const char *expected :
+             {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-12.50", "Unknown Item", "Invoice: #INV-1",
+              "GRAND", "TOTAL:", "Rs. 842.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
             EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+2\\s+100.00\\s+-\\s+36.00\\s+236.00"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
                         .match(pdf->text)
                         .hasMatch())
             << pdf->text.toStdString();

@@ -72,6 +72,12 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
          sale({{"Surf Excel", 135.50, 10, 18, 1}, {"Toned Milk", 54, 0, 5, 1}, {"चीनी 1kg", 48, 0, 5, 5}})},
         {"a lakh and more with a discount", sale({{"Refrigerator", 62300, 0, 5, 2}, {"Stabiliser", 2150, 10, 18, 1}})},
         {"three tens at 18 %", sale({{"Pen", 10, 0, 18, 3}})},
+        {"four rates, odd paise",
+         sale({{"Rice", 61.37, 3, 5, 7},
+               {"Soap", 38.45, 0, 18, 3},
+               {"Ghee", 545.5, 2.5, 12, 1},
+               {"Tea", 133.33, 0, 0, 2},
+               {"Perfume", 999.99, 7.5, 28, 1}})},
         {"one paisa", sale({{"Toffee", 0.01, 0, 18, 1}})},
         {"sixty lines",
          [] {
@@ -108,6 +114,21 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
             EXPECT_EQ(*subtotal + (discount < 0 ? discount : -discount) + *cgst + *sgst + roundOff, *grand)
                 << text.toStdString();
             EXPECT_LE(qAbs(roundOff), 1);
+            // On sheets, the tax summary's closing row adds up to the same: the taxable value to
+            // subtotal less discount, and CGST and SGST to theirs.
+            if (!layout.startsWith(QStringLiteral("Thermal"))) {
+                const QRegularExpressionMatch summary =
+                    QRegularExpression(QStringLiteral("\\bTotal[ \\t]+(\\d+)\\.(\\d\\d)[ \\t]+(\\d+)\\.(\\d\\d)[ \\t]+"
+                                                      "(\\d+)\\.(\\d\\d)"))
+                        .match(text);
+                ASSERT_TRUE(summary.hasMatch()) << text.toStdString();
+                const auto paisa = [&](int n) {
+                    return summary.captured(n).toLongLong() * 100 + summary.captured(n + 1).toLongLong();
+                };
+                EXPECT_EQ(paisa(1), *subtotal - qAbs(discount));
+                EXPECT_EQ(paisa(3), *cgst);
+                EXPECT_EQ(paisa(5), *sgst);
+            }
             // The grand total's label and its whole amount share a line, a space apart.
             EXPECT_TRUE(QRegularExpression(QStringLiteral("GRAND TOTAL:[ \\t]+Rs\\.[ \\t]+\\d+\\.\\d\\d"))
                             .match(text)

@@ -51,7 +51,9 @@ TEST(Gstin, ChecksEveryPartOfTheNumber)
     }
     EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("23ABCDE1234F1Z8")), QStringLiteral("23-Madhya Pradesh"));
     EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("27AAPFU0939F1ZV")), QStringLiteral("27-Maharashtra"));
-    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("27AAPFU0939F1ZW")), QString());
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("27AAPFU0939F1ZW")), QStringLiteral("27-Maharashtra"));
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("39AAPFU0939F1ZQ")), QString());
+    EXPECT_EQ(Gstin::placeOfSupply(QString()), QString());
 }
 
 namespace {

@@ -103,8 +103,11 @@ QString stateCode(const QString &gstin)
 
 QString placeOfSupply(const QString &gstin)
 {
-    const QString code = stateCode(gstin);
-    return code.isEmpty() ? QString() : code + QLatin1Char('-') + stateName(code.toInt());
+    const QString code = normalised(gstin).left(2);
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (code.size() != 2 || !digit(code[0]) || !digit(code[1]) || stateName(code.toInt()).isEmpty())
+        return {};
+    return code + QLatin1Char('-') + stateName(code.toInt());
 }
 
 } // namespace Gstin

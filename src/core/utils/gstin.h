@@ -11,7 +11,9 @@ namespace Gstin {
 QString problem(const QString &gstin);
 // The state's name for a code of 1 to 38 ("Madhya Pradesh" for 23); empty for any other.
 QString stateName(int code);
-// The place of supply of a valid GSTIN's state as returns write it: "23-Madhya Pradesh".
+// The state of the GSTIN's first two digits as returns and invoices write it: "23-Madhya
+// Pradesh"; empty when they are no state's code. Read from those digits alone, so a mistake
+// further on in the number does not take the state off the shop's invoices.
 QString placeOfSupply(const QString &gstin);
 // The state code of a valid GSTIN as two digits ("23"); empty when it is not valid.
 QString stateCode(const QString &gstin);

@@ -1,8 +1,10 @@
 #include "core/utils/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 namespace NumberFormat {
 
@@ -103,6 +105,31 @@ qint64 parseWhole(const QString &text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok, 10);
     return ok ? value : 0;
+}
+
+std::vector<qint64> apportion(const std::vector<long double> &values, qint64 target)
+{
+    std::vector<qint64> paise(values.size());
+    std::vector<long double> remainder(values.size());
+    qint64 sum = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // A value a hair below a whole paisa (1.35 is 134.999... paise) counts as that paisa.
+        const long double scaled = std::round(values[i] * 100 * 1e6L) / 1e6L;
+        paise[i] = qint64(std::floor(scaled));
+        remainder[i] = scaled - std::floor(scaled);
+        sum += paise[i];
+    }
+    if (values.empty())
+        return paise;
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainder[a] > remainder[b]; });
+    qint64 wanted = target - sum;
+    for (size_t k = 0; wanted > 0; ++k, --wanted)
+        ++paise[order[k % order.size()]];
+    for (size_t k = 0; wanted < 0; ++k, ++wanted)
+        --paise[order[order.size() - 1 - k % order.size()]];
+    return paise;
 }
 
 } // namespace NumberFormat

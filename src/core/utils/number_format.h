@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // How the program shows numbers and reads the ones typed into forms.
 namespace NumberFormat {
 
@@ -20,6 +22,11 @@ QString shortestPaisa(double value);
 qint64 toPaisa(double value);
 // Whole paise as rupees with two decimals: 45260 -> "452.60", -1 -> "-0.01".
 QString paisaText(qint64 paisa);
+// Whole paise for each amount, adding up to the target: each amount's paise rounded down, and
+// the paise still wanted given one at a time to the amounts nearest to their next paisa (taken
+// back from the furthest, should the target be below). An amount a hair below a whole paisa
+// (1.35 is 134.999... paise) counts as that paisa.
+std::vector<qint64> apportion(const std::vector<long double> &amounts, qint64 target);
 // Whole rupees, an exact half away from zero ("3" for 2.5), no grouping.
 QString whole(double value);
 
