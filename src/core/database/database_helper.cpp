@@ -235,15 +235,20 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         // stand now, once; from here on they never change. The rate is the one the line was
         // taxed at, worked back from its own amounts (the catalogue's may have changed since);
         // only a line with nothing taxable takes the catalogue's.
-        db.exec(QStringLiteral(
-            "UPDATE invoice_items SET "
-            "product_name = (SELECT p.name FROM products p WHERE p.id = invoice_items.product_id), "
-            "hsn_code = (SELECT COALESCE(p.hsn_code, '') FROM products p WHERE p.id = invoice_items.product_id), "
-            "gst_percentage = CASE WHEN (price - discount) * quantity <> 0 "
-            "THEN round(gst_amount * 100.0 / ((price - discount) * quantity), 2) "
-            "ELSE (SELECT p.gst_percentage FROM products p WHERE p.id = invoice_items.product_id) END"));
+        const QString soldRate =
+            QStringLiteral("round(invoice_items.gst_amount * 100.0 / ((invoice_items.price - invoice_items.discount) * "
+                           "invoice_items.quantity), 2)");
+        const QString taxable =
+            QStringLiteral("(invoice_items.price - invoice_items.discount) * invoice_items.quantity <> 0");
+        db.exec(QStringLiteral("UPDATE invoice_items SET product_name = p.name, hsn_code = COALESCE(p.hsn_code, ''), "
+                               "gst_percentage = CASE WHEN %1 THEN %2 ELSE p.gst_percentage END "
+                               "FROM products p WHERE p.id = invoice_items.product_id")
+                    .arg(taxable, soldRate));
+        // A line whose product is gone keeps no name, but still its rate.
+        db.exec(QStringLiteral("UPDATE invoice_items SET gst_percentage = %2 WHERE gst_percentage IS NULL AND %1")
+                    .arg(taxable, soldRate));
         db.exec(kCreateBarcodeIndex);
         db.exec(kCreateCreatedAtIndex);
-    db.exec(kCreateLinesIndex);
+        db.exec(kCreateLinesIndex);
     }
 }
