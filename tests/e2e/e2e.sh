@@ -68,17 +68,18 @@ import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 tables = sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))
 assert tables == ["customers", "invoice_items", "invoices", "products", "shop_profile"], tables
-assert db.execute("PRAGMA user_version").fetchone()[0] == 3
+assert db.execute("PRAGMA user_version").fetchone()[0] == 4
 PY
 import -window root "$artefacts/start.png"
 step "database and screenshot ok"
 
-# A product on the Stock page, by keyboard: name, selling price, GST, stock.
+# A product on the Stock page, by keyboard: name, (HSN code and barcode left empty), selling
+# price, GST, stock.
 add_product() {
   xdotool key --delay 80 ctrl+4 ctrl+n
   shows "Add New Product"
   xdotool type --delay 20 "$1"
-  xdotool key Tab Tab
+  xdotool key Tab Tab Tab
   xdotool type "$2"
   xdotool key Tab
   xdotool type "$3"
@@ -232,8 +233,9 @@ for _ in range(50):
         break
     time.sleep(0.2)
 assert row[1:] == ("Ravi", "UPI"), row
-lines = db.execute("SELECT p.name, i.quantity FROM invoice_items i JOIN products p ON p.id = i.product_id "
-                   "WHERE invoice_id = ? ORDER BY p.name", (row[0],)).fetchall()
+# Each line keeps its product's name as sold, the same as the catalogue's at the time.
+lines = db.execute("SELECT i.product_name, i.quantity FROM invoice_items i JOIN products p ON p.id = i.product_id "
+                   "AND p.name = i.product_name WHERE invoice_id = ? ORDER BY i.product_name", (row[0],)).fetchall()
 names = [n for n, _ in lines]
 assert names == ["Atta Chakki 5kg", "Basmati Rice 1kg", "Chana Dal 500g", "Dettol Handwash", "E2E Soap"], lines
 assert sorted(q for _, q in lines) == [1, 1, 1, 1, 2], lines
