@@ -45,7 +45,9 @@ void copyDatabase(const QString &source, const QString &target)
     const QFileInfo targetInfo(target);
     // A copy cut short by a power cut or a killed process leaves its temporary file behind;
     // copies run one at a time, so any found now is such a leftover.
-    for (const QFileInfo &stale : targetInfo.dir().entryInfoList({QStringLiteral("quillmart-copy-*.tmp")}, QDir::Files))
+    // A copy cut short leaves its file, and SQLite's journal of it beside.
+    for (const QFileInfo &stale : targetInfo.dir().entryInfoList(
+             {QStringLiteral("quillmart-copy-*.tmp"), QStringLiteral("quillmart-copy-*.tmp-journal")}, QDir::Files))
         QFile::remove(stale.absoluteFilePath());
     QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral("quillmart-copy-XXXXXX.tmp")));
     if (!temporary.open())

@@ -11,7 +11,7 @@ namespace {
 CheckoutResult failed(CheckoutResult::Status status, const QString &number, const QString &error)
 {
     qWarning().noquote() << QStringLiteral("Checkout Error: ") + error;
-    return CheckoutResult{status, number, error};
+    return CheckoutResult{status, number, error, {}};
 }
 
 } // namespace
@@ -63,14 +63,15 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
                        if (!sale.shop)
                            return QtFuture::makeReadyFuture(failed(Status::RecordedNotPrinted, number, sale.shopError));
                        return deliver(printing.printInvoice(sale.invoice, *sale.shop), receiver,
-                                      [number](const QFuture<void> &printed) {
+                                      [number](const QFuture<PrintOutcome> &printed) {
+                                          PrintOutcome outcome;
                                           try {
-                                              QFuture<void>(printed).waitForFinished();
+                                              outcome = printed.result();
                                           } catch (...) {
                                               return failed(Status::RecordedNotPrinted, number,
                                                             describeCurrentException());
                                           }
-                                          return CheckoutResult{Status::Printed, number, {}};
+                                          return CheckoutResult{Status::Printed, number, {}, outcome};
                                       });
                    })
         .unwrap();

@@ -20,6 +20,8 @@ struct CheckoutResult
     Status status = Status::NotRecorded;
     QString invoiceNumber; // set once the invoice was built
     QString error; // the failure's text; empty for an empty cart
+    // Printed: what the print dialog came to (sent to a printer, written to a file, cancelled).
+    PrintOutcome printed;
 
     bool succeeded() const { return status == Status::Printed; }
     bool recorded() const { return status != Status::NotRecorded; }

@@ -20,8 +20,8 @@ PrintingService::PrintingService(PrintFacility &facility, QString fontsDir, Wind
 {
 }
 
-QFuture<void> PrintingService::print(QFuture<QByteArray> document, const QString &jobName,
-                                     const std::optional<PageFormat> &format)
+QFuture<PrintOutcome> PrintingService::print(QFuture<QByteArray> document, const QString &jobName,
+                                             const std::optional<PageFormat> &format)
 {
     return deliver(document, QCoreApplication::instance(),
                    [facility = _facility, jobName, format, parent = _dialogParent](const QByteArray &bytes) {
@@ -29,24 +29,23 @@ QFuture<void> PrintingService::print(QFuture<QByteArray> document, const QString
                        return facility->layoutPdf(parent ? parent() : nullptr, jobName, format,
                                                   [bytes](const PageFormat &) { return bytes; });
                    })
-        .unwrap()
-        .then([](bool) {});
+        .unwrap();
 }
 
-QFuture<void> PrintingService::printInvoice(const Invoice &invoice, const ShopDetails &shop)
+QFuture<PrintOutcome> PrintingService::printInvoice(const Invoice &invoice, const ShopDetails &shop)
 {
     return print(
         runInPool([invoice, shop, fonts = _fontsDir] { return InvoiceDocument::checkout(invoice, shop, fonts); }),
         QStringLiteral("Invoice_") + invoice.invoiceNumber, std::nullopt);
 }
 
-QFuture<void> PrintingService::reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
-                                       const QDateTime &now)
+QFuture<PrintOutcome> PrintingService::reprint(const QString &layoutKey, const Invoice &invoice,
+                                               const ShopDetails &shop, const QDateTime &now)
 {
     const QString jobName = QStringLiteral("Invoice_") + invoice.invoiceNumber;
     return print(runInPool([=] { return InvoiceDocument::reprint(layoutKey, invoice, shop, now); }), jobName,
                  InvoiceDocument::pageFormat(layoutKey))
-        .onFailed([jobName] {
+        .onFailed([jobName]() -> PrintOutcome {
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
                     + describeCurrentException();
             throw; // and the caller tells the user

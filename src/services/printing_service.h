@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pdf/page_format.h"
+#include "core/platform/print_facility.h"
 #include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
 #include "features/billing/domain/invoice_model.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class PrintFacility;
 class QWidget;
 
 // Prints invoices: the A4 invoice of a checkout and the reprint layouts of a stored one.
@@ -30,17 +30,18 @@ public:
 
     // Lays out the checkout invoice and hands it to the print dialog. Ends when the dialog
     // has closed, printed or cancelled; any failure ends it with the error. Call it on the UI thread.
-    QFuture<void> printInvoice(const Invoice &invoice, const ShopDetails &shop);
+    QFuture<PrintOutcome> printInvoice(const Invoice &invoice, const ShopDetails &shop);
 
     // Lays out a stored invoice in the chosen layout ("Thermal", "Thermal58", "A4", "A5")
     // and hands it to the print dialog with that paper. A document that cannot be laid out
     // (a stored amount missing) prints nothing; any failure is logged and ends the future
     // with the error.
-    QFuture<void> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
-                          const QDateTime &now);
+    QFuture<PrintOutcome> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
+                                  const QDateTime &now);
 
 private:
-    QFuture<void> print(QFuture<QByteArray> document, const QString &jobName, const std::optional<PageFormat> &format);
+    QFuture<PrintOutcome> print(QFuture<QByteArray> document, const QString &jobName,
+                                const std::optional<PageFormat> &format);
 
     PrintFacility *_facility;
     QString _fontsDir;

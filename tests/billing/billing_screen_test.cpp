@@ -265,9 +265,40 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     QTest::keyClick(screen, Qt::Key_F12);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
-    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper")));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper. Reprint it")))
+        << app->messenger()->currentText().toStdString();
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("INV-")));
     EXPECT_TRUE(cart().state().items.isEmpty());
+    t.printer.failWith.clear();
+
+    // Only a job sent to a printer is called printed: a cancelled dialog keeps the sale and says
+    // it was not printed, a job written to a file names the file.
+    const struct
+    {
+        PrintOutcome outcome;
+        const char *start, *contains;
+    } outcomes[] = {
+        {{PrintOutcome::Kind::Cancelled, {}},
+         "⚠️ Invoice INV-",
+         "was saved, not printed: reprint it from Invoices."},
+        {{PrintOutcome::Kind::SavedToFile, QStringLiteral("/home/shop/Invoice_INV-1.pdf")},
+         "✅ Invoice INV-",
+         "saved to /home/shop/Invoice_INV-1.pdf"},
+    };
+    for (const auto &o : outcomes) {
+        SCOPED_TRACE(o.contains);
+        app->messenger()->hideCurrent();
+        clickProduct(QStringLiteral("Eraser"));
+        t.printer.outcome = o.outcome;
+        QTest::keyClick(screen, Qt::Key_F12);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app->messenger()->currentText().startsWith(QString::fromUtf8(o.start)); }, 12000))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(app->messenger()->currentText().contains(QString::fromUtf8(o.contains)))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(cart().state().items.isEmpty());
+    }
+    t.printer.outcome = {};
 
     // Not recorded at all: the cart stays for another try.
     clickProduct(QStringLiteral("Eraser"));
@@ -277,8 +308,13 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
     });
     ASSERT_TRUE(waitFor(broken));
     QTest::keyClick(screen, Qt::Key_F12);
+    // The cause comes with it.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return app->messenger()->currentText() == QStringLiteral("❌ Failed to create invoice."); }, 20000));
+        [&] {
+            return app->messenger()->currentText().startsWith(QStringLiteral("❌ Failed to create invoice. disk full"));
+        },
+        20000))
+        << app->messenger()->currentText().toStdString();
     EXPECT_EQ(cart().state().items.size(), 1);
 }
 

@@ -195,3 +195,26 @@ TEST(DatabaseThreadDeathTest, AConfinedDatabaseUsedOffItsThreadStopsTheProgram)
     EXPECT_EQ(loaded.result().size(), 0);
     EXPECT_DEATH(ProductsRepository(t.database, t.clock).getAllProducts(), "outside the database thread");
 }
+
+// A failure's text said to a shop: the disk's and the folder's causes in plain words with the
+// original after them, anything else as a sentence that more words can follow.
+TEST(AppError, CausesAreSaidInPlainWords)
+{
+    const struct
+    {
+        const char *text, *said;
+    } cases[] = {
+        {"database or disk is full", "The disk is full: free some space and try again. (database or disk is full)"},
+        {"attempt to write a readonly database",
+         "The data folder cannot be written: check its permissions. (attempt to write a readonly database)"},
+        {"Could not write /x/b.pdf: No space left on device",
+         "The disk is full: free some space and try again. (Could not write /x/b.pdf: No space left on device)"},
+        {"Printer out of paper", "Printer out of paper."},
+        {"The file is damaged: database disk image is malformed",
+         "The file is damaged: database disk image is malformed."},
+        {"Already a sentence.", "Already a sentence."},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppError::inPlainWords(QString::fromUtf8(c.text)), QString::fromUtf8(c.said)) << c.text;
+}

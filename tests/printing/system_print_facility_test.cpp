@@ -52,7 +52,7 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     SystemPrintFacility cancelled(answer(std::nullopt));
     auto none = cancelled.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"), std::nullopt, build);
     ASSERT_TRUE(waitFor(none));
-    EXPECT_FALSE(none.result());
+    EXPECT_EQ(none.result().kind, PrintOutcome::Kind::Cancelled);
     EXPECT_EQ(built, 0);
 
     QTemporaryDir dir;
@@ -62,7 +62,8 @@ TEST(SystemPrintFacility, CancelPrintsNothingAndFileTargetsGetTheBytesUnchanged)
     auto done = toFile.layoutPdf(nullptr, QStringLiteral("Invoice_INV-1"),
                                  InvoiceDocument::pageFormat(QStringLiteral("A5")), build);
     ASSERT_TRUE(waitFor(done));
-    EXPECT_TRUE(done.result());
+    // Written to a file: the outcome names it, so nobody is told it was printed.
+    EXPECT_EQ(done.result(), (PrintOutcome{PrintOutcome::Kind::SavedToFile, target}));
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->name, QStringLiteral("A5"));
     QFile file(target);
@@ -103,7 +104,7 @@ TEST(SystemPrintFacility, SystemDialogOffersPrintingToAFileAndCancelCompletes)
 
     dialog->reject();
     ASSERT_TRUE(waitFor(done));
-    EXPECT_FALSE(done.result());
+    EXPECT_EQ(done.result().kind, PrintOutcome::Kind::Cancelled);
     EXPECT_EQ(built, 0);
 }
 
@@ -136,7 +137,7 @@ TEST(SystemPrintFacility, PrintsToARealCupsQueue)
                                    [&](const PageFormat &) { return receipt(number); });
     ASSERT_TRUE(waitFor(done, 30000));
     ASSERT_NO_THROW(done.waitForFinished());
-    EXPECT_TRUE(done.result());
+    EXPECT_EQ(done.result().kind, PrintOutcome::Kind::Sent);
 
     // cups-pdf converts the job through PostScript and writes a new PDF file.
     QString found;

@@ -40,17 +40,18 @@ bool RecordingLauncher::openFolder(const QString &path)
     return true;
 }
 
-QFuture<bool> RecordingPrintFacility::layoutPdf(QWidget *, const QString &jobName,
-                                                const std::optional<PageFormat> &format, BuildDocument build)
+QFuture<PrintOutcome> RecordingPrintFacility::layoutPdf(QWidget *, const QString &jobName,
+                                                        const std::optional<PageFormat> &format, BuildDocument build)
 {
-    QPromise<bool> promise;
+    QPromise<PrintOutcome> promise;
     promise.start();
     try {
         if (!failWith.isEmpty())
             throw AppError(failWith);
         const PageFormat asked = format.value_or(PageFormat{QStringLiteral("A4"), 595.2756, 841.8898, 56.6929});
-        jobs.push_back(Job{jobName, format, build(asked)});
-        promise.addResult(true);
+        if (outcome.kind != PrintOutcome::Kind::Cancelled)
+            jobs.push_back(Job{jobName, format, build(asked)});
+        promise.addResult(outcome);
     } catch (...) {
         promise.setException(std::current_exception());
     }

@@ -83,10 +83,11 @@ public:
         std::optional<PageFormat> format;
         QByteArray bytes;
     };
-    QFuture<bool> layoutPdf(QWidget *, const QString &jobName, const std::optional<PageFormat> &format,
-                            BuildDocument build) override;
+    QFuture<PrintOutcome> layoutPdf(QWidget *, const QString &jobName, const std::optional<PageFormat> &format,
+                                    BuildDocument build) override;
     std::vector<Job> jobs;
     QString failWith; // when set, every job fails with this message
+    PrintOutcome outcome; // what every job that does not fail comes to (a cancelled one is not kept)
 };
 
 // Holds the database thread until released (or destroyed), so a test can act while jobs wait.

@@ -2,6 +2,37 @@
 
 #include <QException>
 
+QString AppError::asSentence(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char('!'))
+        || trimmed.endsWith(QLatin1Char('?')))
+        return trimmed;
+    return trimmed + QLatin1Char('.');
+}
+
+QString AppError::inPlainWords(const QString &text)
+{
+    const struct
+    {
+        const char *cause;
+        const char *words;
+    } known[] = {
+        {"database or disk is full", "The disk is full: free some space and try again."},
+        {"No space left on device", "The disk is full: free some space and try again."},
+        {"attempt to write a readonly database", "The data folder cannot be written: check its permissions."},
+        {"Permission denied", "The folder cannot be written: check its permissions."},
+        {"Read-only file system", "The disk is read-only."},
+        {"unable to open database file", "The data file cannot be opened: check the folder and its permissions."},
+        {"disk I/O error", "The disk could not be read or written."},
+    };
+    for (const auto &k : known) {
+        if (text.contains(QLatin1String(k.cause), Qt::CaseInsensitive))
+            return QLatin1String(k.words) + QStringLiteral(" (") + text.trimmed() + QStringLiteral(")");
+    }
+    return asSentence(text);
+}
+
 QString describeException(std::exception_ptr error)
 {
     try {

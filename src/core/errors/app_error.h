@@ -16,6 +16,14 @@ public:
 
     QString message() const { return _message; }
 
+    // The text as a sentence: with a full stop added unless it already ends in one (or in "!"
+    // or "?"), so a reason can be followed by more words.
+    static QString asSentence(const QString &text);
+    // A failure's text in words a shop understands, when it is one the disk or the folder
+    // caused ("database or disk is full": "The disk is full."), with the original after it;
+    // any other text as a sentence.
+    static QString inPlainWords(const QString &text);
+
 private:
     QString _message;
 };

@@ -69,20 +69,23 @@ QFuture<std::optional<PrintDestination>> SystemPrintFacility::askWithDialog(QWid
     return promise->future();
 }
 
-QFuture<bool> SystemPrintFacility::layoutPdf(QWidget *parent, const QString &jobName,
-                                             const std::optional<PageFormat> &format, BuildDocument build)
+QFuture<PrintOutcome> SystemPrintFacility::layoutPdf(QWidget *parent, const QString &jobName,
+                                                     const std::optional<PageFormat> &format, BuildDocument build)
 {
     const PageFormat asked = format.value_or(kDefaultFormat);
     return _chooser(parent, jobName, format)
         .then(QtFuture::Launch::Sync,
-              [jobName, asked, build](const std::optional<PrintDestination> &destination) -> QFuture<bool> {
+              [jobName, asked, build](const std::optional<PrintDestination> &destination) -> QFuture<PrintOutcome> {
                   if (!destination)
-                      return QtFuture::makeReadyFuture(false);
+                      return QtFuture::makeReadyFuture(PrintOutcome{PrintOutcome::Kind::Cancelled, {}});
                   const QByteArray pdf = build(asked);
                   // CUPS and the disk may be slow: keep the window responsive.
                   return QtConcurrent::run([destination = *destination, jobName, pdf] {
                       send(destination, jobName, pdf);
-                      return true;
+                      return destination.fileName.isEmpty()
+                          ? PrintOutcome{PrintOutcome::Kind::Sent, {}}
+                          : PrintOutcome{PrintOutcome::Kind::SavedToFile,
+                                         QFileInfo(destination.fileName).absoluteFilePath()};
                   });
               })
         .unwrap();

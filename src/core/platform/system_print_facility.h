@@ -27,8 +27,8 @@ public:
     // Without a chooser, the system print dialog asks.
     explicit SystemPrintFacility(Chooser chooser = {});
 
-    QFuture<bool> layoutPdf(QWidget *parent, const QString &jobName, const std::optional<PageFormat> &format,
-                            BuildDocument build) override;
+    QFuture<PrintOutcome> layoutPdf(QWidget *parent, const QString &jobName, const std::optional<PageFormat> &format,
+                                    BuildDocument build) override;
 
     // Sends a PDF to a destination; throws AppError when CUPS or the file refuses it.
     static void send(const PrintDestination &destination, const QString &jobName, const QByteArray &pdf);

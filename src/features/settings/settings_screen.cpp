@@ -1,6 +1,7 @@
 #include "features/settings/settings_screen.h"
 
 #include "core/async/deliver.h"
+#include "core/errors/app_error.h"
 #include "core/platform/process_launcher.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
@@ -304,7 +305,8 @@ void SettingsScreen::_handleRestore()
                 break;
             }
             case RestoreResult::Status::Refused:
-                message(QStringLiteral("⚠️ ") + result.message + tr(" Nothing was changed."), kWarning, 6000);
+                message(QStringLiteral("⚠️ ") + AppError::asSentence(result.message) + tr(" Nothing was changed."),
+                        kWarning, 6000);
                 break;
             case RestoreResult::Status::Cancelled:
             case RestoreResult::Status::Failed:

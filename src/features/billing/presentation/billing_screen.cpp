@@ -11,6 +11,7 @@
 #include "features/billing/presentation/cart_provider.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -160,17 +161,34 @@ void BillingScreen::_handleCheckout()
             switch (result.status) {
             case CheckoutResult::Status::Printed:
                 _order->clearCustomer();
-                show(tr("✅ Invoice Printed Successfully!"), AppTheme::success, 4000);
+                // Only a job that went to a printer is called printed.
+                switch (result.printed.kind) {
+                case PrintOutcome::Kind::Sent:
+                    show(tr("✅ Invoice Printed Successfully!"), AppTheme::success, 4000);
+                    break;
+                case PrintOutcome::Kind::SavedToFile:
+                    show(tr("✅ Invoice %1 saved to %2")
+                             .arg(result.invoiceNumber, QDir::toNativeSeparators(result.printed.file)),
+                         AppTheme::success, 8000);
+                    break;
+                case PrintOutcome::Kind::Cancelled:
+                    show(tr("⚠️ Invoice %1 was saved, not printed: reprint it from Invoices.")
+                             .arg(result.invoiceNumber),
+                         BillingParts::kWarning, 8000);
+                    break;
+                }
                 break;
             case CheckoutResult::Status::RecordedNotPrinted:
                 // The sale is saved and the cart is empty: say so, so nobody records it again.
                 _order->clearCustomer();
-                show(tr("⚠️ Invoice %1 was saved, but printing failed: %2. Reprint it from Invoices.")
-                         .arg(result.invoiceNumber, result.error),
+                show(tr("⚠️ Invoice %1 was saved, but printing failed: %2 Reprint it from Invoices.")
+                         .arg(result.invoiceNumber, AppError::asSentence(result.error)),
                      BillingParts::kWarning, 8000);
                 break;
             case CheckoutResult::Status::NotRecorded:
-                show(tr("❌ Failed to create invoice."), AppTheme::danger, 4000);
+                // The cause goes with it, in words a shop understands.
+                show(tr("❌ Failed to create invoice.") + QLatin1Char(' ') + AppError::inPlainWords(result.error),
+                     AppTheme::danger, 8000);
                 break;
             }
         } catch (...) {

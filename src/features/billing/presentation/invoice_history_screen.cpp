@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -294,14 +295,21 @@ void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
 QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const ShopDetails &shop)
 {
     return InvoiceDetailsDialog::open(this, invoice, shop, [this, invoice, shop](const QString &layoutKey) {
-        const QFuture<void> printed = _container.read(printingServiceProvider)
-                                          .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
-        // A reprint the disk or the print server refused is told, as a checkout's is.
-        deliver(printed, this, [this, number = invoice.invoiceNumber](QFuture<void> done) {
+        const QFuture<PrintOutcome> printed =
+            _container.read(printingServiceProvider)
+                .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
+        // A reprint the disk or the print server refused is told, as a checkout's is; so is one
+        // written to a file, with the file's place.
+        deliver(printed, this, [this, number = invoice.invoiceNumber](const QFuture<PrintOutcome> &done) {
+            Messenger *messenger = Messenger::of(this);
             try {
-                done.waitForFinished();
+                const PrintOutcome outcome = done.result();
+                if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
+                    messenger->showMessage(
+                        tr("✅ Invoice %1 saved to %2").arg(number, QDir::toNativeSeparators(outcome.file)),
+                        AppTheme::success, 6000);
             } catch (...) {
-                if (Messenger *messenger = Messenger::of(this))
+                if (messenger)
                     messenger->showMessage(
                         tr("❌ Could not print invoice %1: %2").arg(number, describeCurrentException()),
                         AppTheme::danger);
