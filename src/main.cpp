@@ -1,11 +1,14 @@
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/platform.h"
+#include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "my_app.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <sqlite3.h>
 
@@ -17,10 +20,28 @@ int main(int argc, char *argv[])
     sqlite3_initialize();
     AppTheme::apply(app);
 
+    // One copy per data folder: two writing one file would lose sales. A second start brings
+    // the running window forward and ends.
+    SingleInstance instance(AppPaths::system().appDataDir());
+    if (!instance.isPrimary()) {
+        qInfo().noquote() << QStringLiteral("Quillmart is already running; asking it to come forward");
+        if (!instance.wakeRunningCopy())
+            QMessageBox::information(nullptr, QStringLiteral("Quillmart"),
+                                     QStringLiteral("Quillmart is already open on this computer."));
+        return 0;
+    }
+
     DatabaseThread databaseThread;
     databaseThread.confine(DatabaseHelper::instance());
     ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
     MyApp window(container);
     window.prepareAndShow();
+    QObject::connect(&instance, &SingleInstance::wakeRequested, &window, [&window] {
+        qInfo().noquote() << QStringLiteral("Another start asked for the window");
+        if (window.isMinimized())
+            window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     return app.exec();
 }

@@ -255,7 +255,7 @@ void SettingsScreen::_handleBackup()
             } catch (const BackupSourceMissingError &e) {
                 message(tr("❌ Backup Failed: ") + QStringLiteral("Exception: ") + e.message(), AppTheme::danger);
             } catch (...) {
-                message(tr("❌ Backup Failed: ") + describeCurrentException(), AppTheme::danger);
+                message(tr("❌ Backup Failed: ") + AppError::inPlainWords(describeCurrentException()), AppTheme::danger);
             }
             setBusy(false);
         });
@@ -309,8 +309,11 @@ void SettingsScreen::_handleRestore()
                         kWarning, 6000);
                 break;
             case RestoreResult::Status::Cancelled:
-            case RestoreResult::Status::Failed:
                 message(tr("❌ Restore Cancelled or Failed"), kWarning, 4000);
+                break;
+            case RestoreResult::Status::Failed:
+                // The same words, and why.
+                message(tr("❌ Restore Cancelled or Failed: ") + AppError::inPlainWords(result.message), kWarning, 8000);
                 break;
             }
         });
