@@ -237,22 +237,16 @@ void BackupService::checkRestorable(const QString &path)
             QStringLiteral("This backup was made by a newer version of Quillmart (data version %1).").arg(version));
     if (version < 1)
         throw RestoreRefusedError(Reason::NotADatabase, QStringLiteral("This file is not a Quillmart database."));
-    // Every table and column that a file of its version has.
-    for (const auto &[table, columns] : DatabaseHelper::schemaOf(version)) {
-        QSet<QString> present;
-        try {
-            for (const Row &row : db->query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-                present.insert(row.textOr(QStringLiteral("name")));
-        } catch (const AppError &e) {
-            throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: %1").arg(e.message()));
-        }
-        for (const QString &column : columns) {
-            if (!present.contains(column))
-                throw RestoreRefusedError(
-                    Reason::NotADatabase,
-                    QStringLiteral("This file is not a Quillmart database (no %1.%2).").arg(table, column));
-        }
+    // Every table and column that a file of its version has: the same check a start makes.
+    QString missing;
+    try {
+        missing = DatabaseHelper::missingFrom(*db, version);
+    } catch (const AppError &e) {
+        throw RestoreRefusedError(Reason::Damaged, QStringLiteral("The file is damaged: %1").arg(e.message()));
     }
+    if (!missing.isEmpty())
+        throw RestoreRefusedError(Reason::NotADatabase,
+                                  QStringLiteral("This file is not a Quillmart database (no %1).").arg(missing));
 }
 
 RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QString &chosen, const QString &folder,

@@ -80,8 +80,9 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
     for (const Row &row : db.query(
              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")))
         indexes << row.text(QStringLiteral("name"));
-    EXPECT_EQ(indexes, (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
-                                    QStringLiteral("products_barcode")}));
+    EXPECT_EQ(indexes,
+              (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
+                           QStringLiteral("products_barcode")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:
@@ -165,29 +166,40 @@ TEST_F(DatabaseHelperTest, BarcodesAreUniqueAmongProductsThatHaveOne)
     }
 }
 
-// A file written by a newer release is not opened and not changed by a single byte; each
-// attempt says so again.
-TEST_F(DatabaseHelperTest, NewerFileIsRefusedAndLeftUntouched)
+// A file that is not this program's data, or was written by a newer release, is not opened and
+// not changed by a single byte; each attempt says so again, naming the cause.
+TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
 {
+    const struct
     {
-        auto db = SqlConnection::open(helper.path());
-        db->exec(QStringLiteral("CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT)"));
-        db->setUserVersion(5);
-    }
-    const QByteArray before = digest(helper.path());
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            helper.database();
-            ADD_FAILURE() << "the newer file was opened";
-        } catch (const NewerDataError &e) {
-            EXPECT_EQ(e.version(), 5);
-            EXPECT_TRUE(e.message().contains(QStringLiteral("newer version of Quillmart")))
-                << e.message().toStdString();
+        const char *what, *sql, *said;
+    } cases[] = {
+        {"a newer release's",
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 5",
+         "newer version of Quillmart (data version 5)"},
+        {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
+         "not a Quillmart database (it holds another program's tables)"},
+        {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",
+         "not a Quillmart database (no customers)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        helper.close();
+        QFile::remove(helper.path());
+        SqlConnection::open(helper.path())->exec(QString::fromLatin1(c.sql));
+        const QByteArray before = digest(helper.path());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                helper.database();
+                ADD_FAILURE() << "the file was opened";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.said))) << e.message().toStdString();
+            }
         }
+        EXPECT_EQ(digest(helper.path()), before);
+        for (const char *suffix : {"-journal", "-wal"})
+            EXPECT_FALSE(QFile::exists(helper.path() + QLatin1String(suffix)));
     }
-    EXPECT_EQ(digest(helper.path()), before);
-    for (const char *suffix : {"-journal", "-wal"})
-        EXPECT_FALSE(QFile::exists(helper.path() + QLatin1String(suffix)));
 }
 
 TEST_F(DatabaseHelperTest, ReopensAfterCloseWithForeignKeysOn)

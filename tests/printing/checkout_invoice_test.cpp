@@ -215,7 +215,10 @@ TEST_F(CheckoutInvoiceTest, AProfileReadFailureKeepsTheSaleAndFailsOnlyThePrint)
     soap.sellingPrice = 100;
     soap.stockQuantity = 10;
     ASSERT_EQ(ProductsRepository(t.database, t.clock).addProduct(soap), 1);
-    t.database.database().exec(QStringLiteral("DROP TABLE shop_profile"));
+    // A profile that cannot be read (it fails when read, though the file has all its tables).
+    t.database.database().exec(
+        QStringLiteral("DROP TABLE shop_profile; CREATE VIEW shop_profile AS SELECT 1 AS id, 'x' AS name, NULL AS "
+                       "owner_name, NULL AS address, NULL AS phone, json('{') AS gstin"));
     t.database.close();
     CartState cart;
     cart.items = invoice().items;
@@ -225,7 +228,7 @@ TEST_F(CheckoutInvoiceTest, AProfileReadFailureKeepsTheSaleAndFailsOnlyThePrint)
     auto done = checkout.checkout(cart, &receiver);
     ASSERT_TRUE(waitFor(done));
     EXPECT_EQ(done.result().status, CheckoutResult::Status::RecordedNotPrinted);
-    EXPECT_TRUE(done.result().error.contains(QStringLiteral("shop_profile"))) << done.result().error.toStdString();
+    EXPECT_TRUE(done.result().error.contains(QStringLiteral("JSON"))) << done.result().error.toStdString();
     EXPECT_TRUE(t.printer.jobs.empty());
     EXPECT_EQ(t.database.database().query(QStringLiteral("SELECT id FROM invoices")).size(), 1u);
 }

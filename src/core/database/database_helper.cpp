@@ -6,6 +6,7 @@
 #include "core/platform/app_paths.h"
 
 #include <QDir>
+#include <QSet>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -55,6 +56,13 @@ NewerDataError::NewerDataError(int version)
                    .arg(version)
                    .arg(DatabaseHelper::kVersion))
     , _version(version)
+{
+}
+
+NotOurDataError::NotOurDataError(const QString &path, const QString &why)
+    : AppError(QStringLiteral("The data file %1 is not a Quillmart database (%2). It was left unchanged: move it "
+                              "elsewhere to start a new shop, or restore a backup from Settings.")
+                   .arg(QDir::toNativeSeparators(path), why))
 {
 }
 
@@ -109,6 +117,13 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
     // A file of a newer program is left exactly as it is: its version is read before anything
     // could write to it.
     refuseNewer(db->userVersion());
+    // Nor is another program's file made ours: it keeps its tables and its version.
+    if (const int found = db->userVersion(); found == 0) {
+        if (!db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")).empty())
+            throw NotOurDataError(path(), QStringLiteral("it holds another program's tables"));
+    } else if (const QString missing = missingFrom(*db, found); !missing.isEmpty()) {
+        throw NotOurDataError(path(), QStringLiteral("no %1").arg(missing));
+    }
     _onConfigure(*db);
     if (db->userVersion() == kVersion)
         return db;
@@ -216,6 +231,22 @@ std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
             schema.erase(table);
     }
     return schema;
+}
+
+QString DatabaseHelper::missingFrom(SqlConnection &db, int version)
+{
+    for (const auto &[table, columns] : schemaOf(version)) {
+        QSet<QString> present;
+        for (const Row &row : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+            present.insert(row.textOr(QStringLiteral("name")));
+        if (present.isEmpty())
+            return table;
+        for (const QString &column : columns) {
+            if (!present.contains(column))
+                return table + QLatin1Char('.') + column;
+        }
+    }
+    return {};
 }
 
 void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVersion*/)

@@ -41,6 +41,10 @@ public:
     // kVersion) has them: read from the schema this program creates, less what later
     // upgrades added.
     static std::map<QString, QStringList> schemaOf(int version);
+    // What the file lacks to be this program's data of the given version (1 up to kVersion):
+    // the first "table.column" (or "table") missing, or an empty text when it has them all.
+    // Throws SqlError when its tables cannot be read.
+    static QString missingFrom(SqlConnection &db, int version);
 
     // Only the given thread may use the connection from now on.
     void confineTo(const QThread *thread) { _owner = thread; }
@@ -56,6 +60,14 @@ private:
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
     const QThread *_owner = nullptr;
+};
+
+// The data file is not this program's: another program's SQLite file, or one without the
+// tables its version has. It is not opened, and not changed.
+class NotOurDataError : public AppError
+{
+public:
+    NotOurDataError(const QString &path, const QString &why);
 };
 
 // The data file was written by a newer Quillmart: it is not opened, and not changed.
