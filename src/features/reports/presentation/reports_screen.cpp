@@ -203,7 +203,7 @@ void ReportsScreen::render()
     layout->addStretch(1);
 }
 
-// The title with the period, and the four buttons.
+// The title with the period, and the three buttons.
 QLayout *ReportsScreen::_buildHeader(const QString &period)
 {
     auto *header = new QHBoxLayout;
@@ -236,18 +236,6 @@ QLayout *ReportsScreen::_buildHeader(const QString &period)
         render();
     });
     header->addWidget(refresh);
-    auto *gstr1 = new QPushButton(AppIcons::icon(AppIcon::Bank, AppTheme::primary, 18), tr("GSTR-1"), _content);
-    gstr1->setObjectName(QStringLiteral("exportGstr1"));
-    gstr1->setProperty("flat", true);
-    gstr1->setToolTip(tr("Export the GST return (GSTR-1) of a month or quarter"));
-    connect(gstr1, &QPushButton::clicked, this, [this] {
-        if (OverlayHost *host = OverlayHost::of(this)) {
-            AppDialog *dialog = GstReturnDialog::create(_container, this);
-            host->showDialog(dialog, false);
-            dialog->findChild<QComboBox *>(QStringLiteral("gstPeriod"))->setFocus();
-        }
-    });
-    header->addWidget(gstr1);
     return header;
 }
 
@@ -291,11 +279,23 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
         gstLayout->addWidget(_buildGstRow(tr("Round off"), InvoiceDocument::roundOffText(tax - cgst - sgst),
                                           QStringLiteral("roundOff")));
     gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), rupees(tax), QStringLiteral("totalTax"), true));
+    // The month's return is filed from beside its tax.
+    auto *gstr1 = new QPushButton(tr("Export GSTR-1"), _content);
+    gstr1->setObjectName(QStringLiteral("exportGstr1"));
+    gstr1->setProperty("flat", true);
+    gstr1->setToolTip(tr("Export the GST return (GSTR-1) of a month or quarter"));
+    connect(gstr1, &QPushButton::clicked, this, [this] {
+        if (OverlayHost *host = OverlayHost::of(this)) {
+            AppDialog *dialog = GstReturnDialog::create(_container, this);
+            host->showDialog(dialog, false);
+            dialog->findChild<QComboBox *>(QStringLiteral("gstPeriod"))->setFocus();
+        }
+    });
     panels->addWidget(PageScaffold::section(_content, tr("GST Collection"),
                                             _showAllTime
                                                 ? tr("Lifetime Tax Liability")
                                                 : english().toString(state.selectedDate, QStringLiteral("MMMM yyyy")),
-                                            AppIcon::Bank, AppTheme::primary, gst),
+                                            AppIcon::Bank, AppTheme::primary, gst, gstr1),
                       1);
 
     const SharedList<Row> &low = state.lowStockItems;
