@@ -1,4 +1,5 @@
 #include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "features/home/home_screen.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -205,4 +208,36 @@ TEST_F(ReportsScreenTest, TheGstReturnIsExportedToAChosenFolder)
     const QDir files(QDir(chosen).filePath(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025")));
     EXPECT_TRUE(files.exists(QStringLiteral("b2cs.csv")));
     EXPECT_TRUE(files.exists(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025.json")));
+}
+
+// A data file that cannot be read is one clear state on the pages that show sales, not a shop
+// of ₹0.00: what is wrong, the file, and the way to Settings, where a backup is restored. The
+// file is left as it was.
+TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
+{
+    t.database.close();
+    QFile file(t.database.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage = QByteArray("these are not a shop's sales\n").repeated(300);
+    file.write(garbage);
+    file.close();
+    open();
+    for (const int page : {0, 2, 4}) {
+        SCOPED_TRACE(page);
+        t.container->read(navigationProvider).setIndex(page);
+        QWidget *shown = app->homeScreen()->page(page);
+        QWidget *card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            card = shown->findChild<QWidget *>(QStringLiteral("dataProblem"));
+            return card && card->isVisible();
+        }));
+        EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("problemFile"))->text().contains(t.database.path()));
+        EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("problemCause"))->text().isEmpty());
+    }
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QString()); // no figures of nothing
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openSettings")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.container->read(navigationProvider).index() == 5; }));
+    QFile after(t.database.path());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), garbage);
 }

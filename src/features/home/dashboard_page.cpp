@@ -1,18 +1,23 @@
 #include "features/home/dashboard_page.h"
 
 #include "core/async/deliver.h"
+#include "core/database/database_helper.h"
 #include "core/navigation/navigation_provider.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/data_problem.h"
 #include "core/widgets/date_picker.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "services/data_service.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,6 +216,15 @@ void DashboardPage::render()
     auto *layout = new QVBoxLayout(_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
+    if (!state.error.isEmpty()) {
+        // Figures of nothing would look like a shop that sold nothing.
+        layout->addLayout(_buildHeader());
+        layout->addWidget(DataProblem::card(
+            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
+            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _content));
+        layout->addStretch(1);
+        return;
+    }
     layout->addWidget(_buildDateSelector(state), 0, Qt::AlignLeft);
     layout->addLayout(_buildHeader());
     layout->addLayout(_buildFigures(state, isToday));

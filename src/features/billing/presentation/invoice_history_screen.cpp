@@ -1,14 +1,19 @@
 #include "features/billing/presentation/invoice_history_screen.h"
 
 #include "core/async/deliver.h"
+#include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 #include "core/utils/print_helper.h"
+#include "core/widgets/data_problem.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_scaffold.h"
@@ -211,6 +216,23 @@ bool InvoiceHistoryScreen::isShowingTable() const
 void InvoiceHistoryScreen::render()
 {
     const ReportsState &state = _container.read(reportsProvider).state();
+    if (_problem) {
+        _body->removeWidget(_problem);
+        _problem->deleteLater();
+        _problem = nullptr;
+    }
+    if (!state.isLoading && !state.error.isEmpty()) {
+        // An empty list would look like a shop that sold nothing.
+        _problem = new QWidget(_body);
+        auto *column = new QVBoxLayout(_problem);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(DataProblem::card(
+            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
+            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _problem));
+        column->addStretch(1);
+        _body->setCurrentIndex(_body->addWidget(_problem));
+        return;
+    }
     _body->setCurrentIndex(state.isLoading ? 0 : 1);
     if (state.isLoading)
         return;

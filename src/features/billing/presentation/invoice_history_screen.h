@@ -50,6 +50,7 @@ private:
     QComboBox *_monthBox;
     QComboBox *_yearBox;
     QStackedWidget *_body;
+    QWidget *_problem = nullptr; // shown while the data cannot be read
     QTableView *_table;
     InvoiceHistoryModel *_model;
     QString _selectedYear = QStringLiteral("All");

@@ -23,7 +23,9 @@ QFuture<void> ReportsNotifier::refresh()
             setState(done.result());
         } catch (...) {
             qWarning().noquote() << QStringLiteral("Reports Error: ") + describeCurrentException();
-            setState(_state.copyWith(false));
+            ReportsState failed = _state.copyWith(false);
+            failed.error = describeCurrentException();
+            setState(failed);
         }
     });
 }

@@ -1,10 +1,15 @@
 #include "features/reports/presentation/reports_screen.h"
 
+#include "core/database/database_helper.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/data_problem.h"
 #include "core/widgets/date_picker.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_scaffold.h"
@@ -14,6 +19,7 @@
 #include "services/invoice_document.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -183,6 +189,15 @@ void ReportsScreen::render()
         _content->setObjectName(QStringLiteral("loading"));
         layout->addStretch(1);
         layout->addWidget(new ProgressSpinner(_content), 0, Qt::AlignCenter);
+        layout->addStretch(1);
+        return;
+    }
+    if (!state.error.isEmpty()) {
+        // Figures of nothing would look like a shop that sold nothing.
+        _content->setObjectName(QStringLiteral("problem"));
+        layout->addWidget(DataProblem::card(
+            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
+            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _content));
         layout->addStretch(1);
         return;
     }

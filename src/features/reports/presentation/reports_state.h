@@ -36,6 +36,8 @@ struct ReportsState
     Row monthlyGst;
     bool isLoading = true;
     QDateTime selectedDate;
+    // Why the last load failed (the data cannot be read); empty when it did not.
+    QString error;
 
     // Worked out with the rows (see withFigures), so pages only show them.
     SalesFigures day;

@@ -1,0 +1,55 @@
+#include "core/widgets/data_problem.h"
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace DataProblem {
+
+QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("dataProblem"));
+    card->setStyleSheet(QStringLiteral("QFrame#dataProblem { background: white; border: 1px solid #F5C6C6; "
+                                       "border-radius: 16px; }"));
+    auto *layout = new QHBoxLayout(card);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(20);
+    layout->addWidget(AppIcons::tile(AppIcon::Warning, AppTheme::danger, 56, 30, 14, card), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    const auto line = [card, texts](const QString &text, int size, QFont::Weight weight, const QColor &colour,
+                                    const QString &name) {
+        QLabel *label = AppTheme::label(text, size, weight, colour, card);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(label);
+    };
+    line(QObject::tr("The shop's data cannot be read"), 14, QFont::Bold, AppTheme::onSurface,
+         QStringLiteral("problemTitle"));
+    line(error, 10, QFont::Normal, AppTheme::danger, QStringLiteral("problemCause"));
+    line(QObject::tr("Data file: %1").arg(QDir::toNativeSeparators(dataFile)), 10, QFont::Normal, AppTheme::grey,
+         QStringLiteral("problemFile"));
+    line(QObject::tr("Nothing has been changed. Restore a backup from Settings (Restore Data), or move the file "
+                     "elsewhere and start the program again for a new shop."),
+         10, QFont::Normal, AppTheme::onSurface, QStringLiteral("problemHint"));
+    auto *settings =
+        new QPushButton(AppIcons::icon(AppIcon::Settings, Qt::white, 18), QObject::tr("Open Settings"), card);
+    settings->setObjectName(QStringLiteral("openSettings"));
+    QObject::connect(settings, &QPushButton::clicked, card, [openSettings] {
+        if (openSettings)
+            openSettings();
+    });
+    texts->addWidget(settings, 0, Qt::AlignLeft);
+    layout->addLayout(texts, 1);
+    return card;
+}
+
+} // namespace DataProblem
