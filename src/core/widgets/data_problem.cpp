@@ -1,5 +1,10 @@
 #include "core/widgets/data_problem.h"
 
+#include "core/database/database_helper.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/platform.h"
+#include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
@@ -50,6 +55,13 @@ QWidget *card(const QString &error, const QString &dataFile, std::function<void(
     texts->addWidget(settings, 0, Qt::AlignLeft);
     layout->addLayout(texts, 1);
     return card;
+}
+
+QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent)
+{
+    return card(
+        error, QDir(container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
+        [&container] { container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, parent);
 }
 
 } // namespace DataProblem

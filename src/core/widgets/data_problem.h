@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ProviderContainer;
 class QWidget;
 
 // The one state a page shows while the shop's data cannot be read (a damaged or foreign file,
@@ -12,5 +13,7 @@ class QWidget;
 namespace DataProblem {
 
 QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent);
+// The card for the program's own data file, its button leading to the Settings page.
+QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent);
 
 } // namespace DataProblem

@@ -1,9 +1,7 @@
 #include "features/home/dashboard_page.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_helper.h"
 #include "core/navigation/navigation_provider.h"
-#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
@@ -17,7 +15,6 @@
 #include "services/data_service.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,9 +216,7 @@ void DashboardPage::render()
     if (!state.error.isEmpty()) {
         // Figures of nothing would look like a shop that sold nothing.
         layout->addLayout(_buildHeader());
-        layout->addWidget(DataProblem::card(
-            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
-            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _content));
+        layout->addWidget(DataProblem::card(_container, state.error, _content));
         layout->addStretch(1);
         return;
     }

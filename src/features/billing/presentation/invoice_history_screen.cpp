@@ -1,10 +1,7 @@
 #include "features/billing/presentation/invoice_history_screen.h"
 
 #include "core/async/deliver.h"
-#include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
-#include "core/navigation/navigation_provider.h"
-#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
@@ -226,9 +223,7 @@ void InvoiceHistoryScreen::render()
         _problem = new QWidget(_body);
         auto *column = new QVBoxLayout(_problem);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(DataProblem::card(
-            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
-            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _problem));
+        column->addWidget(DataProblem::card(_container, state.error, _problem));
         column->addStretch(1);
         _body->setCurrentIndex(_body->addWidget(_problem));
         return;

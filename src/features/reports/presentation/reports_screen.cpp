@@ -1,8 +1,5 @@
 #include "features/reports/presentation/reports_screen.h"
 
-#include "core/database/database_helper.h"
-#include "core/navigation/navigation_provider.h"
-#include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
@@ -19,7 +16,6 @@
 #include "services/invoice_document.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -195,9 +191,7 @@ void ReportsScreen::render()
     if (!state.error.isEmpty()) {
         // Figures of nothing would look like a shop that sold nothing.
         _content->setObjectName(QStringLiteral("problem"));
-        layout->addWidget(DataProblem::card(
-            state.error, QDir(_container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
-            [this] { _container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, _content));
+        layout->addWidget(DataProblem::card(_container, state.error, _content));
         layout->addStretch(1);
         return;
     }
