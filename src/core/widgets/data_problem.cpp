@@ -7,6 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/page_scaffold.h"
 
 #include <QDir>
 #include <QFrame>
@@ -19,10 +20,7 @@ namespace DataProblem {
 
 QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("dataProblem"));
-    card->setStyleSheet(QStringLiteral("QFrame#dataProblem { background: white; border: 1px solid #F5C6C6; "
-                                       "border-radius: 16px; }"));
+    QFrame *card = PageScaffold::card(parent, QStringLiteral("dataProblem"));
     auto *layout = new QHBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
