@@ -5,10 +5,14 @@
 #include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/messenger.h"
+#include "features/settings/lost_data_prompt.h"
 #include "my_app.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -34,14 +38,23 @@ int main(int argc, char *argv[])
     DatabaseThread databaseThread;
     databaseThread.confine(DatabaseHelper::instance());
     ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
-    MyApp window(container);
-    window.prepareAndShow();
-    QObject::connect(&instance, &SingleInstance::wakeRequested, &window, [&window] {
-        qInfo().noquote() << QStringLiteral("Another start asked for the window");
-        if (window.isMinimized())
-            window.showNormal();
-        window.raise();
-        window.activateWindow();
+    std::unique_ptr<MyApp> window;
+    // A missing or emptied data file is not silently replaced by a blank shop while backups
+    // exist: the shop is asked first.
+    LostDataPrompt::checkThenOpen(container, [&](const QString &message) {
+        window = std::make_unique<MyApp>(container);
+        window->prepareAndShow();
+        if (!message.isEmpty())
+            window->messenger()->showMessage(message, AppTheme::success);
+        QObject::connect(&instance, &SingleInstance::wakeRequested, window.get(), [window = window.get()] {
+            qInfo().noquote() << QStringLiteral("Another start asked for the window");
+            if (window->isMinimized())
+                window->showNormal();
+            window->raise();
+            window->activateWindow();
+        });
     });
-    return app.exec();
+    const int status = app.exec();
+    window.reset();
+    return status;
 }

@@ -40,6 +40,12 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
     contentLayout->addWidget(_home);
 
     resize(kWindowSize);
+
+    connect(&container, &ProviderContainer::dataFileReplaced, this, [this] {
+        _messenger->showMessage(tr("⚠️ The data file was replaced while Quillmart was open. It was opened again: "
+                                   "the pages now show what it holds."),
+                                AppTheme::warning, 8000);
+    });
 }
 
 void MyApp::prepareAndShow()

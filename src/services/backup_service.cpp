@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -37,15 +38,13 @@ std::unique_ptr<SqlConnection> openForCopy(const QString &path, SqlConnection::M
     }
 }
 
-// Copies a database with SQLite's backup API into a temporary file beside `target`, syncs
-// it, then renames it into place and syncs the folder: `target` is either the whole copy or
-// untouched, and once this returns it survives a power cut.
-void copyDatabase(const QString &source, const QString &target)
+// A new, empty file beside `target` for a copy to be written into before it takes the
+// target's name. A copy cut short by a power cut or a killed process leaves its file (and
+// SQLite's journal of it) behind; copies run one at a time, so any found now is such a
+// leftover and goes.
+QString partialCopyBeside(const QString &target)
 {
     const QFileInfo targetInfo(target);
-    // A copy cut short by a power cut or a killed process leaves its temporary file behind;
-    // copies run one at a time, so any found now is such a leftover.
-    // A copy cut short leaves its file, and SQLite's journal of it beside.
     for (const QFileInfo &stale : targetInfo.dir().entryInfoList(
              {QStringLiteral("quillmart-copy-*.tmp"), QStringLiteral("quillmart-copy-*.tmp-journal")}, QDir::Files))
         QFile::remove(stale.absoluteFilePath());
@@ -53,8 +52,16 @@ void copyDatabase(const QString &source, const QString &target)
     if (!temporary.open())
         throw AppError(
             QStringLiteral("Could not write in %1: %2").arg(targetInfo.absolutePath(), temporary.errorString()));
-    temporary.close();
-    const QString partial = temporary.fileName();
+    temporary.setAutoRemove(false);
+    return temporary.fileName();
+}
+
+// Copies a database with SQLite's backup API into a temporary file beside `target`, syncs
+// it, then renames it into place and syncs the folder: `target` is either the whole copy or
+// untouched, and once this returns it survives a power cut.
+void copyDatabase(const QString &source, const QString &target)
+{
+    const QString partial = partialCopyBeside(target);
     {
         auto from = openForCopy(source, SqlConnection::Mode::ReadOnlyUntrusted);
         auto to = openForCopy(partial, SqlConnection::Mode::ReadWrite);
@@ -67,6 +74,67 @@ void copyDatabase(const QString &source, const QString &target)
         }
     }
     replaceFile(partial, target);
+}
+
+// Copies a database file that this program holds exclusively (so it is whole, with no
+// journal to apply) byte for byte, as copyDatabase does: whole or absent.
+void copyLockedFile(const QString &source, const QString &target)
+{
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Could not read %1: %2").arg(source, from.errorString()));
+    const QString partialPath = partialCopyBeside(target);
+    QFile partial(partialPath);
+    const auto fail = [&](const QString &why) {
+        partial.close();
+        QFile::remove(partialPath);
+        throw AppError(QStringLiteral("Could not copy %1: %2").arg(source, why));
+    };
+    if (!partial.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(partial.errorString());
+    QByteArray chunk;
+    while (!(chunk = from.read(1 << 20)).isEmpty()) {
+        if (partial.write(chunk) != chunk.size())
+            fail(partial.errorString());
+    }
+    if (from.error() != QFileDevice::NoError)
+        fail(from.errorString());
+    if (!syncFile(partial))
+        fail(partial.errorString());
+    partial.close();
+    replaceFile(partialPath, target);
+}
+
+// Locks the live file against every other reader and writer until the returned connection
+// closes: a program still using it must not read half a restore, nor write into a file
+// about to be replaced. A file SQLite cannot read at all (the damage a restore mends) is
+// used by no one and gets no lock.
+std::unique_ptr<SqlConnection> holdExclusively(const QString &live)
+{
+    std::unique_ptr<SqlConnection> hold;
+    try {
+        hold = SqlConnection::open(live);
+        sqlite3_busy_timeout(hold->handle(), BackupService::kLockWaitMs);
+        hold->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        return hold;
+    } catch (const SqlError &e) {
+        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+            throw AppError(QStringLiteral("The data file %1 is in use by another program. Nothing was changed: close "
+                                          "that program and try again.")
+                               .arg(QDir::toNativeSeparators(live)));
+        return nullptr;
+    }
+}
+
+// "backup_20251214_210500.db", "autobackup_20251214_210500_2.db": the time in the name; any
+// other backup file, the time it was last written.
+QDateTime takenAt(const QFileInfo &file)
+{
+    static const QRegularExpression stamp(QStringLiteral("^(?:auto)?backup_(\\d{8}_\\d{6})(?:_\\d+)?\\.db$"));
+    const QRegularExpressionMatch match = stamp.match(file.fileName());
+    const QDateTime named =
+        match.hasMatch() ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd_HHmmss")) : QDateTime();
+    return named.isValid() ? named : file.lastModified();
 }
 
 // Two copies within one second must not overwrite each other: the later one gets "_2", "_3"...
@@ -256,12 +324,18 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
     database.close();
     const QString live = database.path();
     RestoreResult result{RestoreResult::Status::Restored, {}, {}};
-    if (QFileInfo(live).isFile()) {
+    // An empty file holds nothing to keep (a fault that left it so is why it is restored).
+    const bool holdsData = QFileInfo(live).isFile() && QFileInfo(live).size() > 0;
+    const std::unique_ptr<SqlConnection> hold = holdsData ? holdExclusively(live) : nullptr;
+    if (holdsData) {
         // A wrong restore can be undone from this copy; its name is no backup's name.
         if (!QDir().mkpath(folder))
             throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
         result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
-        copyDatabase(live, result.safetyCopy);
+        if (hold)
+            copyLockedFile(live, result.safetyCopy);
+        else
+            copyDatabase(live, result.safetyCopy);
     }
     if (!QDir().mkpath(QFileInfo(live).absolutePath()))
         throw AppError(QStringLiteral("Could not create the data folder"));
@@ -272,6 +346,36 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
     return result;
 }
 
+std::optional<BackupOffer> BackupService::findLostDataOffer(const QString &live, const QString &folder)
+{
+    const QFileInfo liveInfo(live);
+    if (liveInfo.exists() && !(liveInfo.isFile() && liveInfo.size() == 0))
+        return std::nullopt;
+    std::vector<std::pair<QDateTime, QString>> candidates;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(
+             {QStringLiteral("backup_*.db"), QStringLiteral("autobackup_*.db")}, QDir::Files | QDir::Hidden))
+        candidates.emplace_back(takenAt(file), file.absoluteFilePath());
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    for (const auto &[taken, path] : candidates) {
+        try {
+            checkRestorable(path);
+            auto db = SqlConnection::open(path, SqlConnection::Mode::ReadOnlyUntrusted);
+            const qint64 invoices =
+                db->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n"));
+            return BackupOffer{path, taken, invoices, liveInfo.exists()};
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("Not offering %1: %2").arg(path, describeCurrentException());
+        }
+    }
+    return std::nullopt;
+}
+
+QFuture<std::optional<BackupOffer>> BackupService::lostDataOffer()
+{
+    return _databaseThread.submit(
+        [live = _database.path(), folder = backupFolder()] { return findLostDataOffer(live, folder); });
+}
+
 QFuture<RestoreResult> BackupService::restoreBackup()
 {
     const QString chosen =
@@ -279,6 +383,11 @@ QFuture<RestoreResult> BackupService::restoreBackup()
                                     QStringLiteral("Select Backup Database File"), backupFolder(), QString());
     if (chosen.isEmpty())
         return QtFuture::makeReadyFuture(RestoreResult{});
+    return restoreFrom(chosen);
+}
+
+QFuture<RestoreResult> BackupService::restoreFrom(const QString &chosen)
+{
     auto done =
         _databaseThread.submit([database = &_database, chosen, folder = backupFolder(), stamp = stampOf(_clock.now())] {
             return replaceDatabase(*database, chosen, folder, stamp);

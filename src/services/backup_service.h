@@ -2,10 +2,12 @@
 
 #include "core/errors/app_error.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppPaths;
 class Clock;
@@ -57,6 +59,15 @@ struct RestoreResult
     bool restored() const { return status == Status::Restored; }
 };
 
+// The newest sound backup, offered when the shop's data file is missing or empty.
+struct BackupOffer
+{
+    QString path;
+    QDateTime taken;
+    qint64 invoices = 0;
+    bool liveFileEmpty = false; // the data file is there but empty (rather than missing)
+};
+
 // Copies of the database file: manual and daily backups (the seven newest daily ones kept)
 // and restores. Every copy runs as a job on the database thread, which closes the shared
 // connection first, so no other database work runs while the file is copied; the result
@@ -66,6 +77,8 @@ class BackupService
 {
 public:
     static constexpr int kAutoBackupLimit = 7;
+    // How long a restore waits for another program to let go of the data file.
+    static constexpr int kLockWaitMs = 2000;
     static inline const QString kFolderName = QStringLiteral("BillingBackups");
     static inline const QString kPreferenceKey = QStringLiteral("auto_backup_enabled");
 
@@ -87,10 +100,19 @@ public:
     bool isAutoBackupEnabled() const;
     void setAutoBackup(bool enabled);
     // Asks for a file, checks it, keeps a copy of the live database ("before_restore_...")
-    // and puts the chosen file in its place.
+    // and puts the chosen file in its place. No other program may be using the data file
+    // meanwhile: the restore waits kLockWaitMs for it, then refuses, changing nothing.
     QFuture<RestoreResult> restoreBackup();
+    // The same with a file already chosen.
+    QFuture<RestoreResult> restoreFrom(const QString &path);
 
-    // Throws RestoreRefusedError unless the file is a sound Quillmart database of version 1 to 3.
+    // When the data file is missing or empty (a deleted file, a disk fault) and the backup
+    // folder holds a sound backup, the newest, so that the shop is asked before a new, empty
+    // one is made. Looks before anything opens the data file.
+    QFuture<std::optional<BackupOffer>> lostDataOffer();
+    static std::optional<BackupOffer> findLostDataOffer(const QString &live, const QString &folder);
+
+    // Throws RestoreRefusedError unless the file is a sound Quillmart database of a version this program reads.
     static void checkRestorable(const QString &path);
 
     // The copies themselves, run on the database thread: a backup into the folder, and the

@@ -11,6 +11,7 @@
 #include "features/products/presentation/products_provider.h"
 #include "features/products/presentation/products_table_model.h"
 #include "my_app.h"
+#include "support/fault_vfs.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -316,6 +317,58 @@ TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
         20000))
         << app->messenger()->currentText().toStdString();
     EXPECT_EQ(cart().state().items.size(), 1);
+}
+
+// A full disk or a data folder that cannot be written records nothing, keeps the cart, and
+// says why in words a shop understands; once the fault is gone the same cart goes through.
+TEST_F(BillingScreenTest, ADiskFaultSaysWhyAndLosesNothing)
+{
+    // The next open of the data file goes through the faulty disk.
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.close(); })));
+    FaultVfs::install();
+    const struct Uninstall
+    {
+        ~Uninstall() { FaultVfs::uninstall(); }
+    } uninstall;
+    const struct
+    {
+        FaultVfs::Fault fault;
+        const char *says;
+    } faults[] = {
+        {FaultVfs::Fault::DiskFull, "❌ Failed to create invoice. The disk is full: free some space and try again."},
+        {FaultVfs::Fault::FolderReadOnly,
+         "❌ Failed to create invoice. A file in the data folder cannot be opened or "
+         "created: check that the folder can be written."},
+    };
+    clickProduct(QStringLiteral("Eraser"));
+    for (const auto &f : faults) {
+        SCOPED_TRACE(f.says);
+        app->messenger()->hideCurrent();
+        FaultVfs::set(f.fault);
+        QTest::keyClick(screen, Qt::Key_F12);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("❌")); }, 20000))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(app->messenger()->currentText().startsWith(QString::fromUtf8(f.says)))
+            << app->messenger()->currentText().toStdString();
+        FaultVfs::set(FaultVfs::Fault::None);
+        EXPECT_EQ(cart().state().items.size(), 1);
+        EXPECT_TRUE(t.printer.jobs.empty());
+        auto stored = t.databaseThread->submit([&] {
+            SqlConnection &db = t.database.database();
+            return std::make_pair(db.query(QStringLiteral("SELECT id FROM invoices")).size(),
+                                  db.query(QStringLiteral("SELECT stock_quantity FROM products WHERE name = 'Eraser'"))
+                                      .front()
+                                      .integer(QStringLiteral("stock_quantity")));
+        });
+        ASSERT_TRUE(waitFor(stored));
+        EXPECT_EQ(stored.result(), std::make_pair(size_t(0), qint64(9)));
+        EXPECT_FALSE(QFile::exists(t.database.path() + QStringLiteral("-journal")));
+    }
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty(); }, 20000))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
 }
 
 // In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;

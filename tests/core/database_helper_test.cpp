@@ -1,6 +1,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
+#include "core/platform/replace_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -289,4 +290,52 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
     EXPECT_EQ(schemaIn(helper.database()), DatabaseHelper::schemaOf(DatabaseHelper::kVersion));
     EXPECT_FALSE(DatabaseHelper::schemaOf(2).contains(QStringLiteral("shop_profile")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(3).at(QStringLiteral("products")).contains(QStringLiteral("barcode")));
+}
+
+// Another copy put in the file's place while the program runs (a file manager, another
+// program's restore) is opened again, and the shop's writes go to the file in the folder;
+// a file moved or deleted is never made anew as a blank shop.
+TEST_F(DatabaseHelperTest, AFileReplacedWhileOpenIsOpenedAgainAndOneGoneIsNotMadeAnew)
+{
+    int replaced = 0;
+    helper.setOnReplaced([&] { ++replaced; });
+    const auto add = [](SqlConnection &db, const QString &name) {
+        db.execute(QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, "
+                                  "stock_quantity, created_at) VALUES (?, 1, 2, 5, 3, 'x')"),
+                   {name});
+    };
+    const auto names = [](SqlConnection &db) {
+        QStringList all;
+        for (const Row &row : db.query(QStringLiteral("SELECT name FROM products ORDER BY id")))
+            all << row.text(QStringLiteral("name"));
+        return all.join(QLatin1Char(','));
+    };
+    add(helper.database(), QStringLiteral("Old"));
+
+    QTemporaryDir elsewhere;
+    {
+        DatabaseHelper other(elsewhere.path());
+        add(other.database(), QStringLiteral("New"));
+    }
+    replaceFile(QDir(elsewhere.path()).filePath(DatabaseHelper::kFileName), helper.path());
+    EXPECT_EQ(names(helper.database()), QStringLiteral("New"));
+    EXPECT_EQ(replaced, 1);
+    add(helper.database(), QStringLiteral("Sold"));
+    EXPECT_EQ(replaced, 1);
+    {
+        DatabaseHelper reader(dir.path());
+        EXPECT_EQ(names(reader.database()), QStringLiteral("New,Sold"));
+    }
+
+    ASSERT_TRUE(QFile::remove(helper.path()));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            helper.database();
+            ADD_FAILURE() << "a deleted file was opened";
+        } catch (const DataFileGoneError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(helper.path()))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(helper.path()));
+    }
+    EXPECT_EQ(replaced, 1);
 }

@@ -1,5 +1,6 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "core/platform/replace_file.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/custom_title_bar.h"
 #include "core/widgets/date_picker.h"
@@ -18,12 +19,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindowStateChangeEvent>
 
@@ -147,6 +150,30 @@ TEST_F(ShellTest, DialogBackdropCoversOnlyTheContent)
     EXPECT_EQ(sheet->mapTo(app.get(), QPoint(0, sheet->height())).y(), 720);
     QTest::mouseClick(app->overlays()->topBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(app->overlays()->count(), 0);
+}
+
+// Another copy put in place of the data file while the program runs is noticed at the next use:
+// the pages drop what they read from the old file and the shop is told.
+TEST_F(ShellTest, ADataFileReplacedUnderTheProgramIsOpenedAgainAndSaidSo)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.container->read(productsProvider).state().hasData(); }));
+    QTemporaryDir elsewhere;
+    {
+        DatabaseHelper other(elsewhere.path());
+        other.database().exec(QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, "
+                                             "gst_percentage, stock_quantity, created_at) "
+                                             "VALUES ('Brought from the other counter', 1, 2, 5, 3, 'x')"));
+    }
+    replaceFile(QDir(elsewhere.path()).filePath(DatabaseHelper::kFileName), t.database.path());
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText().startsWith(QStringLiteral("⚠️ The data file was replaced"));
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const ProductsState &state = t.container->read(productsProvider).state();
+        return state.hasData() && state.products.size() == 1
+            && state.products.at(0).name == QStringLiteral("Brought from the other counter");
+    }));
 }
 
 TEST_F(ShellTest, MessagesQueueOneAfterAnother)

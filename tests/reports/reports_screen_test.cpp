@@ -237,6 +237,16 @@ TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QString()); // no figures of nothing
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openSettings")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.container->read(navigationProvider).index() == 5; }));
+    // Settings, where the restore is, says the same where the profile would stand, not blanks.
+    QWidget *settings = app->homeScreen()->page(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget *card = settings->findChild<QWidget *>(QStringLiteral("dataProblem"));
+        return card && card->isVisible();
+    }));
+    EXPECT_FALSE(settings->findChild<QWidget *>(QStringLiteral("profileCard"))->isVisible());
+    EXPECT_EQ(settings->findChild<QWidget *>(QStringLiteral("dataProblem"))
+                  ->findChild<QPushButton *>(QStringLiteral("openSettings")),
+              nullptr);
     QFile after(t.database.path());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), garbage);

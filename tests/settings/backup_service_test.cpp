@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -342,4 +343,84 @@ TEST_F(BackupServiceTest, BackupsOfEarlierVersionsRestoreAndAreUpgraded)
         EXPECT_EQ(read.result().first, 4);
         EXPECT_EQ(read.result().second, QStringLiteral("Surf Excel 1kg"));
     }
+}
+
+// A restore never pulls the file from under another program that is reading or writing it: it
+// waits for it to let go, and refuses, changing nothing, when it does not.
+TEST_F(BackupServiceTest, ARestoreWaitsForAnotherProgramUsingTheFileAndRefusesWhenItHoldsOn)
+{
+    createLiveDatabase(QStringLiteral("Old stock"));
+    QFuture<QString> backup = service.createBackup();
+    ASSERT_TRUE(waitFor(backup));
+    createLiveDatabase(QStringLiteral("Added after the backup"));
+    const QByteArray before = liveBytes();
+
+    auto other = SqlConnection::open(t.database.path());
+    other->exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM products;"));
+    const RestoreResult refused = restore(QDir::fromNativeSeparators(backup.result()));
+    EXPECT_EQ(refused.status, RestoreResult::Status::Failed);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("in use by another program"))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.safetyCopy.isEmpty());
+    other->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(liveBytes(), before);
+    EXPECT_EQ(files().filter(QStringLiteral("before_restore_")), QStringList());
+
+    // Let go within the wait: the restore goes ahead.
+    other->exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM products;"));
+    QTimer::singleShot(BackupService::kLockWaitMs / 4, [&] { other->exec(QStringLiteral("COMMIT")); });
+    const RestoreResult waited = restore(QDir::fromNativeSeparators(backup.result()));
+    ASSERT_TRUE(waited.restored()) << waited.message.toStdString();
+    EXPECT_EQ(productNames(), QStringLiteral("Old stock"));
+}
+
+// When the data file is missing or empty, the newest backup that would restore is offered with
+// its date and invoice count; with a data file, or no sound backup, nothing is.
+TEST_F(BackupServiceTest, AMissingOrEmptyDataFileIsOfferedTheNewestSoundBackup)
+{
+    const QString live = t.database.path();
+    const auto offer = [&] { return BackupService::findLostDataOffer(live, folder()); };
+    EXPECT_FALSE(offer()) << "no backups";
+
+    // Two sales in the newer backup, one in the older; a newer file that is no database is passed over.
+    createLiveDatabase();
+    const auto sell = [&](qint64 invoice) {
+        ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { addInvoiceLine(t.database, 1, invoice); })));
+    };
+    sell(1);
+    t.clock.time = QDateTime(QDate(2025, 12, 13), QTime(22, 0));
+    QFuture<QString> older = service.createBackup(true);
+    ASSERT_TRUE(waitFor(older));
+    sell(2);
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(21, 30));
+    QFuture<QString> newer = service.createBackup();
+    ASSERT_TRUE(waitFor(newer));
+    touch(QStringLiteral("backup_20251215_090000.db"), 0);
+    liveBytes(); // closed
+
+    EXPECT_FALSE(offer()) << "the data file is there";
+    ASSERT_TRUE(QFile::remove(live));
+    std::optional<BackupOffer> found = offer();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(QDir::toNativeSeparators(found->path), newer.result());
+    EXPECT_EQ(found->taken, QDateTime(QDate(2025, 12, 14), QTime(21, 30)));
+    EXPECT_EQ(found->invoices, 2);
+    EXPECT_FALSE(found->liveFileEmpty);
+
+    QFile empty(live);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    found = offer();
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->liveFileEmpty);
+
+    // Restored in its place; an empty file holds nothing to keep a safety copy of.
+    QFuture<RestoreResult> restored = service.restoreFrom(found->path);
+    ASSERT_TRUE(waitFor(restored));
+    ASSERT_TRUE(restored.result().restored()) << restored.result().message.toStdString();
+    EXPECT_TRUE(restored.result().safetyCopy.isEmpty());
+    auto count = t.databaseThread->submit(
+        [&] { return t.database.database().query(QStringLiteral("SELECT id FROM invoices")).size(); });
+    ASSERT_TRUE(waitFor(count));
+    EXPECT_EQ(count.result(), 2u);
+    EXPECT_FALSE(offer());
 }

@@ -5,7 +5,9 @@
 #include "core/database/sql_transaction.h"
 #include "core/platform/app_paths.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -66,6 +68,13 @@ NotOurDataError::NotOurDataError(const QString &path, const QString &why)
 {
 }
 
+DataFileGoneError::DataFileGoneError(const QString &path)
+    : AppError(QStringLiteral("The data file %1 was moved or deleted while Quillmart was open. Nothing was saved: "
+                              "put the file back, or restore a backup from Settings.")
+                   .arg(QDir::toNativeSeparators(path)))
+{
+}
+
 DatabaseHelper &DatabaseHelper::instance()
 {
     static DatabaseHelper helper(AppPaths::system().appDataDir());
@@ -93,9 +102,34 @@ QString DatabaseHelper::path() const
 SqlConnection &DatabaseHelper::database()
 {
     checkThread();
-    if (!_db)
+    bool replaced = false;
+    if (_db && hasMoved()) {
+        // Writes would go to a file no longer in the folder, and be lost with it.
+        _db.reset();
+        if (!QFileInfo::exists(path())) {
+            qWarning().noquote() << QStringLiteral("The data file was moved or deleted while open: ") + path();
+            throw DataFileGoneError(path());
+        }
+        qWarning().noquote() << QStringLiteral("The data file was replaced while open; opening it again: ") + path();
+        replaced = true;
+    }
+    if (!_db) {
+        if (_openedOnce && !QFileInfo::exists(path()))
+            throw DataFileGoneError(path());
         _db = _initDB();
+        _openedOnce = true;
+        if (replaced && _onReplaced)
+            _onReplaced();
+    }
     return *_db;
+}
+
+bool DatabaseHelper::hasMoved() const
+{
+    int moved = 0;
+    if (sqlite3_file_control(_db->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
 }
 
 void DatabaseHelper::close()

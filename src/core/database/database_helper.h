@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
-
 #include <memory>
 
 class QThread;
@@ -31,6 +31,9 @@ public:
 
     // The open connection; opens the file first when none is open. Throws when it cannot.
     // Once confined, using it on any other thread stops the program: that is a programming error.
+    // A file replaced while open (another copy put in its place) is opened again, and
+    // onReplaced is told; a file moved or deleted while open is not made anew (that would be
+    // a blank shop): every use fails with DataFileGoneError until it is back or restored.
     SqlConnection &database();
     // Closes the connection, if any; the next database() opens the file again.
     void close();
@@ -49,6 +52,9 @@ public:
     // Only the given thread may use the connection from now on.
     void confineTo(const QThread *thread) { _owner = thread; }
 
+    // Called on the database thread when the file was found replaced and opened again.
+    void setOnReplaced(std::function<void()> onReplaced) { _onReplaced = std::move(onReplaced); }
+
 private:
     void checkThread() const;
     static void refuseNewer(int version);
@@ -57,8 +63,12 @@ private:
     static void _createDB(SqlConnection &db, int version);
     static void _onUpgrade(SqlConnection &db, int oldVersion, int newVersion);
 
+    bool hasMoved() const;
+
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
+    bool _openedOnce = false;
+    std::function<void()> _onReplaced;
     const QThread *_owner = nullptr;
 };
 
@@ -79,4 +89,11 @@ public:
 
 private:
     int _version;
+};
+
+// The data file was moved or deleted while the program had it open.
+class DataFileGoneError : public AppError
+{
+public:
+    explicit DataFileGoneError(const QString &path);
 };

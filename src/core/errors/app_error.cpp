@@ -23,7 +23,8 @@ QString AppError::inPlainWords(const QString &text)
         {"attempt to write a readonly database", "The data folder cannot be written: check its permissions."},
         {"Permission denied", "The folder cannot be written: check its permissions."},
         {"Read-only file system", "The disk is read-only."},
-        {"unable to open database file", "The data file cannot be opened: check the folder and its permissions."},
+        {"unable to open database file",
+         "A file in the data folder cannot be opened or created: check that the folder can be written."},
         {"disk I/O error", "The disk could not be read or written."},
     };
     for (const auto &k : known) {

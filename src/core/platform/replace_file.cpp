@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -48,6 +49,12 @@ void syncFolder(const QString &)
 {
 }
 
+bool syncFile(QFile &file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return file.flush() && handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
 #else
 
 void replaceFile(const QString &source, const QString &target)
@@ -73,6 +80,11 @@ void syncFolder(const QString &folder)
             QStringLiteral("Could not write in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
     ::close(fd);
+}
+
+bool syncFile(QFile &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 #endif

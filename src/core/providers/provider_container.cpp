@@ -1,6 +1,7 @@
 #include "core/providers/provider_container.h"
 
 #include "core/async/deliver.h"
+#include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,23 @@ ProviderContainer::ProviderContainer(Platform platform, DatabaseThread &database
     , _databaseThread(databaseThread)
     , _database(database)
 {
+    // Pages drop what they read from a file that another copy has taken the place of.
+    _database.setOnReplaced([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rebuildDataHolders();
+                emit dataFileReplaced();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 ProviderContainer::~ProviderContainer()
 {
     // Jobs still queued may use the objects held here.
     _databaseThread.stop();
+    _database.setOnReplaced({});
     while (!_entries.empty()) {
         Entry &last = _entries.back();
         last.retire(last.object.get());

@@ -83,6 +83,9 @@ public:
 
 signals:
     void invalidated(const void *provider);
+    // The data file was replaced under the running program and opened again; the data
+    // holders are being rebuilt from it.
+    void dataFileReplaced();
 
 private:
     struct Entry

@@ -43,14 +43,13 @@ QWidget *card(const QString &error, const QString &dataFile, std::function<void(
     line(QObject::tr("Nothing has been changed. Restore a backup from Settings (Restore Data), or move the file "
                      "elsewhere and start the program again for a new shop."),
          10, QFont::Normal, AppTheme::onSurface, QStringLiteral("problemHint"));
-    auto *settings =
-        new QPushButton(AppIcons::icon(AppIcon::Settings, Qt::white, 18), QObject::tr("Open Settings"), card);
-    settings->setObjectName(QStringLiteral("openSettings"));
-    QObject::connect(settings, &QPushButton::clicked, card, [openSettings] {
-        if (openSettings)
-            openSettings();
-    });
-    texts->addWidget(settings, 0, Qt::AlignLeft);
+    if (openSettings) {
+        auto *settings =
+            new QPushButton(AppIcons::icon(AppIcon::Settings, Qt::white, 18), QObject::tr("Open Settings"), card);
+        settings->setObjectName(QStringLiteral("openSettings"));
+        QObject::connect(settings, &QPushButton::clicked, card, [openSettings] { openSettings(); });
+        texts->addWidget(settings, 0, Qt::AlignLeft);
+    }
     layout->addLayout(texts, 1);
     return card;
 }

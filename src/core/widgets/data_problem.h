@@ -12,6 +12,7 @@ class QWidget;
 // Settings" leads to where a backup is restored.
 namespace DataProblem {
 
+// Without openSettings (on the Settings page itself) the card has no button.
 QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent);
 // The card for the program's own data file, its button leading to the Settings page.
 QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent);

@@ -1,11 +1,13 @@
 #include "features/settings/settings_screen.h"
 
 #include "core/async/deliver.h"
+#include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
 #include "core/platform/process_launcher.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/data_problem.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/page_scaffold.h"
@@ -16,6 +18,7 @@
 #include "services/data_service.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QDebug>
 #include <QDir>
 #include <QFrame>
@@ -30,7 +33,7 @@
 
 namespace {
 
-const QColor kWarning{0xEF, 0x6C, 0x00};
+const QColor kWarning = AppTheme::warning;
 const QColor kBlueGrey{0x54, 0x6E, 0x7A};
 
 using AppTheme::label;
@@ -158,12 +161,20 @@ void SettingsScreen::renderProfile()
 void SettingsScreen::_refreshShopDetails()
 {
     deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
+        delete _profileProblem;
         try {
             _details = done.result();
+            _profileCard->show();
         } catch (...) {
-            // The page still opens; the card shows what could not be read.
-            qWarning().noquote() << QStringLiteral("Profile Error: ") + describeCurrentException();
+            // The page still opens, for its backups and restores; where the profile stands, what
+            // is wrong with the data, in place of blank fields.
+            const QString error = describeCurrentException();
+            qWarning().noquote() << QStringLiteral("Profile Error: ") + error;
             _details = ShopDetails{};
+            _profileCard->hide();
+            _profileProblem = DataProblem::card(error, _container.database().path(), {}, _profileCard->parentWidget());
+            auto *layout = static_cast<QBoxLayout *>(_profileCard->parentWidget()->layout());
+            layout->insertWidget(layout->indexOf(_profileCard) + 1, _profileProblem);
         }
         renderProfile();
         _pages->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 #include "core/utils/shop_details.h"
 #include "services/backup_service.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -58,6 +59,7 @@ private:
 
     QStackedWidget *_pages;
     ShopProfileCard *_profileCard;
+    QPointer<QWidget> _profileProblem; // in the card's place while the data cannot be read
     ToggleSwitch *_switch;
     QWidget *_cards;
 };

@@ -92,11 +92,11 @@ AppDialog *create(ProviderContainer &container, QWidget *messageTarget)
                         if (!result.withoutHsn.isEmpty()) {
                             message += QObject::tr(". Sold without an HSN code: %1. Add their codes in Stock.")
                                            .arg(result.withoutHsn.join(QStringLiteral(", ")));
-                            colour = QColor(0xEF, 0x6C, 0x00); // done, with something to mend
+                            colour = AppTheme::warning; // done, with something to mend
                         }
                     } catch (...) {
                         message = QObject::tr("❌ Could not export GSTR-1 for %1: %2")
-                                      .arg(chosen.label(), describeCurrentException());
+                                      .arg(chosen.label(), AppError::inPlainWords(describeCurrentException()));
                         colour = AppTheme::danger;
                     }
                     if (Messenger *messenger = target ? Messenger::of(target) : nullptr)
