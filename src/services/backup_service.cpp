@@ -216,7 +216,7 @@ QFuture<void> BackupService::checkAndRunAutoBackup()
                 || base.contains(QStringLiteral("backup_") + today))
                 return;
         }
-        qInfo().noquote() << QStringLiteral("Taking daily auto-backup on app open...");
+        qInfo().noquote() << QStringLiteral("Taking the day's automatic backup...");
         try {
             writeBackup(*database, folder, stampOf(now), true);
         } catch (...) {

@@ -42,7 +42,8 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros)
     return invoice;
 }
 
-QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject *receiver)
+QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject *receiver,
+                                                  std::function<void(const Invoice &)> onRecorded)
 {
     if (cart.items.isEmpty())
         return QtFuture::makeReadyFuture(CheckoutResult{});
@@ -50,8 +51,8 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
     const QString number = invoice.invoiceNumber;
     using Status = CheckoutResult::Status;
     return deliver(_data.recordSale(invoice), receiver,
-                   [printing = _printing, number,
-                    receiver](const QFuture<RecordedSale> &done) mutable -> QFuture<CheckoutResult> {
+                   [printing = _printing, number, receiver, onRecorded = std::move(onRecorded)](
+                       const QFuture<RecordedSale> &done) mutable -> QFuture<CheckoutResult> {
                        RecordedSale sale;
                        try {
                            sale = done.result();
@@ -60,6 +61,8 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
                                failed(Status::NotRecorded, number, describeCurrentException()));
                        }
                        // The sale is in the database from here on, whatever the printer does.
+                       if (onRecorded)
+                           onRecorded(sale.invoice);
                        if (!sale.shop)
                            return QtFuture::makeReadyFuture(failed(Status::RecordedNotPrinted, number, sale.shopError));
                        return deliver(printing.printInvoice(sale.invoice, *sale.shop), receiver,

@@ -8,6 +8,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 class Clock;
 class QObject;
 
@@ -41,7 +43,10 @@ public:
 
     // Never fails: the result tells what happened. Results come back on the receiver's
     // thread, and only while it exists. An empty cart ends at once, NotRecorded and no error.
-    QFuture<CheckoutResult> checkout(const CartState &cart, QObject *receiver);
+    // onRecorded is called with the recorded invoice (with its id) as soon as the sale is in
+    // the database, before it is printed.
+    QFuture<CheckoutResult> checkout(const CartState &cart, QObject *receiver,
+                                     std::function<void(const Invoice &)> onRecorded = {});
 
 private:
     DataService _data;

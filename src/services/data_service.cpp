@@ -87,6 +87,11 @@ QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
     });
 }
 
+QFuture<SharedList<Row>> DataService::loadLowStock()
+{
+    return _thread.submit([db = &_database] { return ReportsRepository(*db).getLowStockItems(); });
+}
+
 QFuture<GstExport> DataService::exportGstReturn(const GstPeriod &period, const QString &parent)
 {
     return _thread.submit([db = &_database, period, parent] {

@@ -70,6 +70,8 @@ public:
 
     // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
     QFuture<ReportsState> loadReports(const QDateTime &date);
+    // Products with fewer than 5 in stock, the lowest first.
+    QFuture<SharedList<Row>> loadLowStock();
 
     // The shop's GSTR-1 for the period, written into its own folder inside parent. Fails with
     // AppError saying why (a GSTIN that is not valid, a folder that cannot be written).

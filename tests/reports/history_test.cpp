@@ -6,6 +6,7 @@
 #include "features/billing/presentation/invoice_history_model.h"
 #include "features/billing/presentation/invoice_history_screen.h"
 #include "features/home/home_screen.h"
+#include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
 #include "features/settings/settings_screen.h"
 #include "my_app.h"
@@ -464,4 +465,83 @@ TEST_F(HistoryTest, AFailedReprintIsTold)
             == QStringLiteral("❌ Could not print invoice INV-1700000000001: Printer out of paper");
     })) << app->messenger()->currentText().toStdString();
     EXPECT_EQ(app->overlays()->count(), 1); // the details stay open for another try
+}
+
+// Thousands of invoices are searched through one buffer of keys: the rows found are those a
+// search of each number and name finds, in list order, with the month and year applied; a sale
+// added on top shows first when the filter keeps it and leaves the rows found as they were.
+TEST(HistoryModelTest, ABigListFindsWhatEachRowHoldsAndTakesNewSalesOnTop)
+{
+    TestPlatform t;
+    SqlConnection &db = t.database.database();
+    const QStringList names{QString(),
+                            QStringLiteral("Ravi Kumar"),
+                            QStringLiteral("रवि शर्मा"),
+                            QStringLiteral("KUMARI"),
+                            QStringLiteral("Anvi"),
+                            QStringLiteral("")};
+    db.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 6000; ++i) {
+        db.execute(
+            QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, subtotal, cgst, sgst, total, "
+                           "payment_mode, created_at) VALUES (?, ?, 1, 0, 0, 1, 'Cash', ?)"),
+            {QStringLiteral("INV-%1").arg(1000 + i),
+             names[i % names.size()].isNull() ? SqlValue() : SqlValue(names[i % names.size()]),
+             QStringLiteral("20%1-%2-10T10:00:00.000").arg(24 + i % 2).arg(1 + i % 12, 2, 10, QLatin1Char('0'))});
+    }
+    db.exec(QStringLiteral("COMMIT"));
+    InvoiceList::Ptr list = ReportsRepository(t.database).getRecentInvoices();
+    InvoiceHistoryModel model;
+    QAbstractItemModelTester tester(&model);
+    model.setInvoices(list);
+
+    const auto expected = [&](const InvoiceList &l, const QString &search, int month, int year) {
+        std::vector<qsizetype> rows;
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            const QByteArray created = l.createdAtText(i).toByteArray();
+            if (year && created.left(4).toInt() != year)
+                continue;
+            if (month && created.mid(5, 2).toInt() != month)
+                continue;
+            if (l.invoiceNumber(i).toLower().contains(search.toLower())
+                || l.customerName(i).toLower().contains(search.toLower()))
+                rows.push_back(i);
+        }
+        return rows;
+    };
+    const auto shown = [&] {
+        std::vector<qsizetype> rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows.push_back(model.invoiceAt(r));
+        return rows;
+    };
+    const struct
+    {
+        const char *search;
+        int month, year;
+    } filters[] = {{"kumar", 0, 0}, {"ravi", 0, 0}, {"रवि", 3, 0}, {"inv-10", 0, 2025},
+                   {"7", 5, 2024},  {"i k", 0, 0},  {"", 11, 0},   {"nobody", 0, 0}};
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.search);
+        model.setFilter(QString::fromUtf8(f.search), InvoiceHistoryModel::monthChoices().at(f.month),
+                        f.year ? QString::number(f.year) : QStringLiteral("All"));
+        EXPECT_EQ(shown(), expected(*list, QString::fromUtf8(f.search), f.month, f.year));
+    }
+
+    model.setFilter(QStringLiteral("kumar"), QStringLiteral("All"), QStringLiteral("All"));
+    const std::vector<qsizetype> before = shown();
+    Invoice sale = list->invoice(0);
+    sale.id = 99999;
+    sale.invoiceNumber = QStringLiteral("INV-99999");
+    for (const char *name : {"Ravi Kumar", "Someone else"}) {
+        sale.customerName = QString::fromUtf8(name);
+        sale.createdAt = sale.createdAt.addSecs(60);
+        const InvoiceList::Ptr next = InvoiceList::withNewest(list, sale);
+        model.setInvoices(next);
+        EXPECT_EQ(shown(), expected(*next, QStringLiteral("kumar"), 0, 0)) << name;
+        list = next;
+    }
+    EXPECT_EQ(model.rowCount(), int(before.size()) + 1);
+    EXPECT_EQ(model.index(0, InvoiceHistoryModel::Number).data().toString(), QStringLiteral("INV-99999"));
+    EXPECT_EQ(model.invoiceAt(0), 1); // under the sale that did not match
 }

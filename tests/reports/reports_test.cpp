@@ -173,3 +173,48 @@ TEST_F(ReportsTest, TheStateWorksOutTheDayAndAllTimeFigures)
     EXPECT_TRUE(empty.dayRows.isEmpty());
     EXPECT_EQ(empty.allTime, state.allTime);
 }
+
+// A recorded sale joins the state as a refresh of the same data would show it, for a selected
+// day it falls on, a day of its month, and another month; the older rows are shared, not copied.
+TEST_F(ReportsTest, ASaleJoinsTheStateAsARefreshWouldCountIt)
+{
+    invoice(QStringLiteral("2024-05-16T09:00:00.000"), 10, QStringLiteral("Cash"), 2);
+    invoice(QStringLiteral("2024-05-17T09:00:00.000"), 100, QStringLiteral("UPI"), 18);
+    invoice(QStringLiteral("2024-05-17T12:00:00.000"), 7, QStringLiteral("cash"));
+    invoice(QStringLiteral("2024-04-30T12:00:00.000"), 3.25, QStringLiteral("Online"), 0.5);
+    const QDateTime days[] = {at(2024, 5, 17, 15), at(2024, 5, 1), at(2024, 4, 30)};
+    std::vector<ReportsState> before;
+    for (const QDateTime &day : days)
+        before.push_back(ReportsState::load(repository, day));
+
+    // Two sales in a row, the second on top of the first's state.
+    std::vector<ReportsState> live = before;
+    for (const auto &[total, mode, gst, created] : {std::tuple{45.5, "Card", 4.5, "2024-05-17T18:00:00.000"},
+                                                    std::tuple{12.0, "Cash", 1.0, "2024-05-17T18:01:00.000"}}) {
+        invoice(QString::fromLatin1(created), total, QString::fromLatin1(mode), gst);
+        Invoice sale = Invoice::fromMap(
+            t.database.database().query(QStringLiteral("SELECT * FROM invoices ORDER BY id DESC LIMIT 1")).front());
+        for (ReportsState &state : live)
+            state = state.withSale(sale);
+    }
+    for (size_t d = 0; d < std::size(days); ++d) {
+        SCOPED_TRACE(days[d].toString().toStdString());
+        const ReportsState refreshed = ReportsState::load(repository, days[d]);
+        EXPECT_EQ(live[d].day, refreshed.day);
+        EXPECT_EQ(live[d].allTime, refreshed.allTime);
+        EXPECT_EQ(live[d].dailyStats.realOr(QStringLiteral("online_sales"), 0),
+                  refreshed.dailyStats.realOr(QStringLiteral("online_sales"), 0));
+        EXPECT_EQ(live[d].monthlyGst.realOr(QStringLiteral("cgst"), 0),
+                  refreshed.monthlyGst.realOr(QStringLiteral("cgst"), 0));
+        EXPECT_EQ(std::vector<qsizetype>(live[d].dayRows.begin(), live[d].dayRows.end()),
+                  std::vector<qsizetype>(refreshed.dayRows.begin(), refreshed.dayRows.end()));
+        const InvoiceList &a = *live[d].recentInvoices, &b = *refreshed.recentInvoices;
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a.invoice(i), b.invoice(i)) << i;
+            EXPECT_EQ(a.createdAtText(i), b.createdAtText(i)) << i;
+        }
+        EXPECT_EQ(InvoiceList::addedOnTop(before[d].recentInvoices, live[d].recentInvoices), 2);
+        EXPECT_EQ(InvoiceList::addedOnTop(refreshed.recentInvoices, live[d].recentInvoices), -1);
+    }
+}

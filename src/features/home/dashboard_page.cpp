@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,10 +90,24 @@ DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
     _layout = PageScaffold::scrollPage(this);
 
     _loadProfileData();
-    // The day's automatic backup, once per start of the program.
+    // The day's automatic backup, once per start of the program, and again each new day.
     _backup.checkAndRunAutoBackup();
     container.watch(reportsProvider, this, [this] { render(); });
     render();
+    auto *dayWatch = new QTimer(this);
+    dayWatch->setInterval(kDayCheckMs);
+    connect(dayWatch, &QTimer::timeout, this, &DashboardPage::checkTheDay);
+    dayWatch->start();
+}
+
+void DashboardPage::checkTheDay()
+{
+    // A program left open past midnight: "today" is the new day on every page showing it
+    // (unless another date was picked), and the new day gets its backup.
+    if (_container.read(reportsProvider).followDay(_container.platform().clock->now())) {
+        _backup.checkAndRunAutoBackup();
+        render(); // the greeting, and whether the date shown is today
+    }
 }
 
 QString DashboardPage::_getGreeting() const

@@ -30,6 +30,11 @@ public:
     QString textOf(const QString &name) const;
     QStringList transactionRows() const;
 
+    // How often the page looks whether the day has moved on.
+    static constexpr int kDayCheckMs = 30'000;
+    // Follows a new day: selects it when today was selected and takes its daily backup.
+    void checkTheDay();
+
 private:
     QString _getGreeting() const;
     void _selectDate();

@@ -80,8 +80,95 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
     return list;
 }
 
+quint8 InvoiceList::modeIndex(const QString &mode)
+{
+    qsizetype index = _paymentModes.indexOf(mode);
+    if (index < 0) {
+        if (_paymentModes.size() > 255)
+            throw RowError(QStringLiteral("Too many different payment modes"));
+        _paymentModes.append(mode);
+        index = _paymentModes.size() - 1;
+    }
+    return quint8(index);
+}
+
+void InvoiceList::append(const Invoice &invoice)
+{
+    const qsizetype row = own();
+    _id.push_back(invoice.id.value_or(0));
+    _invoiceNumber.append(invoice.invoiceNumber.toUtf8());
+    if (invoice.customerId)
+        _customerId.insert(row, *invoice.customerId);
+    const auto optionalText = [](TextColumn &column, const std::optional<QString> &text) {
+        if (text)
+            column.append(text->toUtf8());
+        else
+            column.appendNull();
+    };
+    optionalText(_customerName, invoice.customerName);
+    optionalText(_customerPhone, invoice.customerPhone);
+    _subtotal.push_back(invoice.subtotal);
+    _cgst.push_back(invoice.cgst);
+    _sgst.push_back(invoice.sgst);
+    _total.push_back(invoice.total);
+    _paymentMode.push_back(modeIndex(invoice.paymentMode));
+    _createdAt.append(invoice.createdAtText().toUtf8());
+}
+
+void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
+{
+    const qsizetype row = own();
+    _id.push_back(other._id[size_t(i)]);
+    _invoiceNumber.append(other._invoiceNumber.utf8(i));
+    if (const auto id = other._customerId.constFind(i); id != other._customerId.cend())
+        _customerId.insert(row, *id);
+    for (const auto &[from, to] :
+         {std::pair{&other._customerName, &_customerName}, std::pair{&other._customerPhone, &_customerPhone}}) {
+        if (from->isNull(i))
+            to->appendNull();
+        else
+            to->append(from->utf8(i));
+    }
+    _subtotal.push_back(other._subtotal[size_t(i)]);
+    _cgst.push_back(other._cgst[size_t(i)]);
+    _sgst.push_back(other._sgst[size_t(i)]);
+    _total.push_back(other._total[size_t(i)]);
+    _paymentMode.push_back(modeIndex(other._paymentModes[other._paymentMode[size_t(i)]]));
+    _createdAt.append(other._createdAt.utf8(i));
+}
+
+InvoiceList::Ptr InvoiceList::withNewest(const Ptr &list, const Invoice &invoice)
+{
+    auto next = std::make_shared<InvoiceList>();
+    next->append(invoice);
+    // Only a list read whole is shared: the few invoices added on top of one are copied, so
+    // no chain of lists grows sale by sale.
+    if (list->_older) {
+        for (qsizetype i = 0; i < list->own(); ++i)
+            next->appendRowOf(*list, i);
+        next->_older = list->_older;
+    } else {
+        next->_older = list;
+    }
+    return next;
+}
+
+qsizetype InvoiceList::addedOnTop(const Ptr &earlier, const Ptr &later)
+{
+    if (earlier == later)
+        return 0;
+    if (!earlier || !later || !later->_older)
+        return -1;
+    const bool sameBase = later->_older == earlier || (earlier->_older && later->_older == earlier->_older);
+    if (!sameBase || later->size() < earlier->size())
+        return -1;
+    return later->size() - earlier->size();
+}
+
 std::optional<qint64> InvoiceList::customerId(qsizetype i) const
 {
+    if (i >= own())
+        return _older->customerId(i - own());
     const auto it = _customerId.constFind(i);
     if (it == _customerId.cend())
         return std::nullopt;
@@ -95,6 +182,8 @@ QDateTime InvoiceList::createdAt(qsizetype i) const
 
 Invoice InvoiceList::invoice(qsizetype i) const
 {
+    if (i >= own())
+        return _older->invoice(i - own());
     const auto optionalText = [](const TextColumn &column, qsizetype at) -> std::optional<QString> {
         return column.isNull(at) ? std::nullopt : std::optional<QString>(column.text(at));
     };
@@ -120,5 +209,6 @@ size_t InvoiceList::memoryUsage() const
         bytes += column->capacity() * sizeof(double);
     for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt})
         bytes += column->memoryUsage();
+    // A shared older list counts once, with whoever read it.
     return bytes + size_t(_customerId.size()) * 32;
 }

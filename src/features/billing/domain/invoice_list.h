@@ -17,6 +17,9 @@ class SqlStatement;
 // Invoice rows (the invoices table's columns, no lines), held in columns so that a
 // million of them load fast and stay small. Immutable once read; share it as
 // InvoiceList::Ptr. Values are read strictly: a value of the wrong kind ends the read.
+//
+// A sale recorded since the read joins the list without copying it: withNewest makes a list
+// holding the new invoices itself and sharing every older row with the list read.
 class InvoiceList
 {
 public:
@@ -25,23 +28,43 @@ public:
     // Reads every remaining row of the statement, which must select the invoices columns.
     // `expected` rows are made room for at once (a guess is fine).
     static Ptr read(SqlStatement &statement, qsizetype expected = 0);
+    // The list with the invoice (recorded, so with its id) first, then every row of `list`.
+    static Ptr withNewest(const Ptr &list, const Invoice &invoice);
+    // How many rows `later` has on top of every row of `earlier`, when it is `earlier` with
+    // newer invoices added by withNewest (0 for the same list); -1 when it is another list.
+    static qsizetype addedOnTop(const Ptr &earlier, const Ptr &later);
 
-    qsizetype size() const { return qsizetype(_id.size()); }
-    bool isEmpty() const { return _id.empty(); }
+    qsizetype size() const { return own() + (_older ? _older->size() : 0); }
+    bool isEmpty() const { return size() == 0; }
 
-    qint64 id(qsizetype i) const { return _id[size_t(i)]; }
-    QString invoiceNumber(qsizetype i) const { return _invoiceNumber.text(i); }
+    qint64 id(qsizetype i) const { return i < own() ? _id[size_t(i)] : _older->id(i - own()); }
+    QString invoiceNumber(qsizetype i) const
+    {
+        return i < own() ? _invoiceNumber.text(i) : _older->invoiceNumber(i - own());
+    }
     std::optional<qint64> customerId(qsizetype i) const;
     // Null when the column is NULL.
-    QString customerName(qsizetype i) const { return _customerName.text(i); }
-    QString customerPhone(qsizetype i) const { return _customerPhone.text(i); }
-    double subtotal(qsizetype i) const { return _subtotal[size_t(i)]; }
-    double cgst(qsizetype i) const { return _cgst[size_t(i)]; }
-    double sgst(qsizetype i) const { return _sgst[size_t(i)]; }
-    double total(qsizetype i) const { return _total[size_t(i)]; }
-    const QString &paymentMode(qsizetype i) const { return _paymentModes[_paymentMode[size_t(i)]]; }
+    QString customerName(qsizetype i) const
+    {
+        return i < own() ? _customerName.text(i) : _older->customerName(i - own());
+    }
+    QString customerPhone(qsizetype i) const
+    {
+        return i < own() ? _customerPhone.text(i) : _older->customerPhone(i - own());
+    }
+    double subtotal(qsizetype i) const { return i < own() ? _subtotal[size_t(i)] : _older->subtotal(i - own()); }
+    double cgst(qsizetype i) const { return i < own() ? _cgst[size_t(i)] : _older->cgst(i - own()); }
+    double sgst(qsizetype i) const { return i < own() ? _sgst[size_t(i)] : _older->sgst(i - own()); }
+    double total(qsizetype i) const { return i < own() ? _total[size_t(i)] : _older->total(i - own()); }
+    const QString &paymentMode(qsizetype i) const
+    {
+        return i < own() ? _paymentModes[_paymentMode[size_t(i)]] : _older->paymentMode(i - own());
+    }
     // The stored text, e.g. "2025-12-14T21:05:00.000"; its leading "yyyy-MM-dd" is the day.
-    QByteArrayView createdAtText(qsizetype i) const { return _createdAt.utf8(i); }
+    QByteArrayView createdAtText(qsizetype i) const
+    {
+        return i < own() ? _createdAt.utf8(i) : _older->createdAtText(i - own());
+    }
     QDateTime createdAt(qsizetype i) const;
 
     // One invoice, without its lines.
@@ -51,6 +74,12 @@ public:
     size_t memoryUsage() const;
 
 private:
+    // Rows held by this list's own columns; the rest are _older's.
+    qsizetype own() const { return qsizetype(_id.size()); }
+    void append(const Invoice &invoice);
+    void appendRowOf(const InvoiceList &other, qsizetype i);
+    quint8 modeIndex(const QString &mode);
+
     std::vector<qint64> _id;
     TextColumn _invoiceNumber;
     QHash<qsizetype, qint64> _customerId; // rarely set: only the rows that have one
@@ -60,4 +89,5 @@ private:
     std::vector<quint8> _paymentMode; // index into _paymentModes
     QStringList _paymentModes;
     TextColumn _createdAt;
+    Ptr _older; // the rows after this list's own, shared
 };

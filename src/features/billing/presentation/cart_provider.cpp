@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "features/products/presentation/products_provider.h"
+#include "features/reports/presentation/reports_provider.h"
 
 CartNotifier::CartNotifier(ProviderContainer &container, CheckoutService checkoutService)
     : _container(container)
@@ -81,7 +82,12 @@ void CartNotifier::clearCart()
 
 QFuture<CheckoutResult> CartNotifier::checkout()
 {
-    return deliver(_checkout.checkout(_state, this), this, [this](const CheckoutResult &result) {
+    // The sale shows on the pages of figures as soon as it is recorded.
+    const auto recorded = [this](const Invoice &invoice) {
+        if (_container.contains(reportsProvider))
+            _container.read(reportsProvider).addSale(invoice);
+    };
+    return deliver(_checkout.checkout(_state, this, recorded), this, [this](const CheckoutResult &result) {
         if (result.recorded()) {
             _container.invalidate(productsProvider);
             clearCart();

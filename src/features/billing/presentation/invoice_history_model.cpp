@@ -6,9 +6,16 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <string_view>
 
 namespace {
+
+// Between an invoice's number and its customer's name in a key, and after the name: a byte
+// that UTF-8 never holds, so no search matches across the two, nor across two keys.
+constexpr char kSeparator = '\xff';
+// From this many rows a search goes through the whole key buffer at once.
+constexpr qsizetype kWholeSearchFrom = 4096;
 
 int digits(QByteArrayView text, qsizetype from, qsizetype count)
 {
@@ -39,42 +46,86 @@ const QStringList &InvoiceHistoryModel::monthChoices()
     return months;
 }
 
+void InvoiceHistoryModel::addKeys(qsizetype row)
+{
+    const QByteArray number = _invoices->invoiceNumber(row).toLower().toUtf8();
+    const QByteArray name = _invoices->customerName(row).toLower().toUtf8();
+    _keyBytes.insert(_keyBytes.end(), number.begin(), number.end());
+    _keyBytes.push_back(kSeparator);
+    _keyBytes.insert(_keyBytes.end(), name.begin(), name.end());
+    _keyBytes.push_back(kSeparator);
+    _keyEnds.push_back(quint32(_keyBytes.size()));
+    const QByteArrayView created = _invoices->createdAtText(row);
+    const auto year = quint16(digits(created, 0, 4));
+    _yearOf.push_back(year);
+    _monthOf.push_back(quint8(digits(created, 5, 2)));
+    if (year > 0)
+        _yearSet.insert(year);
+}
+
+void InvoiceHistoryModel::updateYears()
+{
+    _years = QStringList{QStringLiteral("All")};
+    for (int year : _yearSet)
+        _years << QString::number(year).rightJustified(4, QLatin1Char('0'));
+    _yearInForce = _years.contains(_yearChosen) ? _yearChosen : QStringLiteral("All");
+}
+
 void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
 {
     if (invoices == _invoices)
         return;
+    const qsizetype added = InvoiceList::addedOnTop(_invoices, invoices);
+    if (added > 0) {
+        // A sale joined the list: its keys, and its row when the filter keeps it. The rows
+        // below move down by as many, and stay shown as they were.
+        _invoices = std::move(invoices);
+        for (qsizetype row = added - 1; row >= 0; --row)
+            addKeys(row);
+        const QString yearBefore = _yearInForce;
+        updateYears();
+        if (_yearInForce != yearBefore) {
+            beginResetModel();
+            refilter(false);
+            endResetModel();
+            return;
+        }
+        const std::vector<quint32> top = filtered(added, false);
+        for (quint32 &row : _visible)
+            row += quint32(added);
+        if (!top.empty()) {
+            beginInsertRows({}, 0, int(top.size()) - 1);
+            _visible.insert(_visible.begin(), top.begin(), top.end());
+            endInsertRows();
+        }
+        return;
+    }
     beginResetModel();
     _invoices = std::move(invoices);
     const qsizetype n = _invoices->size();
-    _lowerNumber.assign(size_t(n), QString());
-    _lowerName.assign(size_t(n), QString());
-    _yearOf.assign(size_t(n), 0);
-    _monthOf.assign(size_t(n), 0);
-    std::set<int, std::greater<>> years;
-    for (qsizetype i = 0; i < n; ++i) {
-        _lowerNumber[size_t(i)] = _invoices->invoiceNumber(i).toLower();
-        _lowerName[size_t(i)] = _invoices->customerName(i).toLower();
-        const QByteArrayView created = _invoices->createdAtText(i);
-        _yearOf[size_t(i)] = quint16(digits(created, 0, 4));
-        _monthOf[size_t(i)] = quint8(digits(created, 5, 2));
-        if (_yearOf[size_t(i)] > 0)
-            years.insert(_yearOf[size_t(i)]);
-    }
-    _years = QStringList{QStringLiteral("All")};
-    for (int year : years)
-        _years << QString::number(year).rightJustified(4, QLatin1Char('0'));
-    _yearInForce = _years.contains(_yearChosen) ? _yearChosen : QStringLiteral("All");
+    _keyBytes.clear();
+    _keyEnds.clear();
+    _yearOf.clear();
+    _monthOf.clear();
+    _yearSet.clear();
+    _keyBytes.reserve(size_t(n) * 24);
+    _keyEnds.reserve(size_t(n));
+    _yearOf.reserve(size_t(n));
+    _monthOf.reserve(size_t(n));
+    for (qsizetype row = n - 1; row >= 0; --row)
+        addKeys(row);
+    updateYears();
     refilter(false);
     endResetModel();
 }
 
-void InvoiceHistoryModel::setFilter(const QString &search, const QString &month, const QString &year)
+bool InvoiceHistoryModel::setFilter(const QString &search, const QString &month, const QString &year)
 {
     const QString inForce = _years.contains(year) ? year : QStringLiteral("All");
     const bool narrowing = month == _month && inForce == _yearInForce && search.toLower().contains(_search.toLower())
         && search.size() >= _search.size();
     if (search == _search && month == _month && year == _yearChosen)
-        return;
+        return false;
     beginResetModel();
     _search = search;
     _month = month;
@@ -82,32 +133,75 @@ void InvoiceHistoryModel::setFilter(const QString &search, const QString &month,
     _yearInForce = inForce;
     refilter(narrowing);
     endResetModel();
+    return true;
+}
+
+bool InvoiceHistoryModel::keep(qsizetype row, const QByteArray &needle, int year, int month) const
+{
+    const size_t key = keyOf(row);
+    if (year && _yearOf[key] != year)
+        return false;
+    if (month > 0 && _monthOf[key] != month)
+        return false;
+    if (needle.isEmpty())
+        return true;
+    const size_t begin = key == 0 ? 0 : _keyEnds[key - 1];
+    const std::string_view text(_keyBytes.data() + begin, _keyEnds[key] - begin);
+    return text.find(std::string_view(needle.constData(), size_t(needle.size()))) != std::string_view::npos;
+}
+
+// The rows kept among the first `rows` of the list (all of them when narrowing is false and
+// rows is the list's size), in list order.
+std::vector<quint32> InvoiceHistoryModel::filtered(qsizetype rows, bool narrowing) const
+{
+    const QByteArray needle = _search.toLower().toUtf8();
+    const int year = _yearInForce == QStringLiteral("All") ? 0 : _yearInForce.toInt();
+    const int month = int(monthChoices().indexOf(_month)); // 0 is "All"
+    std::vector<quint32> kept;
+    if (narrowing) {
+        for (quint32 row : _visible)
+            if (keep(row, needle, year, month))
+                kept.push_back(row);
+        return kept;
+    }
+    if (needle.isEmpty() || rows < qsizetype(kWholeSearchFrom)) {
+        kept.reserve(needle.isEmpty() ? size_t(rows) : 0);
+        for (qsizetype row = 0; row < rows; ++row)
+            if (keep(row, needle, year, month))
+                kept.push_back(quint32(row));
+        return kept;
+    }
+    // Many rows: one search through the whole key buffer finds the few that hold the text,
+    // rather than a search in each row's key.
+    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    const char *const first = _keyBytes.data();
+    const char *const last = first + _keyBytes.size();
+    const char *at = first;
+    while (true) {
+        const char *found = std::search(at, last, searcher);
+        if (found == last)
+            break;
+        const size_t key =
+            size_t(std::upper_bound(_keyEnds.begin(), _keyEnds.end(), quint32(found - first)) - _keyEnds.begin());
+        const qsizetype row = _invoices->size() - 1 - qsizetype(key);
+        if ((!year || _yearOf[key] == year) && (month == 0 || _monthOf[key] == month))
+            kept.push_back(quint32(row));
+        at = first + _keyEnds[key]; // the next key
+    }
+    // Found oldest first.
+    std::reverse(kept.begin(), kept.end());
+    return kept;
 }
 
 void InvoiceHistoryModel::refilter(bool narrowing)
 {
-    const QString needle = _search.toLower();
-    const int year = _yearInForce == QStringLiteral("All") ? 0 : _yearInForce.toInt();
-    const int month = int(monthChoices().indexOf(_month)); // 0 is "All"
-    const auto keep = [&](qsizetype i) {
-        if (year && _yearOf[size_t(i)] != year)
-            return false;
-        if (month > 0 && _monthOf[size_t(i)] != month)
-            return false;
-        return needle.isEmpty() || _lowerName[size_t(i)].contains(needle) || _lowerNumber[size_t(i)].contains(needle);
-    };
-    std::vector<qsizetype> kept;
-    if (narrowing) {
-        for (qsizetype i : _visible)
-            if (keep(i))
-                kept.push_back(i);
-    } else {
-        kept.reserve(size_t(_invoices->size()));
-        for (qsizetype i = 0; i < _invoices->size(); ++i)
-            if (keep(i))
-                kept.push_back(i);
-    }
-    _visible = std::move(kept);
+    _visible = filtered(_invoices->size(), narrowing);
+}
+
+size_t InvoiceHistoryModel::memoryUsage() const
+{
+    return _keyBytes.capacity() + _keyEnds.capacity() * sizeof(quint32) + _yearOf.capacity() * sizeof(quint16)
+        + _monthOf.capacity() + _visible.capacity() * sizeof(quint32);
 }
 
 int InvoiceHistoryModel::rowCount(const QModelIndex &parent) const
@@ -124,7 +218,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const qsizetype i = _visible[size_t(index.row())];
+    const qsizetype i = qsizetype(_visible[size_t(index.row())]);
     const InvoiceList &list = *_invoices;
     if (role == RowRole)
         return QVariant::fromValue(i);

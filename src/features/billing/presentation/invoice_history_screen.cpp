@@ -280,8 +280,8 @@ bool InvoiceHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 
 void InvoiceHistoryScreen::applyFilter()
 {
-    _model->setFilter(_search->text(), _monthBox->currentText(), _selectedYear);
-    _table->scrollToTop(); // a new list starts at its top
+    if (_model->setFilter(_search->text(), _monthBox->currentText(), _selectedYear))
+        _table->scrollToTop(); // a new list starts at its top
     const QSignalBlocker quiet(_yearBox);
     _yearBox->setCurrentText(_model->yearInForce());
 }

@@ -11,16 +11,60 @@
 ReportsNotifier::ReportsNotifier(std::shared_ptr<DataService> data, QDateTime now)
     : _data(std::move(data))
 {
+    _today = now.date();
     _state.selectedDate = std::move(now);
     refresh();
+}
+
+void ReportsNotifier::addSale(const Invoice &invoice)
+{
+    if (_state.isLoading) {
+        _addedWhileLoading.push_back(invoice);
+        return;
+    }
+    if (!_state.error.isEmpty())
+        return; // nothing to add it to: the next refresh reads it
+    setState(_state.withSale(invoice));
+    deliver(_data->loadLowStock(), this, [this](const QFuture<SharedList<Row>> &done) {
+        try {
+            ReportsState next = _state;
+            next.lowStockItems = done.result();
+            setState(next);
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("Reports Error: ") + describeCurrentException();
+        }
+    });
+}
+
+bool ReportsNotifier::followDay(const QDateTime &now)
+{
+    if (now.date() == _today)
+        return false;
+    const bool following = _state.selectedDate.date() == _today;
+    _today = now.date();
+    if (following)
+        changeDate(now);
+    return true;
 }
 
 QFuture<void> ReportsNotifier::refresh()
 {
     setState(_state.copyWith(true));
     return deliver(_data->loadReports(_state.selectedDate), this, [this](const QFuture<ReportsState> &done) {
+        std::vector<Invoice> added = std::exchange(_addedWhileLoading, {});
         try {
-            setState(done.result());
+            ReportsState loaded = done.result();
+            // A sale recorded after the refresh read the list is newer than all it read:
+            // it would be among the first rows.
+            for (const Invoice &sale : added) {
+                bool read = false;
+                const InvoiceList &list = *loaded.recentInvoices;
+                for (qsizetype i = 0; i < qMin<qsizetype>(list.size(), 64) && !read; ++i)
+                    read = list.id(i) == sale.id;
+                if (!read)
+                    loaded = loaded.withSale(sale);
+            }
+            setState(loaded);
         } catch (...) {
             qWarning().noquote() << QStringLiteral("Reports Error: ") + describeCurrentException();
             ReportsState failed = _state.copyWith(false);

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class DataService;
 
@@ -27,6 +28,15 @@ public:
     QFuture<void> refresh();
     QFuture<void> changeDate(const QDateTime &date);
 
+    // A sale just recorded joins the figures at once, without a refresh (the low-stock list
+    // alone is read again). One recorded while a refresh is on its way is added to its result
+    // unless the refresh already read it.
+    void addSale(const Invoice &invoice);
+    // Called with the clock's time: when the day has moved on since the last call (or the
+    // start) and the selected date was today, the new day is selected. True when the day
+    // moved on, whether or not the selected date followed.
+    bool followDay(const QDateTime &now);
+
 signals:
     void changed();
 
@@ -35,6 +45,8 @@ private:
 
     std::shared_ptr<DataService> _data;
     ReportsState _state;
+    QDate _today;
+    std::vector<Invoice> _addedWhileLoading;
 };
 
 extern const Provider<ReportsNotifier> reportsProvider;

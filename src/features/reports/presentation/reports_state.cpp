@@ -62,3 +62,55 @@ ReportsState ReportsState::withFigures() const
     next.dayRows = SharedList<qsizetype>(std::move(rows));
     return next;
 }
+
+ReportsState ReportsState::withSale(const Invoice &invoice) const
+{
+    ReportsState next = *this;
+    next.recentInvoices = InvoiceList::withNewest(recentInvoices, invoice);
+    const QString &mode = invoice.paymentMode;
+    const bool cash = mode == QStringLiteral("Cash");
+    const bool upi = mode == QStringLiteral("UPI");
+
+    next.allTime.total += invoice.total;
+    next.allTime.count += 1;
+    next.allTime.cgst += invoice.cgst;
+    next.allTime.sgst += invoice.sgst;
+    if (cash)
+        next.allTime.cash += invoice.total;
+    else if (upi)
+        next.allTime.upi += invoice.total;
+    else if (mode == QStringLiteral("Online"))
+        next.allTime.online += invoice.total;
+
+    // The rows held move down by one.
+    const QString created = invoice.createdAtText();
+    const bool onDay = created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM-dd")));
+    std::vector<qsizetype> rows;
+    rows.reserve(size_t(dayRows.size()) + 1);
+    if (onDay)
+        rows.push_back(0);
+    for (qsizetype row : dayRows)
+        rows.push_back(row + 1);
+    next.dayRows = SharedList<qsizetype>(std::move(rows));
+
+    if (onDay) {
+        // On the day, a mode that is neither cash nor UPI counts as online.
+        next.day.total += invoice.total;
+        next.day.count += 1;
+        (cash ? next.day.cash : upi ? next.day.upi : next.day.online) += invoice.total;
+        const auto add = [&](const char *key, double amount) {
+            const QString name = QString::fromLatin1(key);
+            next.dailyStats.set(name, next.dailyStats.realOr(name, 0) + amount);
+        };
+        add("total_sales", invoice.total);
+        add(cash ? "cash_sales" : upi ? "upi_sales" : "online_sales", invoice.total);
+        next.dailyStats.set(QStringLiteral("count"), next.day.count);
+    }
+    if (created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM")))) {
+        next.day.cgst += invoice.cgst;
+        next.day.sgst += invoice.sgst;
+        next.monthlyGst.set(QStringLiteral("cgst"), next.day.cgst);
+        next.monthlyGst.set(QStringLiteral("sgst"), next.day.sgst);
+    }
+    return next;
+}

@@ -47,6 +47,10 @@ struct ReportsState
 
     // This state with the figures above worked out from its rows and date.
     ReportsState withFigures() const;
+    // This state with a sale just recorded (newer than every invoice held): it joins the
+    // list and counts in the figures it belongs to, as a refresh would count it, without
+    // going through the list again.
+    ReportsState withSale(const Invoice &invoice) const;
     // The four queries for the date, one after another, and the figures: the whole of a
     // refresh's database work. Runs on the database thread.
     static ReportsState load(ReportsRepository &repository, const QDateTime &date);
