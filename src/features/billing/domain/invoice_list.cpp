@@ -3,6 +3,8 @@
 #include "core/database/sql_statement.h"
 #include "core/utils/date_time_text.h"
 
+#include <algorithm>
+
 namespace {
 
 void readText(const SqlStatement &statement, int column, TextColumn &into, bool nullable)
@@ -13,7 +15,38 @@ void readText(const SqlStatement &statement, int column, TextColumn &into, bool 
         into.append(statement.utf8(column));
 }
 
+constexpr char kKeyEnd = '\xff';
+
+// Lower-cased as QString::toLower does; ASCII, which most numbers and names are, without
+// making a QString.
+void appendLowered(QByteArray &into, QByteArrayView utf8)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        into += QString::fromUtf8(utf8).toLower().toUtf8();
+        return;
+    }
+    for (char c : utf8)
+        into += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
 } // namespace
+
+QByteArray InvoiceList::searchText(const QString &typed)
+{
+    return typed.toLower().toUtf8();
+}
+
+void InvoiceList::appendSearchKey(QByteArrayView number, QByteArrayView name)
+{
+    thread_local QByteArray key;
+    key.clear();
+    appendLowered(key, number);
+    key += kKeyEnd;
+    appendLowered(key, name);
+    key += kKeyEnd;
+    _searchKey.append(key);
+}
 
 InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
 {
@@ -29,6 +62,7 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
         l._createdAt.reserve(n, n * 23);
         l._customerName.reserve(n, 0);
         l._customerPhone.reserve(n, 0);
+        l._searchKey.reserve(n, n * 20);
     }
     const int id = statement.column(QStringLiteral("id"));
     const int number = statement.column(QStringLiteral("invoice_number"));
@@ -74,6 +108,7 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
         }
         l._paymentMode.push_back(lastModeIndex);
         readText(statement, created, l._createdAt, false);
+        l.appendSearchKey(l._invoiceNumber.utf8(row), l._customerName.utf8(row));
     }
     // No shrink_to_fit: copying a million rows again costs more than the spare capacity,
     // whose untouched pages are never resident.
@@ -113,6 +148,7 @@ void InvoiceList::append(const Invoice &invoice)
     _total.push_back(invoice.total);
     _paymentMode.push_back(modeIndex(invoice.paymentMode));
     _createdAt.append(invoice.createdAtText().toUtf8());
+    appendSearchKey(_invoiceNumber.utf8(row), _customerName.utf8(row));
 }
 
 void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
@@ -135,6 +171,7 @@ void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
     _total.push_back(other._total[size_t(i)]);
     _paymentMode.push_back(modeIndex(other._paymentModes[other._paymentMode[size_t(i)]]));
     _createdAt.append(other._createdAt.utf8(i));
+    _searchKey.append(other._searchKey.utf8(i));
 }
 
 InvoiceList::Ptr InvoiceList::withNewest(const Ptr &list, const Invoice &invoice)
@@ -207,7 +244,7 @@ size_t InvoiceList::memoryUsage() const
     size_t bytes = _id.capacity() * sizeof(qint64) + _paymentMode.capacity();
     for (const auto *column : {&_subtotal, &_cgst, &_sgst, &_total})
         bytes += column->capacity() * sizeof(double);
-    for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt})
+    for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt, &_searchKey})
         bytes += column->memoryUsage();
     // A shared older list counts once, with whoever read it.
     return bytes + size_t(_customerId.size()) * 32;

@@ -70,6 +70,25 @@ public:
     // One invoice, without its lines.
     Invoice invoice(qsizetype i) const;
 
+    // What a search of the invoices looks for: the typed text, lower-cased, as UTF-8.
+    static QByteArray searchText(const QString &typed);
+    // Whether invoice i's number or customer name, lower-cased, holds the search text.
+    bool matches(qsizetype i, QByteArrayView search) const
+    {
+        return i < own() ? _searchKey.contains(i, search) : _older->matches(i - own(), search);
+    }
+    // Calls visit(i) for every invoice that matches, in list order; a search of each list's
+    // keys at once, not of each invoice's.
+    template <typename Visit> void forEachMatch(QByteArrayView search, Visit visit) const
+    {
+        _searchKey.forEachContaining(search, visit);
+        // An older list holds only its own rows (withNewest never stacks lists).
+        if (_older) {
+            const qsizetype offset = own();
+            _older->_searchKey.forEachContaining(search, [&](qsizetype i) { visit(i + offset); });
+        }
+    }
+
     // Bytes held by the columns.
     size_t memoryUsage() const;
 
@@ -77,6 +96,7 @@ private:
     // Rows held by this list's own columns; the rest are _older's.
     qsizetype own() const { return qsizetype(_id.size()); }
     void append(const Invoice &invoice);
+    void appendSearchKey(QByteArrayView number, QByteArrayView name);
     void appendRowOf(const InvoiceList &other, qsizetype i);
     quint8 modeIndex(const QString &mode);
 
@@ -89,5 +109,8 @@ private:
     std::vector<quint8> _paymentMode; // index into _paymentModes
     QStringList _paymentModes;
     TextColumn _createdAt;
+    // Per invoice: its number and its customer's name, lower-cased, each followed by a byte
+    // UTF-8 never holds, so that no search runs from one into the next.
+    TextColumn _searchKey;
     Ptr _older; // the rows after this list's own, shared
 };

@@ -6,16 +6,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
 
 namespace {
-
-// Between an invoice's number and its customer's name in a key, and after the name: a byte
-// that UTF-8 never holds, so no search matches across the two, nor across two keys.
-constexpr char kSeparator = '\xff';
-// From this many rows a search goes through the whole key buffer at once.
-constexpr qsizetype kWholeSearchFrom = 4096;
 
 int digits(QByteArrayView text, qsizetype from, qsizetype count)
 {
@@ -46,21 +38,17 @@ const QStringList &InvoiceHistoryModel::monthChoices()
     return months;
 }
 
-void InvoiceHistoryModel::addKeys(qsizetype row)
+void InvoiceHistoryModel::addYearsOf(qsizetype from, qsizetype to)
 {
-    const QByteArray number = _invoices->invoiceNumber(row).toLower().toUtf8();
-    const QByteArray name = _invoices->customerName(row).toLower().toUtf8();
-    _keyBytes.insert(_keyBytes.end(), number.begin(), number.end());
-    _keyBytes.push_back(kSeparator);
-    _keyBytes.insert(_keyBytes.end(), name.begin(), name.end());
-    _keyBytes.push_back(kSeparator);
-    _keyEnds.push_back(quint32(_keyBytes.size()));
-    const QByteArrayView created = _invoices->createdAtText(row);
-    const auto year = quint16(digits(created, 0, 4));
-    _yearOf.push_back(year);
-    _monthOf.push_back(quint8(digits(created, 5, 2)));
-    if (year > 0)
-        _yearSet.insert(year);
+    // The list is newest first: a year's invoices lie together, so a row of the year just
+    // seen is passed over quickly.
+    int last = -1;
+    for (qsizetype row = from; row < to; ++row) {
+        const int year = digits(_invoices->createdAtText(row), 0, 4);
+        if (year != last && year > 0)
+            _yearSet.insert(year);
+        last = year;
+    }
 }
 
 void InvoiceHistoryModel::updateYears()
@@ -77,11 +65,10 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
         return;
     const qsizetype added = InvoiceList::addedOnTop(_invoices, invoices);
     if (added > 0) {
-        // A sale joined the list: its keys, and its row when the filter keeps it. The rows
-        // below move down by as many, and stay shown as they were.
+        // A sale joined the list: its row, when the filter keeps it. The rows below move down
+        // by as many, and stay shown as they were.
         _invoices = std::move(invoices);
-        for (qsizetype row = added - 1; row >= 0; --row)
-            addKeys(row);
+        addYearsOf(0, added);
         const QString yearBefore = _yearInForce;
         updateYears();
         if (_yearInForce != yearBefore) {
@@ -102,18 +89,8 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
     }
     beginResetModel();
     _invoices = std::move(invoices);
-    const qsizetype n = _invoices->size();
-    _keyBytes.clear();
-    _keyEnds.clear();
-    _yearOf.clear();
-    _monthOf.clear();
     _yearSet.clear();
-    _keyBytes.reserve(size_t(n) * 24);
-    _keyEnds.reserve(size_t(n));
-    _yearOf.reserve(size_t(n));
-    _monthOf.reserve(size_t(n));
-    for (qsizetype row = n - 1; row >= 0; --row)
-        addKeys(row);
+    addYearsOf(0, _invoices->size());
     updateYears();
     refilter(false);
     endResetModel();
@@ -136,60 +113,46 @@ bool InvoiceHistoryModel::setFilter(const QString &search, const QString &month,
     return true;
 }
 
-bool InvoiceHistoryModel::keep(qsizetype row, const QByteArray &needle, int year, int month) const
+bool InvoiceHistoryModel::inPeriod(qsizetype row, int year, int month) const
 {
-    const size_t key = keyOf(row);
-    if (year && _yearOf[key] != year)
-        return false;
-    if (month > 0 && _monthOf[key] != month)
-        return false;
-    if (needle.isEmpty())
+    if (!year && !month)
         return true;
-    const size_t begin = key == 0 ? 0 : _keyEnds[key - 1];
-    const std::string_view text(_keyBytes.data() + begin, _keyEnds[key] - begin);
-    return text.find(std::string_view(needle.constData(), size_t(needle.size()))) != std::string_view::npos;
+    const QByteArrayView created = _invoices->createdAtText(row);
+    return (!year || digits(created, 0, 4) == year) && (!month || digits(created, 5, 2) == month);
 }
 
 // The rows kept among the first `rows` of the list (all of them when narrowing is false and
 // rows is the list's size), in list order.
 std::vector<quint32> InvoiceHistoryModel::filtered(qsizetype rows, bool narrowing) const
 {
-    const QByteArray needle = _search.toLower().toUtf8();
+    const QByteArray needle = InvoiceList::searchText(_search);
     const int year = _yearInForce == QStringLiteral("All") ? 0 : _yearInForce.toInt();
     const int month = int(monthChoices().indexOf(_month)); // 0 is "All"
+    const InvoiceList &list = *_invoices;
     std::vector<quint32> kept;
     if (narrowing) {
         for (quint32 row : _visible)
-            if (keep(row, needle, year, month))
+            if (inPeriod(row, year, month) && list.matches(row, needle))
                 kept.push_back(row);
         return kept;
     }
-    if (needle.isEmpty() || rows < qsizetype(kWholeSearchFrom)) {
-        kept.reserve(needle.isEmpty() ? size_t(rows) : 0);
+    if (needle.isEmpty()) {
+        kept.reserve(!year && !month ? size_t(rows) : 0);
         for (qsizetype row = 0; row < rows; ++row)
-            if (keep(row, needle, year, month))
+            if (inPeriod(row, year, month))
                 kept.push_back(quint32(row));
         return kept;
     }
-    // Many rows: one search through the whole key buffer finds the few that hold the text,
-    // rather than a search in each row's key.
-    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
-    const char *const first = _keyBytes.data();
-    const char *const last = first + _keyBytes.size();
-    const char *at = first;
-    while (true) {
-        const char *found = std::search(at, last, searcher);
-        if (found == last)
-            break;
-        const size_t key =
-            size_t(std::upper_bound(_keyEnds.begin(), _keyEnds.end(), quint32(found - first)) - _keyEnds.begin());
-        const qsizetype row = _invoices->size() - 1 - qsizetype(key);
-        if ((!year || _yearOf[key] == year) && (month == 0 || _monthOf[key] == month))
-            kept.push_back(quint32(row));
-        at = first + _keyEnds[key]; // the next key
+    if (rows < list.size()) {
+        for (qsizetype row = 0; row < rows; ++row)
+            if (inPeriod(row, year, month) && list.matches(row, needle))
+                kept.push_back(quint32(row));
+        return kept;
     }
-    // Found oldest first.
-    std::reverse(kept.begin(), kept.end());
+    list.forEachMatch(needle, [&](qsizetype row) {
+        if (inPeriod(row, year, month))
+            kept.push_back(quint32(row));
+    });
     return kept;
 }
 
@@ -200,8 +163,7 @@ void InvoiceHistoryModel::refilter(bool narrowing)
 
 size_t InvoiceHistoryModel::memoryUsage() const
 {
-    return _keyBytes.capacity() + _keyEnds.capacity() * sizeof(quint32) + _yearOf.capacity() * sizeof(quint16)
-        + _monthOf.capacity() + _visible.capacity() * sizeof(quint32);
+    return _visible.capacity() * sizeof(quint32);
 }
 
 int InvoiceHistoryModel::rowCount(const QModelIndex &parent) const

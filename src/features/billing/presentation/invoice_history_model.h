@@ -8,11 +8,10 @@
 #include <set>
 #include <vector>
 
-// The invoice history's table over the reports state's invoice list. The keys the filters
-// read (the lower-cased number and name as one UTF-8 text, year, month) are worked out once
-// per load and kept in one buffer; a filter that only narrows (more typed text) starts from
-// the rows kept before. Invoices added on top of the list (a sale just recorded) only add
-// their own keys and rows.
+// The invoice history's table over the reports state's invoice list, which holds the search
+// keys (lower-cased number and name); the year and month come from each invoice's stored
+// date. A filter that only narrows (more typed text) starts from the rows kept before.
+// Invoices added on top of the list (a sale just recorded) only add their own rows.
 class InvoiceHistoryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,20 +47,13 @@ public:
     static const QStringList &monthChoices();
 
 private:
-    // The keys are kept oldest first, so that a new invoice's are appended: list row i is
-    // key (size - 1 - i).
-    size_t keyOf(qsizetype row) const { return size_t(_invoices->size() - 1 - row); }
-    void addKeys(qsizetype row);
+    void addYearsOf(qsizetype from, qsizetype to);
     void updateYears();
-    bool keep(qsizetype row, const QByteArray &needle, int year, int month) const;
+    bool inPeriod(qsizetype row, int year, int month) const;
     std::vector<quint32> filtered(qsizetype rows, bool narrowing) const;
     void refilter(bool narrowing);
 
     InvoiceList::Ptr _invoices;
-    std::vector<char> _keyBytes; // per row: lower-cased number, name, each ended by a byte UTF-8 never holds
-    std::vector<quint32> _keyEnds;
-    std::vector<quint16> _yearOf;
-    std::vector<quint8> _monthOf;
     std::set<int, std::greater<>> _yearSet;
     QStringList _years{QStringLiteral("All")};
     std::vector<quint32> _visible; // list rows, in list order
