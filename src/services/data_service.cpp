@@ -87,6 +87,14 @@ QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
     });
 }
 
+QFuture<ReportsState> DataService::loadDayFirst(const QDateTime &date)
+{
+    return _thread.submit([db = &_database, date] {
+        ReportsRepository repository(*db);
+        return ReportsState::loadDay(repository, date);
+    });
+}
+
 QFuture<SharedList<Row>> DataService::loadLowStock()
 {
     return _thread.submit([db = &_database] { return ReportsRepository(*db).getLowStockItems(); });

@@ -70,6 +70,8 @@ public:
 
     // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
     QFuture<ReportsState> loadReports(const QDateTime &date);
+    // The date's part of them, read through the index: see ReportsState::loadDay.
+    QFuture<ReportsState> loadDayFirst(const QDateTime &date);
     // Products with fewer than 5 in stock, the lowest first.
     QFuture<SharedList<Row>> loadLowStock();
 

@@ -130,7 +130,7 @@ TEST_F(ReportsTest, TheNotifierLoadsChangesDateAndKeepsFiguresAfterAFailure)
     QFuture<void> changed = notifier.changeDate(t.clock.time.addDays(-1));
     EXPECT_EQ(notifier.state().selectedDate, t.clock.time.addDays(-1)); // at once, with the old figures
     ASSERT_TRUE(waitFor(changed));
-    EXPECT_EQ(changes.count(), 3); // the date, loading, the results
+    EXPECT_EQ(changes.count(), 4); // the date, loading, the day's figures first, the results
     EXPECT_EQ(notifier.state().dailyStats.real(QStringLiteral("upi_sales")), 50.0);
 
     // A refresh that fails keeps what was there.
@@ -216,5 +216,34 @@ TEST_F(ReportsTest, ASaleJoinsTheStateAsARefreshWouldCountIt)
         }
         EXPECT_EQ(InvoiceList::addedOnTop(before[d].recentInvoices, live[d].recentInvoices), 2);
         EXPECT_EQ(InvoiceList::addedOnTop(refreshed.recentInvoices, live[d].recentInvoices), -1);
+    }
+}
+
+// The day read first through the index gives the same day figures, rows and low stock as the
+// whole load, on a busy day, an empty one and a month's first day.
+TEST_F(ReportsTest, TheDayFirstIsTheDayTheWholeLoadGives)
+{
+    product(QStringLiteral("Low"), 2);
+    product(QStringLiteral("Plenty"), 40);
+    for (int i = 0; i < 30; ++i)
+        invoice(QStringLiteral("2024-05-%1T%2:00:00.000")
+                        .arg(1 + i % 3, 2, 10, QLatin1Char('0'))
+                        .arg(8 + i % 12, 2, 10, QLatin1Char('0'))
+                    + QString::number(i),
+                10.5 + i, i % 3 ? QStringLiteral("Cash") : QStringLiteral("UPI"), 1.25);
+    for (const QDateTime &date : {at(2024, 5, 2, 15), at(2024, 5, 1), at(2023, 1, 1)}) {
+        SCOPED_TRACE(date.toString().toStdString());
+        const ReportsState whole = ReportsState::load(repository, date);
+        const ReportsState first = ReportsState::loadDay(repository, date);
+        EXPECT_TRUE(first.isLoading);
+        EXPECT_TRUE(first.dayFirst);
+        EXPECT_EQ(first.day, whole.day);
+        EXPECT_EQ(first.dailyStats, whole.dailyStats);
+        EXPECT_EQ(first.monthlyGst, whole.monthlyGst);
+        ASSERT_EQ(first.lowStockItems.size(), whole.lowStockItems.size());
+        ASSERT_EQ(first.dayRows.size(), whole.dayRows.size());
+        for (qsizetype r = 0; r < first.dayRows.size(); ++r)
+            EXPECT_EQ(first.recentInvoices->invoice(first.dayRows[r]), whole.recentInvoices->invoice(whole.dayRows[r]))
+                << r;
     }
 }

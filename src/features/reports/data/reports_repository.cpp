@@ -77,6 +77,14 @@ InvoiceList::Ptr ReportsRepository::getRecentInvoices()
     return InvoiceList::read(*query, expected);
 }
 
+InvoiceList::Ptr ReportsRepository::getInvoicesOfDay(const QDateTime &date)
+{
+    SqlQuery query = _database.database().prepare(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
+                                                      + QStringLiteral(" ORDER BY created_at DESC"),
+                                                  createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    return InvoiceList::read(*query);
+}
+
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
 {
     return _database.database().query(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id"),

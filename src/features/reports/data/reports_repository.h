@@ -25,6 +25,8 @@ public:
     SharedList<Row> getLowStockItems();
     // Every invoice ever recorded, newest first.
     InvoiceList::Ptr getRecentInvoices();
+    // The invoices of the date's local day, newest first, through the created_at index.
+    InvoiceList::Ptr getInvoicesOfDay(const QDateTime &date);
     // The invoice's lines in the order they were sold, each with its product as sold.
     std::vector<Row> getInvoiceItems(qint64 invoiceId);
 

@@ -50,6 +50,19 @@ bool ReportsNotifier::followDay(const QDateTime &now)
 QFuture<void> ReportsNotifier::refresh()
 {
     setState(_state.copyWith(true));
+    // The day's figures first: the cards and the day's list show while the whole history,
+    // which takes far longer on years of data, is read after them.
+    deliver(_data->loadDayFirst(_state.selectedDate), this, [this](const QFuture<ReportsState> &done) {
+        try {
+            ReportsState day = done.result();
+            // A later full load already arrived, or another date was chosen meanwhile.
+            if (!_state.isLoading || day.selectedDate != _state.selectedDate)
+                return;
+            setState(day);
+        } catch (...) {
+            // The full load meets the same fault and says it.
+        }
+    });
     return deliver(_data->loadReports(_state.selectedDate), this, [this](const QFuture<ReportsState> &done) {
         std::vector<Invoice> added = std::exchange(_addedWhileLoading, {});
         try {

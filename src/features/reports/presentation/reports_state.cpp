@@ -2,6 +2,8 @@
 
 #include "features/reports/data/reports_repository.h"
 
+#include <numeric>
+
 SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
 {
     SalesFigures f;
@@ -46,6 +48,23 @@ ReportsState ReportsState::load(ReportsRepository &repository, const QDateTime &
     next.isLoading = false;
     next.selectedDate = date;
     return next.withFigures();
+}
+
+ReportsState ReportsState::loadDay(ReportsRepository &repository, const QDateTime &date)
+{
+    ReportsState next;
+    next.dailyStats = repository.getDailyStats(date);
+    next.recentInvoices = repository.getInvoicesOfDay(date);
+    next.lowStockItems = repository.getLowStockItems();
+    next.monthlyGst = repository.getMonthlyGST(date);
+    next.selectedDate = date;
+    next.day = SalesFigures::ofDay(next.dailyStats, next.monthlyGst);
+    std::vector<qsizetype> rows(size_t(next.recentInvoices->size()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    next.dayRows = SharedList<qsizetype>(std::move(rows));
+    next.isLoading = true;
+    next.dayFirst = true;
+    return next;
 }
 
 ReportsState ReportsState::withFigures() const

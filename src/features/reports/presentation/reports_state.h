@@ -35,6 +35,9 @@ struct ReportsState
     SharedList<Row> lowStockItems;
     Row monthlyGst;
     bool isLoading = true;
+    // While loading: the selected day's figures, its invoices (as recentInvoices) and low
+    // stock are in, read first through the index; the whole list is still on its way.
+    bool dayFirst = false;
     QDateTime selectedDate;
     // Why the last load failed (the data cannot be read); empty when it did not.
     QString error;
@@ -54,6 +57,9 @@ struct ReportsState
     // The four queries for the date, one after another, and the figures: the whole of a
     // refresh's database work. Runs on the database thread.
     static ReportsState load(ReportsRepository &repository, const QDateTime &date);
+    // The day's part of load, in a few milliseconds however long the history: still loading,
+    // with dayFirst set and the same day figures, rows and low stock that load gives.
+    static ReportsState loadDay(ReportsRepository &repository, const QDateTime &date);
 
     ReportsState copyWith(std::optional<bool> loading = std::nullopt,
                           std::optional<QDateTime> date = std::nullopt) const
