@@ -18,11 +18,14 @@ out=$(mktemp -d)
 for b in invoices billing reports products printing; do
   "$build/bench/${b}_bench" --benchmark_format=json --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null
 done
+python3 "$root/bench/program_memory.py" "$build/quillmart" "$data" > "$out/memory.json.txt"
 python3 - "$out" <<'PY'
 import json, os, sys
 out = sys.argv[1]
 runs = {}
 for name in os.listdir(out):
+    if not name.endswith(".json"):
+        continue
     for b in json.load(open(os.path.join(out, name)))["benchmarks"]:
         runs[b["name"]] = b
 def ms(name):
@@ -45,7 +48,15 @@ gstr1 = runs[find("BM_GstReturnMonth")]
 rows.append((f'GSTR-1 export, {gstr1["invoices"]:.0f}-invoice month', f'{gstr1["bare_ms"]:.0f} ms bare',
              f'{gstr1["export_ms"]:.0f} ms = {gstr1["typed_over_bare"]:.2f} x', "< 1000 ms"))
 rows.append(("UI stall during a refresh", "5 ms heartbeat", f'{runs[find("BM_RefreshUiStall")]["longest_gap_ms"]:.0f} ms', "<= 50 ms"))
-rows.append(("History search keystroke", "", f'{ms("BM_HistoryFilter/0"):.1f} ms', "< 50 ms"))
+rows.append(("History search keystroke", "", f'{ms("BM_HistoryFilter/0"):.1f} ms', "<= 16 ms"))
+rows.append(("A recorded sale on Dashboard, Reports and Invoices", "UI thread", f'{ms(find("BM_LiveSale")):.1f} ms', "< 50 ms"))
+start = runs[find("BM_StartToFirstFigures")]
+rows.append(("Start to the day's figures", "", f'{start["first_figures_ms"]:.0f} ms', "<= 300 ms"))
+rows.append(("Start to the whole history", "", f'{start["whole_list_ms"]:.0f} ms', ""))
+rows.append(("UI stall while the history loads at start", "5 ms heartbeat", f'{start["longest_gap_ms"]:.0f} ms', "<= 50 ms"))
+memory = json.load(open(os.path.join(out, "memory.json.txt")))
+rows.append((f'Program resident memory, {memory["invoices"]:,} invoices', f'{memory["empty_bytes"] / 2**20:.0f} MB empty',
+             f'+{memory["extra_bytes"] / 2**20:.0f} MB = {memory["bytes_per_invoice"]:.0f} B/invoice', "<= +150 MB"))
 rows.append(("History month change", "", f'{ms("BM_HistoryFilter/1"):.1f} ms', "< 50 ms"))
 rows.append(("Dashboard render", "", f'{ms("BM_PageRender/0"):.1f} ms', "< 16 ms"))
 rows.append(("Reports page render, one day", "", f'{ms("BM_PageRender/1"):.1f} ms', "< 16 ms"))

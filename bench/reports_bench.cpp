@@ -9,6 +9,7 @@
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
 #include "features/billing/presentation/invoice_history_model.h"
+#include "features/billing/presentation/invoice_history_screen.h"
 #include "features/home/dashboard_page.h"
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/presentation/reports_provider.h"
@@ -222,5 +223,84 @@ void BM_PageRender(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PageRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The Dashboard, the Reports page and the Invoices page, as the window holds them.
+struct Pages
+{
+    explicit Pages(ProviderContainer &container)
+        : dashboard(container)
+        , reports(container)
+        , history(container)
+    {
+        for (QWidget *page : {static_cast<QWidget *>(&dashboard), static_cast<QWidget *>(&reports),
+                              static_cast<QWidget *>(&history)}) {
+            page->resize(1180, 680);
+            page->show();
+        }
+    }
+    DashboardPage dashboard;
+    ReportsScreen reports;
+    InvoiceHistoryScreen history;
+};
+
+// A sale just recorded, with the three pages that show sales open: the UI thread's time from
+// the recorded sale to every page showing it (the new invoice joins the held list and the
+// day's figures; nothing is read again but the low-stock list, on the database thread).
+void BM_LiveSale(benchmark::State &state)
+{
+    World world;
+    ReportsNotifier &notifier = world.container.read(reportsProvider);
+    [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
+    QFuture<void> moved = notifier.changeDate(busyDay());
+    [[maybe_unused]] const bool moved_ = QTest::qWaitFor([&] { return moved.isFinished(); }, 120000);
+    Pages pages(world.container);
+    QCoreApplication::processEvents();
+    Invoice sale = notifier.state().recentInvoices->invoice(0);
+    qint64 id = 1'000'000'000;
+    for (auto _ : state) {
+        sale.id = ++id;
+        sale.invoiceNumber = QStringLiteral("INV-%1").arg(id);
+        sale.createdAt = sale.createdAt.addMSecs(1);
+        notifier.addSale(sale);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    state.counters["invoices"] = double(notifier.state().recentInvoices->size());
+    world.thread.whenIdle().waitForFinished();
+}
+BENCHMARK(BM_LiveSale)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// From the program's state holders and pages being made (the window's start) to the day's
+// figures on the Dashboard, and to the whole history in, with the longest time the UI
+// thread goes without running a 5 ms heartbeat meanwhile.
+void BM_StartToFirstFigures(benchmark::State &state)
+{
+    double firstMs = 0, wholeMs = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer since;
+        since.start();
+        World world;
+        Pages pages(world.container);
+        ReportsNotifier &notifier = world.container.read(reportsProvider);
+        [[maybe_unused]] const bool first = QTest::qWaitFor(
+            [&] { return notifier.state().dayFirst || !notifier.state().isLoading; }, 120000);
+        firstMs += double(since.elapsed());
+        QElapsedTimer beat;
+        beat.start();
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longest = std::max(longest, beat.restart()); });
+        heartbeat.start();
+        [[maybe_unused]] const bool whole = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        longest = std::max(longest, beat.elapsed());
+        heartbeat.stop();
+        wholeMs += double(since.elapsed());
+    }
+    state.counters["first_figures_ms"] = firstMs / double(state.iterations());
+    state.counters["whole_list_ms"] = wholeMs / double(state.iterations());
+    state.counters["longest_gap_ms"] = double(longest);
+}
+BENCHMARK(BM_StartToFirstFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -519,8 +519,10 @@ TEST(HistoryModelTest, ABigListFindsWhatEachRowHoldsAndTakesNewSalesOnTop)
     {
         const char *search;
         int month, year;
-    } filters[] = {{"kumar", 0, 0}, {"ravi", 0, 0}, {"रवि", 3, 0}, {"inv-10", 0, 2025},
-                   {"7", 5, 2024},  {"i k", 0, 0},  {"", 11, 0},   {"nobody", 0, 0}};
+    } filters[] = {{"kumar", 0, 0},     {"ravi", 0, 0},   {"रवि", 3, 0},
+                   {"inv-10", 0, 2025}, {"7", 5, 2024},   {"i k", 0, 0},
+                   {"", 11, 0},         {"nobody", 0, 0}, {"0inv", 0, 0} /* never across two numbers */,
+                   {"arr", 0, 0}};
     for (const auto &f : filters) {
         SCOPED_TRACE(f.search);
         model.setFilter(QString::fromUtf8(f.search), InvoiceHistoryModel::monthChoices().at(f.month),

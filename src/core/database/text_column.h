@@ -36,24 +36,48 @@ public:
     QString text(qsizetype i) const { return isNull(i) ? QString() : QString::fromUtf8(utf8(i)); }
     size_t memoryUsage() const { return _bytes.capacity() + _ends.capacity() * sizeof(quint32); }
 
-    // Whether text i holds `part` (bytes compared as they are).
-    bool contains(qsizetype i, QByteArrayView part) const
+    // Whether text i holds `part`. With asciiCaseless, A to Z in the texts match a to z in
+    // `part` (which is then lower-case).
+    bool contains(qsizetype i, QByteArrayView part, bool asciiCaseless = false) const
     {
         const QByteArrayView text = utf8(i);
+        if (asciiCaseless)
+            return std::search(text.begin(), text.end(), part.begin(), part.end(), Caseless{}) != text.end();
         return std::search(text.begin(), text.end(), part.begin(), part.end()) != text.end();
     }
-    // Calls visit(i) once for each text that holds `part`, in order: one search through the
-    // whole buffer, so that a million texts of which few match cost little more than their
-    // bytes. `part` must not run from one text into the next: it may not hold `boundary`, a
-    // byte that ends every text.
-    template <typename Visit> void forEachContaining(QByteArrayView part, Visit visit) const
+    // Calls visit(i) once for each text that holds `part` (as contains() finds it), in order:
+    // one search through the whole buffer, so that a million texts of which few match cost
+    // little more than their bytes.
+    template <typename Visit> void forEachContaining(QByteArrayView part, Visit visit, bool asciiCaseless = false) const
     {
         if (part.isEmpty()) {
             for (qsizetype i = 0; i < size(); ++i)
                 visit(i);
             return;
         }
-        const std::boyer_moore_horspool_searcher searcher(part.begin(), part.end());
+        if (asciiCaseless)
+            scan(std::boyer_moore_horspool_searcher(part.begin(), part.end(), CaselessHash{}, Caseless{}), part.size(),
+                 visit);
+        else
+            scan(std::boyer_moore_horspool_searcher(part.begin(), part.end()), part.size(), visit);
+    }
+
+private:
+    static constexpr quint32 kNull = 0x80000000u;
+
+    static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+    struct Caseless
+    {
+        bool operator()(char text, char part) const { return lower(text) == part; }
+    };
+    struct CaselessHash
+    {
+        size_t operator()(char c) const { return size_t(uchar(lower(c))); }
+    };
+
+    template <typename Searcher, typename Visit>
+    void scan(const Searcher &searcher, qsizetype length, Visit &visit) const
+    {
         const char *const first = _bytes.data();
         const char *const last = first + _bytes.size();
         const char *at = first;
@@ -62,18 +86,21 @@ public:
             if (found == last)
                 return;
             const auto offset = quint32(found - first);
-            // The first text ending after the match; NULL flags do not disturb the order of ends
-            // among texts that are not NULL, and a NULL text holds nothing to match.
+            // The text the match starts in: the first ending after it (a NULL text ends where
+            // it begins, so never after a match).
             const auto it = std::upper_bound(_ends.begin(), _ends.end(), offset,
                                              [](quint32 o, quint32 end) { return o < (end & ~kNull); });
             const auto i = qsizetype(it - _ends.begin());
-            visit(i);
-            at = first + (_ends[size_t(i)] & ~kNull);
+            const quint32 end = _ends[size_t(i)] & ~kNull;
+            if (offset + quint32(length) <= end) {
+                visit(i);
+                at = first + end; // the next text
+            } else {
+                at = found + 1; // it runs into the next text: not a match
+            }
         }
     }
 
-private:
-    static constexpr quint32 kNull = 0x80000000u;
     std::vector<char> _bytes;
     std::vector<quint32> _ends;
 };

@@ -15,10 +15,7 @@ void readText(const SqlStatement &statement, int column, TextColumn &into, bool 
         into.append(statement.utf8(column));
 }
 
-constexpr char kKeyEnd = '\xff';
-
-// Lower-cased as QString::toLower does; ASCII, which most numbers and names are, without
-// making a QString.
+// Lower-cased as QString::toLower does; ASCII, which most names are, without making a QString.
 void appendLowered(QByteArray &into, QByteArrayView utf8)
 {
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
@@ -37,15 +34,16 @@ QByteArray InvoiceList::searchText(const QString &typed)
     return typed.toLower().toUtf8();
 }
 
-void InvoiceList::appendSearchKey(QByteArrayView number, QByteArrayView name)
+void InvoiceList::appendNameKey(const TextColumn &names, qsizetype i)
 {
+    if (names.isNull(i)) {
+        _nameKey.appendNull();
+        return;
+    }
     thread_local QByteArray key;
     key.clear();
-    appendLowered(key, number);
-    key += kKeyEnd;
-    appendLowered(key, name);
-    key += kKeyEnd;
-    _searchKey.append(key);
+    appendLowered(key, names.utf8(i));
+    _nameKey.append(key);
 }
 
 InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
@@ -62,7 +60,7 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
         l._createdAt.reserve(n, n * 23);
         l._customerName.reserve(n, 0);
         l._customerPhone.reserve(n, 0);
-        l._searchKey.reserve(n, n * 20);
+        l._nameKey.reserve(n, 0);
     }
     const int id = statement.column(QStringLiteral("id"));
     const int number = statement.column(QStringLiteral("invoice_number"));
@@ -108,7 +106,7 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
         }
         l._paymentMode.push_back(lastModeIndex);
         readText(statement, created, l._createdAt, false);
-        l.appendSearchKey(l._invoiceNumber.utf8(row), l._customerName.utf8(row));
+        l.appendNameKey(l._customerName, row);
     }
     // No shrink_to_fit: copying a million rows again costs more than the spare capacity,
     // whose untouched pages are never resident.
@@ -148,7 +146,7 @@ void InvoiceList::append(const Invoice &invoice)
     _total.push_back(invoice.total);
     _paymentMode.push_back(modeIndex(invoice.paymentMode));
     _createdAt.append(invoice.createdAtText().toUtf8());
-    appendSearchKey(_invoiceNumber.utf8(row), _customerName.utf8(row));
+    appendNameKey(_customerName, row);
 }
 
 void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
@@ -171,7 +169,7 @@ void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
     _total.push_back(other._total[size_t(i)]);
     _paymentMode.push_back(modeIndex(other._paymentModes[other._paymentMode[size_t(i)]]));
     _createdAt.append(other._createdAt.utf8(i));
-    _searchKey.append(other._searchKey.utf8(i));
+    appendNameKey(_customerName, row);
 }
 
 InvoiceList::Ptr InvoiceList::withNewest(const Ptr &list, const Invoice &invoice)
@@ -244,7 +242,7 @@ size_t InvoiceList::memoryUsage() const
     size_t bytes = _id.capacity() * sizeof(qint64) + _paymentMode.capacity();
     for (const auto *column : {&_subtotal, &_cgst, &_sgst, &_total})
         bytes += column->capacity() * sizeof(double);
-    for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt, &_searchKey})
+    for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt, &_nameKey})
         bytes += column->memoryUsage();
     // A shared older list counts once, with whoever read it.
     return bytes + size_t(_customerId.size()) * 32;

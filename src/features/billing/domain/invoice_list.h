@@ -72,21 +72,22 @@ public:
 
     // What a search of the invoices looks for: the typed text, lower-cased, as UTF-8.
     static QByteArray searchText(const QString &typed);
-    // Whether invoice i's number or customer name, lower-cased, holds the search text.
+    // Whether invoice i's number (its letters A to Z taken as lower-case) or its customer's
+    // name (lower-cased) holds the search text.
     bool matches(qsizetype i, QByteArrayView search) const
     {
-        return i < own() ? _searchKey.contains(i, search) : _older->matches(i - own(), search);
+        if (i >= own())
+            return _older->matches(i - own(), search);
+        return _invoiceNumber.contains(i, search, true) || _nameKey.contains(i, search);
     }
     // Calls visit(i) for every invoice that matches, in list order; a search of each list's
-    // keys at once, not of each invoice's.
+    // numbers and names at once, not of each invoice's.
     template <typename Visit> void forEachMatch(QByteArrayView search, Visit visit) const
     {
-        _searchKey.forEachContaining(search, visit);
+        forEachOwnMatch(search, visit, 0);
         // An older list holds only its own rows (withNewest never stacks lists).
-        if (_older) {
-            const qsizetype offset = own();
-            _older->_searchKey.forEachContaining(search, [&](qsizetype i) { visit(i + offset); });
-        }
+        if (_older)
+            _older->forEachOwnMatch(search, visit, own());
     }
 
     // Bytes held by the columns.
@@ -96,7 +97,27 @@ private:
     // Rows held by this list's own columns; the rest are _older's.
     qsizetype own() const { return qsizetype(_id.size()); }
     void append(const Invoice &invoice);
-    void appendSearchKey(QByteArrayView number, QByteArrayView name);
+    void appendNameKey(const TextColumn &names, qsizetype i);
+    template <typename Visit> void forEachOwnMatch(QByteArrayView search, Visit &visit, qsizetype offset) const
+    {
+        // Both searches find rows in order: the names' (usually few) are merged into the
+        // numbers' as they come.
+        std::vector<qsizetype> byName;
+        _nameKey.forEachContaining(search, [&](qsizetype i) { byName.push_back(i); });
+        auto next = byName.cbegin();
+        _invoiceNumber.forEachContaining(
+            search,
+            [&](qsizetype i) {
+                for (; next != byName.cend() && *next <= i; ++next) {
+                    if (*next < i)
+                        visit(*next + offset);
+                }
+                visit(i + offset);
+            },
+            true);
+        for (; next != byName.cend(); ++next)
+            visit(*next + offset);
+    }
     void appendRowOf(const InvoiceList &other, qsizetype i);
     quint8 modeIndex(const QString &mode);
 
@@ -109,8 +130,7 @@ private:
     std::vector<quint8> _paymentMode; // index into _paymentModes
     QStringList _paymentModes;
     TextColumn _createdAt;
-    // Per invoice: its number and its customer's name, lower-cased, each followed by a byte
-    // UTF-8 never holds, so that no search runs from one into the next.
-    TextColumn _searchKey;
+    // Per invoice: its customer's name lower-cased, for searches (NULL for none).
+    TextColumn _nameKey;
     Ptr _older; // the rows after this list's own, shared
 };
