@@ -371,6 +371,99 @@ TEST_F(BillingScreenTest, ADiskFaultSaysWhyAndLosesNothing)
     EXPECT_EQ(t.printer.jobs.size(), 1u);
 }
 
+// A scanner types a code within milliseconds and ends with Enter: wherever the focus is on the
+// page, even in the customer's name, the product joins the order and the name stays as typed.
+// The same digits typed by a person stay text.
+TEST_F(BillingScreenTest, AScanAddsItsProductWhereverTheFocusIs)
+{
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        t.database.database().exec(
+            QStringLiteral("UPDATE products SET barcode = '4006381333931' WHERE name = 'Stapler';"
+                           "UPDATE products SET barcode = '96385074' WHERE name = 'Eraser'"));
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !productNamed(QStringLiteral("Stapler")).barcode.isEmpty(); }));
+    const auto scan = [&](QWidget *into, const QString &code) {
+        t.clock.extraMicros += 1'000'000; // well after any key before
+        for (QChar c : code)
+            QTest::keyClick(into, c.toLatin1());
+        QTest::keyClick(into, Qt::Key_Return);
+    };
+    const auto quantityOf = [&](const QString &name) -> qint64 {
+        for (const InvoiceItem &line : cart().state().items)
+            if (line.productId == productNamed(name).id)
+                return line.quantity;
+        return 0;
+    };
+
+    QLineEdit *name = screen->order()->nameField();
+    name->setFocus();
+    name->setText(QStringLiteral("Ravi"));
+    scan(name, QStringLiteral("4006381333931"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Stapler")), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Ravi"));
+    scan(screen->picker()->searchField(), QStringLiteral("4006381333931"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Stapler")), 2);
+    EXPECT_TRUE(screen->picker()->searchField()->text().isEmpty());
+
+    // A person's keys, a tenth of a second apart, are the name's.
+    for (QChar c : QStringLiteral("96385074")) {
+        t.clock.extraMicros += 100'000;
+        QTest::keyClick(name, c.toLatin1());
+    }
+    t.clock.extraMicros += 100'000;
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(name->text(), QStringLiteral("Ravi96385074"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Eraser")), 0);
+    // Quick keys that no Enter ends are the name's at once.
+    QTest::keyClick(name, 'x');
+    QTest::keyClick(name, 'y');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text().endsWith(QStringLiteral("xy")); }));
+
+    // An unknown code is said and changes nothing.
+    const QList<InvoiceItem> before = cart().state().items;
+    scan(screen->picker()->searchField(), QStringLiteral("1111111111116"));
+    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("❌ No product has the barcode 1111111111116."));
+    EXPECT_EQ(cart().state().items, before);
+
+    // Scanned again and again: up to the stock, then told.
+    app->messenger()->hideCurrent();
+    for (int i = 0; i < 10; ++i)
+        scan(screen, QStringLiteral("96385074"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Eraser")), 9);
+    EXPECT_TRUE(app->messenger()->currentText().startsWith(QStringLiteral("⚠️ All 9 of \"Eraser\" in stock")))
+        << app->messenger()->currentText().toStdString();
+}
+
+// A scan while a sale is being recorded is not added to that sale, nor lost: it starts the next.
+TEST_F(BillingScreenTest, AScanDuringACheckoutStartsTheNextCart)
+{
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral("UPDATE products SET barcode = '96385074' WHERE name = 'Eraser'"));
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !productNamed(QStringLiteral("Eraser")).barcode.isEmpty(); }));
+    clickProduct(QStringLiteral("Stapler"));
+    DatabaseGate gate(*t.databaseThread);
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(screen->order()->isBusy());
+    for (QChar c : QStringLiteral("96385074"))
+        QTest::keyClick(screen, c.toLatin1());
+    QTest::keyClick(screen, Qt::Key_Return);
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->order()->isBusy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.size() == 1; }));
+    EXPECT_EQ(cart().state().items.front().productId, productNamed(QStringLiteral("Eraser")).id);
+    auto sold = t.databaseThread->submit([&] {
+        return t.database.database()
+            .query(QStringLiteral("SELECT product_name FROM invoice_items ORDER BY id"))
+            .front()
+            .text(QStringLiteral("product_name"));
+    });
+    ASSERT_TRUE(waitFor(sold));
+    EXPECT_EQ(sold.result(), QStringLiteral("Stapler"));
+}
+
 // In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;
 // in the list they move by one.
 // However narrow the window, a card's parts never overlap: the grid has fewer columns, the pill

@@ -191,8 +191,8 @@ TEST_F(ProductsScreenTest, AddingReadsNumbersLenientlyAndNeedsNameAndPrice)
     EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("2"));
 }
 
-// The form says what is wrong and keeps what was typed: a missing name or price, or a barcode
-// that another product has. A product keeps its own barcode through an edit.
+// The form says what is wrong and keeps what was typed: a missing name or price, a product
+// code whose check digit is wrong, or a barcode that another product has. A product keeps its own barcode through an edit.
 TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
 {
     const auto problem = [this] {
@@ -206,26 +206,36 @@ TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
     click("save");
     EXPECT_EQ(problem(), QStringLiteral("Enter the selling price."));
     QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("38"));
+    // A product code with a wrong check digit is a misread or a typing slip.
     QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278"));
+    click("save");
+    EXPECT_EQ(problem(), QStringLiteral("The barcode 8901030865278 is not a valid EAN-13: its last digit should be 5. "
+                                        "Check the digits."));
+    // A scanner's Enter in the barcode field moves on; it does not save the form.
+    field("Barcode (Optional)")->clear();
+    QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865275"));
+    QTest::keyClick(field("Barcode (Optional)"), Qt::Key_Return);
+    EXPECT_EQ(app->overlays()->count(), 1);
+    EXPECT_NE(QApplication::focusWidget(), field("Barcode (Optional)"));
     click("save");
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 4; }));
     settle();
-    EXPECT_EQ(screen->model()->productAt(0).barcode, QStringLiteral("8901030865278"));
+    EXPECT_EQ(screen->model()->productAt(0).barcode, QStringLiteral("8901030865275"));
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
     field("Product Name")->setText(QString::fromUtf8("लक्स साबुन"));
     QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("40"));
-    QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278 "));
+    QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865275 "));
     click("save");
     EXPECT_EQ(app->overlays()->count(), 1);
-    EXPECT_EQ(problem(), QStringLiteral("The barcode 8901030865278 already belongs to \"Lux Soap\"."));
+    EXPECT_EQ(problem(), QStringLiteral("The barcode 8901030865275 already belongs to \"Lux Soap\"."));
     EXPECT_EQ(field("Product Name")->text(), QString::fromUtf8("लक्स साबुन"));
     EXPECT_EQ(QApplication::focusWidget(), field("Barcode (Optional)"));
     click("cancel");
 
     keyOnProduct(*screen->model()->productAt(0).id, Qt::Key_Return);
     ASSERT_EQ(app->overlays()->count(), 1);
-    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901030865278"));
+    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901030865275"));
     field("Selling Price (₹)")->setText(QStringLiteral("39"));
     click("save");
     EXPECT_EQ(app->overlays()->count(), 0);

@@ -58,9 +58,11 @@ InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
         l._paymentMode.reserve(n);
         l._invoiceNumber.reserve(n, n * 17);
         l._createdAt.reserve(n, n * 23);
-        l._customerName.reserve(n, 0);
-        l._customerPhone.reserve(n, 0);
-        l._nameKey.reserve(n, 0);
+        // Room for names and phones of a usual length: a buffer grown by copying as it
+        // fills costs more than room left unused, whose pages are never touched.
+        l._customerName.reserve(n, n * 16);
+        l._customerPhone.reserve(n, n * 12);
+        l._nameKey.reserve(n, n * 16);
     }
     const int id = statement.column(QStringLiteral("id"));
     const int number = statement.column(QStringLiteral("invoice_number"));

@@ -2,13 +2,17 @@
 
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
+#include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/barcode.h"
 #include "core/widgets/messenger.h"
 #include "features/billing/presentation/billing_order_panel.h"
 #include "features/billing/presentation/billing_parts.h"
 #include "features/billing/presentation/billing_product_picker.h"
 #include "features/billing/presentation/cart_provider.h"
+#include "features/billing/presentation/scan_reader.h"
+#include "features/products/presentation/products_provider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +25,9 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     , _container(container)
     , _picker(new BillingProductPicker(container, this))
     , _order(new BillingOrderPanel(container, this))
+    , _scanner(new ScanReader(
+          this, [clock = container.platform().clock] { return clock->nowMicros() / 1000; },
+          [this](const QString &code) { return isCode(code); }, this))
 {
     setObjectName(QStringLiteral("billingPage"));
     auto *layout = new QHBoxLayout(this);
@@ -40,6 +47,67 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     // Installed after the picker's own filter, so they are seen first.
     for (QLineEdit *field : {_picker->searchField(), _order->nameField(), _order->phoneField()})
         field->installEventFilter(this);
+
+    connect(_scanner, &ScanReader::scanned, this, &BillingScreen::addScanned);
+    // Scans kept while the catalogue was read again go in once it is back.
+    container.watch(productsProvider, this, [this] { addWaitingScans(); });
+}
+
+bool BillingScreen::isCode(const QString &code) const
+{
+    // A product's code, or one of the product-code forms (EAN-13, EAN-8, UPC-A) not in the
+    // catalogue, which is said; other quick text followed by Enter stays typing.
+    if (!Barcode::kind(code).isEmpty())
+        return true;
+    for (const Product &product : _container.read(productsProvider).state().products) {
+        if (product.barcode == code)
+            return true;
+    }
+    return false;
+}
+
+void BillingScreen::addScanned(const QString &code)
+{
+    const ProductsState &products = _container.read(productsProvider).state();
+    if (_order->isBusy() || !products.hasData()) {
+        _waitingScans << code;
+        return;
+    }
+    Messenger *messenger = Messenger::of(this);
+    const Product *found = nullptr;
+    for (const Product &product : products.products) {
+        if (product.barcode == code) {
+            found = &product;
+            break;
+        }
+    }
+    if (!found) {
+        QApplication::beep();
+        if (messenger)
+            messenger->showMessage(tr("❌ No product has the barcode %1.").arg(code), AppTheme::danger, 4000);
+        return;
+    }
+    CartNotifier &cart = _container.read(cartProvider);
+    for (const InvoiceItem &line : cart.state().items) {
+        if (line.productId == found->id.value_or(-1) && line.quantity >= found->stockQuantity) {
+            QApplication::beep();
+            if (messenger)
+                messenger->showMessage(
+                    tr("⚠️ All %1 of \"%2\" in stock are in the order.").arg(found->stockQuantity).arg(found->name),
+                    BillingParts::kWarning, 4000);
+            return;
+        }
+    }
+    _order->setCurrentLine(found->id);
+    cart.addProduct(*found);
+}
+
+void BillingScreen::addWaitingScans()
+{
+    if (_order->isBusy() || !_container.read(productsProvider).state().hasData())
+        return;
+    for (const QString &code : std::exchange(_waitingScans, {}))
+        addScanned(code);
 }
 
 bool BillingScreen::eventFilter(QObject *watched, QEvent *event)
@@ -127,6 +195,7 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
 void BillingScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    _scanner->setActive(true);
     // What the checkout says shows beside the order panel and above the key hint, never on them.
     if (Messenger *messenger = Messenger::of(this)) {
         messenger->keepClear(_order);
@@ -195,5 +264,12 @@ void BillingScreen::_handleCheckout()
             show(tr("Error: ") + describeCurrentException(), AppTheme::danger, 4000, Messenger::Placement::AtEdge);
         }
         _order->setBusy(false);
+        addWaitingScans();
     });
+}
+
+void BillingScreen::hideEvent(QHideEvent *event)
+{
+    _scanner->setActive(false);
+    QWidget::hideEvent(event);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class BillingOrderPanel;
 class BillingProductPicker;
 class ProviderContainer;
+class ScanReader;
 
 // The point of sale: the product picker on the left, the order on the right, and the
 // counter's keys, which work wherever the focus is on the page.
@@ -18,19 +20,29 @@ public:
 
     BillingProductPicker *picker() const { return _picker; }
     BillingOrderPanel *order() const { return _order; }
+    ScanReader *scanner() const { return _scanner; }
+
+    // A scanned code: its product joins the order as a click on it would add it. While a
+    // sale is being recorded, or the catalogue read again, the code waits for the next cart.
+    void addScanned(const QString &code);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Records the sale and prints it, then says how it went. One at a time.
     void _handleCheckout();
     // The counter's keys; true when the key was one of them.
     bool handleCounterKey(QKeyEvent *event, bool inField);
+    void addWaitingScans();
+    bool isCode(const QString &code) const;
 
     ProviderContainer &_container;
     BillingProductPicker *_picker;
     BillingOrderPanel *_order;
+    ScanReader *_scanner;
+    QStringList _waitingScans;
 };

@@ -2,11 +2,13 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,28 @@ QWidget *field(const QString &label, QLineEdit *field, AppIcon icon, bool isNumb
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return AppDialog::labelledField(label, field, icon);
 }
+
+// A scanner types the code into the barcode field and ends with Enter: that Enter moves on to
+// the next field instead of saving a form half filled in.
+class ScanEndsInField final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto *field = qobject_cast<QWidget *>(watched))
+                    field->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -35,6 +59,8 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     auto *name = new QLineEdit(editing ? product->name : QString());
     auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
     auto *barcode = new QLineEdit(editing ? product->barcode : QString());
+    barcode->setObjectName(QStringLiteral("barcode"));
+    barcode->installEventFilter(new ScanEndsInField(barcode));
     auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
     auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
     auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
@@ -97,6 +123,8 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
         edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
         edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+        if (const QString why = Barcode::problem(edited.barcode); !why.isEmpty())
+            return refuse(why, barcode);
         if (problemWith) {
             if (const QString why = problemWith(edited); !why.isEmpty())
                 return refuse(why, barcode);

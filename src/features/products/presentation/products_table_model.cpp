@@ -16,9 +16,12 @@ void ProductsTableModel::setProducts(const SharedList<Product> &products)
     _products = products;
     _lowerNames.clear();
     _lowerNames.reserve(products.size());
+    _lowerBarcodes.clear();
+    _lowerBarcodes.reserve(products.size());
     _lowStock = 0;
     for (const Product &p : products) {
         _lowerNames.append(p.name.toLower());
+        _lowerBarcodes.append(p.barcode.toLower());
         if (p.stockQuantity < kLowStockBelow)
             ++_lowStock;
     }
@@ -42,7 +45,9 @@ void ProductsTableModel::refilter()
     _visible.clear();
     _visible.reserve(size_t(_products.size()));
     for (int i = 0; i < int(_lowerNames.size()); ++i) {
-        if (_query.isEmpty() || _lowerNames[i].contains(_query))
+        // By name, or by barcode (a scan into the search finds its product).
+        if (_query.isEmpty() || _lowerNames[i].contains(_query)
+            || (!_lowerBarcodes[i].isEmpty() && _lowerBarcodes[i].contains(_query)))
             _visible.push_back(i);
     }
 }

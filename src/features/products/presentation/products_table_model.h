@@ -41,6 +41,7 @@ private:
 
     SharedList<Product> _products;
     QList<QString> _lowerNames;
+    QList<QString> _lowerBarcodes;
     QString _query;
     std::vector<int> _visible;
     int _lowStock = 0;
