@@ -224,4 +224,41 @@ void BM_CustomerKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_CustomerKeystroke)->Unit(benchmark::kMillisecond);
 
+// A scanner's burst, 13 digits and Enter, into the customer name field of the Billing page over
+// 50,000 products with codes: through the page's key handling to the product's line in the order.
+void BM_ScanToLine(benchmark::State &state)
+{
+    BillingPageBench page(50000);
+    if (!page.loaded(state))
+        return;
+    ProviderContainer &container = page.container();
+    QFuture<void> coded = container.databaseThread().submit([&container] {
+        container.database().database().exec(
+            QStringLiteral("UPDATE products SET barcode = printf('2%012d', id), stock_quantity = 1000"));
+    });
+    coded.waitForFinished();
+    QFuture<void> reloaded = container.read(productsProvider).loadProducts();
+    [[maybe_unused]] const bool back = QTest::qWaitFor([&] { return reloaded.isFinished(); }, 60000);
+    const SharedList<Product> products = container.read(productsProvider).state().products;
+    CartNotifier &cart = container.read(cartProvider);
+    QLineEdit *name = page.screen().order()->nameField();
+    name->setFocus();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cart.clearCart();
+        const QString code = products.at(next++ % products.size()).barcode;
+        state.ResumeTiming();
+        for (QChar digit : code)
+            QTest::keyClick(name, digit.toLatin1());
+        QTest::keyClick(name, Qt::Key_Return);
+        if (cart.state().items.size() != 1) {
+            state.SkipWithError("the scan added no line");
+            return;
+        }
+    }
+    state.counters["products"] = double(products.size());
+}
+BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -42,6 +42,7 @@ sale, bare = ms(find("BM_CreateInvoice/")), ms(find("BM_CreateInvoiceBare"))
 rows.append(("Five-line sale (createInvoice)", f"{bare:.2f} ms bare", f"{sale:.2f} ms = {sale / bare:.2f} x", "<= 1.5 x"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
+rows.append(("Scan to the line in the order, 50,000 products", "13 digits + Enter", f'{ms("BM_ScanToLine"):.2f} ms', "< 16 ms"))
 refresh = runs[find("BM_RefreshAgainstBare")]
 rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
 gstr1 = runs[find("BM_GstReturnMonth")]
