@@ -52,6 +52,12 @@ QFuture<PrintOutcome> PrintingService::reprint(const QString &layoutKey, const I
         });
 }
 
+QFuture<PrintOutcome> PrintingService::printLabels(const std::vector<Product> &products, ShelfLabels::Sheet sheet)
+{
+    return print(runInPool([=] { return ShelfLabels::document(products, sheet); }), QStringLiteral("Shelf_labels"),
+                 ShelfLabels::format(sheet));
+}
+
 const Provider<PrintingService> printingServiceProvider{
     "printingServiceProvider",
     [](ProviderContainer &container) {

@@ -5,6 +5,7 @@
 #include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
 #include "features/billing/domain/invoice_model.h"
+#include "services/shelf_labels.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,6 +39,10 @@ public:
     // with the error.
     QFuture<PrintOutcome> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
                                   const QDateTime &now);
+
+    // Lays out shelf labels for the products that have a barcode and hands them to the print
+    // dialog with the sheet's paper.
+    QFuture<PrintOutcome> printLabels(const std::vector<Product> &products, ShelfLabels::Sheet sheet);
 
 private:
     QFuture<PrintOutcome> print(QFuture<QByteArray> document, const QString &jobName,

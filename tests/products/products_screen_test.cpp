@@ -9,6 +9,7 @@
 #include "features/products/presentation/products_table_delegate.h"
 #include "features/products/presentation/products_table_model.h"
 #include "my_app.h"
+#include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -192,7 +194,8 @@ TEST_F(ProductsScreenTest, AddingReadsNumbersLenientlyAndNeedsNameAndPrice)
 }
 
 // The form says what is wrong and keeps what was typed: a missing name or price, a product
-// code whose check digit is wrong, or a barcode that another product has. A product keeps its own barcode through an edit.
+// code whose check digit is wrong, or a barcode that another product has. A product keeps its own barcode through an
+// edit.
 TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
 {
     const auto problem = [this] {
@@ -209,8 +212,9 @@ TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
     // A product code with a wrong check digit is a misread or a typing slip.
     QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278"));
     click("save");
-    EXPECT_EQ(problem(), QStringLiteral("The barcode 8901030865278 is not a valid EAN-13: its last digit should be 5. "
-                                        "Check the digits."));
+    EXPECT_EQ(problem(),
+              QStringLiteral("The barcode 8901030865278 is not a valid EAN-13: its last digit should be 5. "
+                             "Check the digits."));
     // A scanner's Enter in the barcode field moves on; it does not save the form.
     field("Barcode (Optional)")->clear();
     QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865275"));
@@ -508,4 +512,46 @@ TEST(WindowGeometry, FitsTheWorkAreaWithTheTitleBarOnScreen)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MyApp::fittedGeometry(c.workArea, MyApp::kWindowSize), c.expected) << c.workArea.width();
+}
+
+// Loose goods get the shop's own codes, one after another, and the products shown that have a
+// code print as shelf labels on the paper chosen.
+TEST_F(ProductsScreenTest, ShopCodesAndShelfLabels)
+{
+    for (const char *name : {"Loose Rice", "Loose Dal"}) {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+        field("Product Name")->setText(QString::fromLatin1(name));
+        field("Selling Price (₹)")->setText(QStringLiteral("60"));
+        click("shopCode");
+        click("save");
+        ASSERT_EQ(app->overlays()->count(), 0) << name;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const ProductsState &state = t.container->read(productsProvider).state();
+            return state.hasData() && std::any_of(state.products.begin(), state.products.end(), [&](const Product &p) {
+                       return p.name == QString::fromLatin1(name);
+                   });
+        }));
+    }
+    QStringList codes;
+    for (const Product &p : t.container->read(productsProvider).state().products)
+        if (!p.barcode.isEmpty())
+            codes << p.barcode;
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("2000000000015"), QStringLiteral("2000000000022")}));
+
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("printLabels")), Qt::LeftButton);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_TRUE(dialog()
+                    ->findChild<QLabel *>(QStringLiteral("labelsAbout"))
+                    ->text()
+                    .contains(QStringLiteral("the 2 "
+                                             "products")));
+    click("labelsA4");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText() == QStringLiteral("✅ Labels for 2 products sent to the printer.");
+    })) << app->messenger()->currentText().toStdString();
+    ASSERT_EQ(t.printer.jobs.size(), 1u);
+    EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("A4"));
+    const QString text = readPdf(t.printer.jobs[0].bytes).text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Loose Rice")) && text.contains(QStringLiteral("Loose Dal")));
 }

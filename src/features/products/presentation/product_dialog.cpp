@@ -48,7 +48,7 @@ protected:
 } // namespace
 
 AppDialog *ProductDialog::create(const std::optional<Product> &product, std::function<void(const Product &)> onSave,
-                                 std::function<QString(const Product &)> problemWith)
+                                 std::function<QString(const Product &)> problemWith, std::function<QString()> shopCode)
 {
     const bool editing = product.has_value();
     auto *dialog = new AppDialog(500);
@@ -73,6 +73,18 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     codes->setSpacing(12);
     codes->addWidget(field(QObject::tr("HSN Code (Optional)"), hsn, AppIcon::Code));
     codes->addWidget(field(QObject::tr("Barcode (Optional)"), barcode, AppIcon::Barcode));
+    if (shopCode) {
+        auto *make = new QPushButton(QObject::tr("Shop Code"), dialog);
+        make->setObjectName(QStringLiteral("shopCode"));
+        make->setToolTip(QObject::tr("Give a product without a barcode one of the shop's own (20...)"));
+        make->setCursor(Qt::PointingHandCursor);
+        QObject::connect(make, &QPushButton::clicked, barcode, [barcode, shopCode] {
+            if (barcode->text().trimmed().isEmpty())
+                barcode->setText(shopCode());
+            barcode->setFocus();
+        });
+        codes->addWidget(make, 0, Qt::AlignBottom);
+    }
     body->addLayout(codes);
     auto *divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);

@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/messenger.h"
@@ -15,8 +16,10 @@
 #include "features/products/presentation/products_provider.h"
 #include "features/products/presentation/products_table_delegate.h"
 #include "features/products/presentation/products_table_model.h"
+#include "services/printing_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,6 +93,16 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     refresh->setCursor(Qt::PointingHandCursor);
     connect(refresh, &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
     header->addWidget(refresh);
+
+    auto *labels = new QToolButton(this);
+    labels->setObjectName(QStringLiteral("printLabels"));
+    labels->setIcon(AppIcons::icon(AppIcon::Barcode, AppTheme::primary));
+    labels->setIconSize(QSize(22, 22));
+    labels->setToolTip(tr("Print Shelf Labels"));
+    labels->setAccessibleName(tr("Print Shelf Labels"));
+    labels->setCursor(Qt::PointingHandCursor);
+    connect(labels, &QToolButton::clicked, this, &ProductsScreen::_showLabelsDialog);
+    header->addWidget(labels);
 
     auto *add = new QPushButton(AppIcons::icon(AppIcon::Add, Qt::white, 18), tr("New Product"), this);
     add->setObjectName(QStringLiteral("newProduct"));
@@ -354,9 +367,82 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
                     return tr("The barcode %1 already belongs to \"%2\".").arg(edited.barcode, other.name);
             }
             return QString();
+        },
+        [this] {
+            // The next of the shop's own codes: one past the highest "20" code in the catalogue.
+            qint64 highest = 0;
+            for (const Product &other : _container.read(productsProvider).state().products) {
+                if (other.barcode.size() == 13 && other.barcode.startsWith(QStringLiteral("20"))
+                    && Barcode::problem(other.barcode).isEmpty())
+                    highest = std::max(highest, other.barcode.mid(2, 10).toLongLong());
+            }
+            return Barcode::inStoreEan13(0, highest + 1);
         });
     host->showDialog(dialog, false);
     dialog->findChild<QLineEdit *>(tr("Product Name"))->setFocus();
+}
+
+void ProductsScreen::_showLabelsDialog()
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    // The products shown (the search narrows them) that have a code.
+    std::vector<Product> coded;
+    for (int row = 0; row < _model->rowCount(); ++row) {
+        if (!_model->productAt(row).barcode.isEmpty())
+            coded.push_back(_model->productAt(row));
+    }
+    auto *dialog = new AppDialog(460);
+    dialog->setObjectName(QStringLiteral("labelsDialog"));
+    dialog->setHeader(AppIcon::Barcode, AppTheme::primary, tr("Print Shelf Labels"));
+    QLabel *about = AppTheme::label(
+        coded.empty() ? tr("None of the products shown has a barcode. Give them one (or a shop code) first.")
+                      : tr("Labels with name, price and barcode for the %1 products shown that have a barcode. "
+                           "Choose the paper:")
+                            .arg(coded.size()),
+        10, QFont::Normal, AppTheme::onSurfaceVariant, dialog, QStringLiteral("labelsAbout"));
+    about->setWordWrap(true);
+    dialog->body()->addWidget(about);
+    QPushButton *cancel = dialog->addButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const struct
+    {
+        ShelfLabels::Sheet sheet;
+        const char *text, *name;
+    } sheets[] = {{ShelfLabels::Sheet::Roll58, "58 mm Roll", "labels58"},
+                  {ShelfLabels::Sheet::Roll80, "80 mm Roll", "labels80"},
+                  {ShelfLabels::Sheet::A4, "A4 Sheet", "labelsA4"}};
+    for (const auto &s : sheets) {
+        QPushButton *button = dialog->addButton(tr(s.text), s.sheet == ShelfLabels::Sheet::A4);
+        button->setObjectName(QString::fromLatin1(s.name));
+        button->setEnabled(!coded.empty());
+        connect(button, &QPushButton::clicked, this, [this, dialog, coded, sheet = s.sheet] {
+            dialog->dismiss();
+            deliver(_container.read(printingServiceProvider).printLabels(coded, sheet), this,
+                    [this, count = coded.size()](const QFuture<PrintOutcome> &done) {
+                        Messenger *messenger = Messenger::of(this);
+                        try {
+                            const PrintOutcome outcome = done.result();
+                            if (outcome.kind == PrintOutcome::Kind::Cancelled || !messenger)
+                                return;
+                            messenger->showMessage(outcome.kind == PrintOutcome::Kind::SavedToFile
+                                                       ? tr("✅ Labels for %1 products saved to %2")
+                                                             .arg(count)
+                                                             .arg(QDir::toNativeSeparators(outcome.file))
+                                                       : tr("✅ Labels for %1 products sent to the printer.").arg(count),
+                                                   AppTheme::success, 5000);
+                        } catch (...) {
+                            if (messenger)
+                                messenger->showMessage(tr("❌ Could not print the labels: ")
+                                                           + AppError::inPlainWords(describeCurrentException()),
+                                                       AppTheme::danger, 8000);
+                        }
+                    });
+        });
+    }
+    host->showDialog(dialog, true);
 }
 
 void ProductsScreen::_confirmDelete(qint64 id)

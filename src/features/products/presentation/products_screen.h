@@ -44,6 +44,8 @@ private:
     void _showProductDialog(const std::optional<Product> &product);
     // Opens the delete confirmation for a product id.
     void _confirmDelete(qint64 id);
+    // Shelf labels for the products shown that have a barcode, on the paper chosen.
+    void _showLabelsDialog();
     void render();
     void renderList();
     void fitColumns();
