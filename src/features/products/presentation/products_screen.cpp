@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -250,7 +251,7 @@ void ProductsScreen::fitColumns()
 {
     // The columns after the name at their widths, narrowed alike where the table is too narrow
     // for them and a 180 px name: every column, the actions too, stays in view.
-    const int widths[] = {0, 130, 120, 110, 130, 140, 110};
+    const int widths[] = {0, 150, 115, 100, 115, 130, 110};
     int others = 0;
     for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
         others += widths[c];
@@ -259,6 +260,11 @@ void ProductsScreen::fitColumns()
     QHeaderView *columns = _table->horizontalHeader();
     for (int c = ProductsTableModel::HsnCode; c < ProductsTableModel::ColumnCount; ++c)
         columns->resizeSection(c, qMax(84, int(widths[c] * scale)));
+    // A thirteen-digit barcode is never cut: its column is at least as wide as one.
+    const int codeWidth =
+        QFontMetrics(ProductsTableModel::codeFont()).horizontalAdvance(QString(13, QLatin1Char('0'))) + 40;
+    if (columns->sectionSize(ProductsTableModel::HsnCode) < codeWidth)
+        columns->resizeSection(ProductsTableModel::HsnCode, codeWidth);
 }
 
 QString ProductsScreen::listView() const

@@ -102,8 +102,11 @@ void ProductsTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
         p->setFont(f);
         const bool empty = text == QStringLiteral("—");
         p->setPen(empty ? AppTheme::grey : AppTheme::onSurface);
-        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+        // Each line on its own (an HSN code over a barcode).
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = QFontMetrics(f).elidedText(line, Qt::ElideRight, textRect.width());
+        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, lines.join(QLatin1Char('\n')));
         break;
     }
     }

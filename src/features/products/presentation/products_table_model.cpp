@@ -5,6 +5,13 @@
 #include <QFont>
 #include <QFontDatabase>
 
+QFont ProductsTableModel::codeFont()
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(9);
+    return fixed;
+}
+
 ProductsTableModel::ProductsTableModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -77,8 +84,11 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
         switch (Column(index.column())) {
         case Name:
             return p.name;
-        case HsnCode:
-            return p.hsnCode.isEmpty() ? QStringLiteral("—") : p.hsnCode;
+        case HsnCode: {
+            // The barcode, when there is one, under the HSN code.
+            const QString hsn = p.hsnCode.isEmpty() ? QStringLiteral("—") : p.hsnCode;
+            return p.barcode.isEmpty() ? hsn : QString(hsn + QLatin1Char('\n') + p.barcode);
+        }
         case Price:
             return QString(QStringLiteral("₹") + NumberFormat::fixed2(p.sellingPrice));
         case Tax:
@@ -95,10 +105,12 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
+        if (index.column() == HsnCode && !p.barcode.isEmpty())
+            return QString(tr("Barcode %1").arg(p.barcode));
         return index.column() == Name ? QVariant(p.name) : QVariant();
     case Qt::FontRole:
-        if (index.column() == HsnCode && !p.hsnCode.isEmpty())
-            return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (index.column() == HsnCode && (!p.hsnCode.isEmpty() || !p.barcode.isEmpty()))
+            return codeFont();
         return {};
     case ProductIdRole:
         return p.id ? QVariant(*p.id) : QVariant();
@@ -115,7 +127,7 @@ QVariant ProductsTableModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[] = {"PRODUCT NAME", "HSN CODE", "PRICE",  "TAX (GST)",
-                                         "DISCOUNT",     "IN STOCK", "ACTIONS"};
+    static const char *const titles[] = {"PRODUCT NAME", "HSN / BARCODE", "PRICE",  "TAX (GST)",
+                                         "DISCOUNT",     "IN STOCK",      "ACTIONS"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }

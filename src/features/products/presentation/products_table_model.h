@@ -4,6 +4,7 @@
 #include "features/products/domain/product_model.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QList>
 
 #include <vector>
@@ -20,6 +21,8 @@ public:
     enum Role { ProductIdRole = Qt::UserRole + 1, LowStockRole, HasDiscountRole };
 
     static constexpr qint64 kLowStockBelow = 5;
+    // The face of HSN codes and barcodes.
+    static QFont codeFont();
 
     explicit ProductsTableModel(QObject *parent = nullptr);
 
