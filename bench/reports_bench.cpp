@@ -156,6 +156,31 @@ struct World
     ProviderContainer container;
 };
 
+// A 5 ms timer on the UI thread, from its making to stop(): the longest the thread went
+// without running it is how long it stalled.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        _since.start();
+        _timer.setInterval(5);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _longest = std::max(_longest, _since.restart()); });
+        _timer.start();
+    }
+    // Stops it, counting the time since the last beat; the longest gap seen.
+    qint64 stop()
+    {
+        _timer.stop();
+        return _longest = std::max(_longest, _since.elapsed());
+    }
+
+private:
+    QElapsedTimer _since;
+    QTimer _timer;
+    qint64 _longest = 0;
+};
+
 // The longest the UI thread goes without running a 5 ms heartbeat while a refresh runs.
 void BM_RefreshUiStall(benchmark::State &state)
 {
@@ -164,15 +189,10 @@ void BM_RefreshUiStall(benchmark::State &state)
     [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
     qint64 longest = 0;
     for (auto _ : state) {
-        QElapsedTimer since;
-        since.start();
-        QTimer heartbeat;
-        heartbeat.setInterval(5);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
-        heartbeat.start();
+        Heartbeat heartbeat;
         QFuture<void> done = notifier.refresh();
         [[maybe_unused]] const bool finished = QTest::qWaitFor([&] { return done.isFinished(); }, 120000);
-        heartbeat.stop();
+        longest = std::max(longest, heartbeat.stop());
     }
     state.counters["longest_gap_ms"] = double(longest);
 }
@@ -232,8 +252,8 @@ struct Pages
         , reports(container)
         , history(container)
     {
-        for (QWidget *page : {static_cast<QWidget *>(&dashboard), static_cast<QWidget *>(&reports),
-                              static_cast<QWidget *>(&history)}) {
+        for (QWidget *page :
+             {static_cast<QWidget *>(&dashboard), static_cast<QWidget *>(&reports), static_cast<QWidget *>(&history)}) {
             page->resize(1180, 680);
             page->show();
         }
@@ -282,19 +302,13 @@ void BM_StartToFirstFigures(benchmark::State &state)
         World world;
         Pages pages(world.container);
         ReportsNotifier &notifier = world.container.read(reportsProvider);
-        [[maybe_unused]] const bool first = QTest::qWaitFor(
-            [&] { return notifier.state().dayFirst || !notifier.state().isLoading; }, 120000);
+        [[maybe_unused]] const bool first =
+            QTest::qWaitFor([&] { return notifier.state().dayFirst || !notifier.state().isLoading; }, 120000);
         firstMs += double(since.elapsed());
-        QElapsedTimer beat;
-        beat.start();
-        QTimer heartbeat;
-        heartbeat.setInterval(5);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longest = std::max(longest, beat.restart()); });
-        heartbeat.start();
+        Heartbeat heartbeat;
         [[maybe_unused]] const bool whole = QTest::qWaitFor([&] { return !notifier.state().isLoading; }, 120000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        longest = std::max(longest, beat.elapsed());
-        heartbeat.stop();
+        longest = std::max(longest, heartbeat.stop());
         wholeMs += double(since.elapsed());
     }
     state.counters["first_figures_ms"] = firstMs / double(state.iterations());

@@ -81,16 +81,17 @@ private:
         const char *const first = _bytes.data();
         const char *const last = first + _bytes.size();
         const char *at = first;
+        qsizetype i = 0;
         while (true) {
             const char *found = std::search(at, last, searcher);
             if (found == last)
                 return;
             const auto offset = quint32(found - first);
             // The text the match starts in: the first ending after it (a NULL text ends where
-            // it begins, so never after a match).
-            const auto it = std::upper_bound(_ends.begin(), _ends.end(), offset,
-                                             [](quint32 o, quint32 end) { return o < (end & ~kNull); });
-            const auto i = qsizetype(it - _ends.begin());
+            // it begins, so never after a match). Matches come in order, so the texts are
+            // walked once over the whole scan, however many match.
+            while ((_ends[size_t(i)] & ~kNull) <= offset)
+                ++i;
             const quint32 end = _ends[size_t(i)] & ~kNull;
             if (offset + quint32(length) <= end) {
                 visit(i);

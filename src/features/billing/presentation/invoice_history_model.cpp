@@ -38,13 +38,13 @@ const QStringList &InvoiceHistoryModel::monthChoices()
     return months;
 }
 
-void InvoiceHistoryModel::addYearsOf(qsizetype from, qsizetype to)
+void InvoiceHistoryModel::addYearsOf(const InvoiceList &list, qsizetype from, qsizetype to)
 {
     // The list is newest first: a year's invoices lie together, so a row of the year just
     // seen is passed over quickly.
     int last = -1;
     for (qsizetype row = from; row < to; ++row) {
-        const int year = digits(_invoices->createdAtText(row), 0, 4);
+        const int year = digits(list.createdAtText(row), 0, 4);
         if (year != last && year > 0)
             _yearSet.insert(year);
         last = year;
@@ -67,16 +67,23 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
     if (added > 0) {
         // A sale joined the list: its row, when the filter keeps it. The rows below move down
         // by as many, and stay shown as they were.
-        _invoices = std::move(invoices);
-        addYearsOf(0, added);
+        addYearsOf(*invoices, 0, added);
         const QString yearBefore = _yearInForce;
         updateYears();
         if (_yearInForce != yearBefore) {
             beginResetModel();
+            _invoices = std::move(invoices);
             refilter(false);
             endResetModel();
             return;
         }
+        if (_all) {
+            beginInsertRows({}, 0, int(added) - 1);
+            _invoices = std::move(invoices);
+            endInsertRows();
+            return;
+        }
+        _invoices = std::move(invoices);
         const std::vector<quint32> top = filtered(added, false);
         for (quint32 &row : _visible)
             row += quint32(added);
@@ -90,7 +97,7 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
     beginResetModel();
     _invoices = std::move(invoices);
     _yearSet.clear();
-    addYearsOf(0, _invoices->size());
+    addYearsOf(*_invoices, 0, _invoices->size());
     updateYears();
     refilter(false);
     endResetModel();
@@ -130,7 +137,7 @@ std::vector<quint32> InvoiceHistoryModel::filtered(qsizetype rows, bool narrowin
     const int month = int(monthChoices().indexOf(_month)); // 0 is "All"
     const InvoiceList &list = *_invoices;
     std::vector<quint32> kept;
-    if (narrowing) {
+    if (narrowing && !_all) {
         for (quint32 row : _visible)
             if (inPeriod(row, year, month) && list.matches(row, needle))
                 kept.push_back(row);
@@ -158,7 +165,10 @@ std::vector<quint32> InvoiceHistoryModel::filtered(qsizetype rows, bool narrowin
 
 void InvoiceHistoryModel::refilter(bool narrowing)
 {
-    _visible = filtered(_invoices->size(), narrowing);
+    // No filter: every row, without a list of them.
+    const bool all = _search.isEmpty() && _month == QStringLiteral("All") && _yearInForce == QStringLiteral("All");
+    _visible = all ? std::vector<quint32>() : filtered(_invoices->size(), narrowing);
+    _all = all;
 }
 
 size_t InvoiceHistoryModel::memoryUsage() const
@@ -168,7 +178,7 @@ size_t InvoiceHistoryModel::memoryUsage() const
 
 int InvoiceHistoryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(_visible.size());
+    return parent.isValid() ? 0 : int(_all ? _invoices->size() : qsizetype(_visible.size()));
 }
 
 int InvoiceHistoryModel::columnCount(const QModelIndex &parent) const
@@ -180,7 +190,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const qsizetype i = qsizetype(_visible[size_t(index.row())]);
+    const qsizetype i = invoiceAt(index.row());
     const InvoiceList &list = *_invoices;
     if (role == RowRole)
         return QVariant::fromValue(i);

@@ -34,7 +34,7 @@ public:
     // The year the filter applies: the chosen one when it has invoices, else "All".
     QString yearInForce() const { return _yearInForce; }
     // The list index of a shown row.
-    qsizetype invoiceAt(int row) const { return qsizetype(_visible[size_t(row)]); }
+    qsizetype invoiceAt(int row) const { return _all ? row : qsizetype(_visible[size_t(row)]); }
 
     // Bytes held for the filters.
     size_t memoryUsage() const;
@@ -47,7 +47,7 @@ public:
     static const QStringList &monthChoices();
 
 private:
-    void addYearsOf(qsizetype from, qsizetype to);
+    void addYearsOf(const InvoiceList &list, qsizetype from, qsizetype to);
     void updateYears();
     bool inPeriod(qsizetype row, int year, int month) const;
     std::vector<quint32> filtered(qsizetype rows, bool narrowing) const;
@@ -56,7 +56,8 @@ private:
     InvoiceList::Ptr _invoices;
     std::set<int, std::greater<>> _yearSet;
     QStringList _years{QStringLiteral("All")};
-    std::vector<quint32> _visible; // list rows, in list order
+    std::vector<quint32> _visible; // list rows, in list order, when a filter is in force
+    bool _all = true; // no filter: every row is shown
     QString _search, _month = QStringLiteral("All"), _yearChosen = QStringLiteral("All"),
                      _yearInForce = QStringLiteral("All");
 };

@@ -85,25 +85,22 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     });
     header->addWidget(_search);
 
-    auto *refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshInventory"));
-    refresh->setIcon(AppIcons::icon(AppIcon::Refresh, AppTheme::primary));
-    refresh->setIconSize(QSize(22, 22));
-    refresh->setToolTip(tr("Refresh Inventory (F5)"));
-    refresh->setAccessibleName(tr("Refresh Inventory"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    connect(refresh, &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
-    header->addWidget(refresh);
-
-    auto *labels = new QToolButton(this);
-    labels->setObjectName(QStringLiteral("printLabels"));
-    labels->setIcon(AppIcons::icon(AppIcon::Barcode, AppTheme::primary));
-    labels->setIconSize(QSize(22, 22));
-    labels->setToolTip(tr("Print Shelf Labels"));
-    labels->setAccessibleName(tr("Print Shelf Labels"));
-    labels->setCursor(Qt::PointingHandCursor);
-    connect(labels, &QToolButton::clicked, this, &ProductsScreen::_showLabelsDialog);
-    header->addWidget(labels);
+    // The header's icon buttons: named for screen readers as their tooltips read.
+    const auto iconButton = [this, header](const char *name, AppIcon icon, const QString &tip, const QString &spoken) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(AppIcons::icon(icon, AppTheme::primary));
+        button->setIconSize(QSize(22, 22));
+        button->setToolTip(tip);
+        button->setAccessibleName(spoken);
+        button->setCursor(Qt::PointingHandCursor);
+        header->addWidget(button);
+        return button;
+    };
+    connect(iconButton("refreshInventory", AppIcon::Refresh, tr("Refresh Inventory (F5)"), tr("Refresh Inventory")),
+            &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
+    connect(iconButton("printLabels", AppIcon::Barcode, tr("Print Shelf Labels"), tr("Print Shelf Labels")),
+            &QToolButton::clicked, this, &ProductsScreen::_showLabelsDialog);
 
     auto *add = new QPushButton(AppIcons::icon(AppIcon::Add, Qt::white, 18), tr("New Product"), this);
     add->setObjectName(QStringLiteral("newProduct"));
