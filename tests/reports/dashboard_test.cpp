@@ -185,7 +185,8 @@ TEST_F(DashboardTest, TheDayMovesOnAtMidnight)
     ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
     QStringList now = QDir(backups).entryList(QDir::Files);
     ASSERT_EQ(now.size(), 2);
-    EXPECT_TRUE(now.filter(QStringLiteral("autobackup_20251215_0001")).size() == 1) << now.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(now.filter(QStringLiteral("autobackup_20251215_0001")).size() == 1)
+        << now.join(QLatin1Char(' ')).toStdString();
     page->checkTheDay();
     ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
     EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 2);
