@@ -73,13 +73,13 @@ PY
 import -window root "$artefacts/start.png"
 step "database and screenshot ok"
 
-# A product on the Stock page, by keyboard: name, (HSN code and barcode left empty), selling
-# price, GST, stock.
+# A product on the Stock page, by keyboard: name, (HSN code, barcode and its "Shop Code"
+# button passed over), selling price, GST, stock.
 add_product() {
   xdotool key --delay 80 ctrl+4 ctrl+n
   shows "Add New Product"
   xdotool type --delay 20 "$1"
-  xdotool key Tab Tab Tab
+  xdotool key Tab Tab Tab Tab
   xdotool type "$2"
   xdotool key Tab
   xdotool type "$3"
