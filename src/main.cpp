@@ -1,6 +1,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/platform/app_paths.h"
+#include "core/platform/command_line.h"
 #include "core/platform/platform.h"
 #include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
@@ -8,19 +9,56 @@
 #include "core/widgets/messenger.h"
 #include "features/settings/lost_data_prompt.h"
 #include "my_app.h"
+#include "quillmart_version.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
 
 #include <sqlite3.h>
 
+namespace {
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // --help and --version answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (CommandLine::read(arguments, false).action) {
+    case CommandLine::Action::ShowHelp:
+        print(stdout, CommandLine::helpText());
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::Refuse:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmart"));
     QApplication::setApplicationName(QStringLiteral("Quillmart"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
+    // Qt's own options are gone from the list now; anything else not known is a mistake.
+    if (const CommandLine line = CommandLine::read(QApplication::arguments(), true);
+        line.action == CommandLine::Action::Refuse) {
+        print(stderr, QStringLiteral("quillmart: %1\nTry 'quillmart --help'.\n").arg(line.error));
+        return 2;
+    }
+    // The taskbar matches the window to the menu's entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("in.quillmart.Quillmart"));
+    QApplication::setWindowIcon(QIcon(QDir(AppPaths::system().assetsDir()).filePath(QStringLiteral("icon.png"))));
     sqlite3_initialize();
     AppTheme::apply(app);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -13,9 +14,15 @@ public:
     {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
+    // Beside the binary in a build tree; under share/quillmart when installed (found relative to
+    // the binary, so an installed tree works wherever it was unpacked).
     QString assetsDir() const override
     {
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+        const QDir binary(QCoreApplication::applicationDirPath());
+        const QString beside = binary.filePath(QStringLiteral("assets"));
+        if (QFileInfo(beside).isDir())
+            return beside;
+        return QDir::cleanPath(binary.filePath(QStringLiteral("../share/quillmart")));
     }
 };
 } // namespace

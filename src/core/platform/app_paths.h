@@ -11,7 +11,7 @@ public:
     virtual QString appDataDir() const = 0;
     // The user's Documents folder.
     virtual QString documentsDir() const = 0;
-    // The program's own assets (logo, fonts), beside the executable.
+    // The program's own assets (logo, fonts).
     virtual QString assetsDir() const = 0;
 
     static AppPaths &system();

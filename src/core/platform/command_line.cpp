@@ -1,0 +1,53 @@
+#include "core/platform/command_line.h"
+
+#include "quillmart_version.h"
+
+#include <QCommandLineParser>
+
+namespace {
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")}, QString());
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")}, QString());
+} // namespace
+
+CommandLine CommandLine::read(const QStringList &arguments, bool strict)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(kHelp);
+    parser.addOption(kVersion);
+    const bool understood = parser.parse(arguments);
+
+    CommandLine line;
+    if (parser.isSet(kHelp))
+        line.action = Action::ShowHelp;
+    else if (parser.isSet(kVersion))
+        line.action = Action::ShowVersion;
+    else if (strict && !understood) {
+        line.action = Action::Refuse;
+        line.error = parser.errorText();
+    } else if (strict && !parser.positionalArguments().isEmpty()) {
+        line.action = Action::Refuse;
+        line.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    }
+    return line;
+}
+
+QString CommandLine::helpText()
+{
+    return QStringLiteral("Usage: quillmart [options]\n"
+                          "Point-of-sale and GST billing for one retail shop.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     Show this help and exit.\n"
+                          "  -v, --version  Show the version and exit.\n"
+                          "\n"
+                          "The shop's data is kept in quillmart.db in the user's data folder\n"
+                          "(~/.local/share/Quillmart/Quillmart), and its backups in BillingBackups\n"
+                          "in the Documents folder. Installing, updating or removing the program\n"
+                          "never touches either.\n");
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("Quillmart " QUILLMART_VERSION "\n");
+}

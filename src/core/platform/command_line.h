@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked for on its command line. `--help` and `--version` are answered
+// before any window (or display) is needed.
+struct CommandLine
+{
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+
+    Action action = Action::Run;
+    QString error; // why the line was refused, when it was
+
+    // `arguments` starts with the program's name, as QCoreApplication::arguments() does.
+    // Before the window is made, Qt's own options (-platform, -style, ...) are still in the
+    // list, so an option not known here is only refused once `strict` is set.
+    static CommandLine read(const QStringList &arguments, bool strict);
+
+    static QString helpText();
+    static QString versionText();
+};
