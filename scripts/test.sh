@@ -25,10 +25,17 @@ source "$root/scripts/cups_server.sh"
 cups_start
 trap cups_stop EXIT
 
-run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The normal build has the flags the package is built with: the package is made from it.
+source "$root/scripts/build_flags.sh"
+hardened_flags "$root"
+run_suite "$root/build" "${hardened[@]}"
 
 # The real program under Xvfb, driven as a user would.
 "$root/tests/e2e/e2e.sh" "$root/build"
+
+# The Debian package, made from that build: checked by lintian and the desktop's validators,
+# installed over an older version, started, removed; the shop's data never touched.
+"$root/tests/package/package_test.sh" "$root/build"
 
 # The libFuzzer targets, briefly (run them longer by hand: tests/fuzz/run.sh 600).
 "$root/tests/fuzz/run.sh" 10

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -407,8 +408,11 @@ void PowerCutVfs::cut()
         std::fclose(file);
         if (fs.createdUnsynced)
             std::remove(path.c_str()); // never made it into its directory
-        else if (!keptBeyond)
-            ::truncate(path.c_str(), fs.syncedSize);
+        else if (!keptBeyond && ::truncate(path.c_str(), fs.syncedSize) != 0) {
+            // A cut that cannot be simulated would test nothing.
+            std::perror("power cut: truncate");
+            std::abort();
+        }
     }
     // Renames reach the disk in order: some first ones survive, the rest are undone.
     const size_t kept = std::uniform_int_distribution<size_t>(0, s.renames.size())(s.random);
