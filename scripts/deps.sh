@@ -11,6 +11,7 @@ packages=(
   poppler-utils zbar-tools python3 clang clang-format libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3-pyatspi
   cups cups-bsd cups-client printer-driver-cups-pdf
+  dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 )
 
 missing=()
