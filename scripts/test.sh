@@ -23,7 +23,10 @@ run_suite() {
 # A private CUPS server with a PDF queue for the real-printer test.
 source "$root/scripts/cups_server.sh"
 cups_start
-trap cups_stop EXIT
+# A private PostgreSQL server for the shop-server tests.
+source "$root/scripts/postgres_server.sh"
+pg_start
+trap 'cups_stop; pg_stop' EXIT
 
 # The normal build has the flags the package is built with: the package is made from it.
 source "$root/scripts/build_flags.sh"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/errors/app_error.h"
+
+#include <QStringList>
+
+#include <map>
+
+class PgConnection;
+
+// The shop's tables on a PostgreSQL server: the same tables, columns and version as the SQLite
+// file (integers as bigint, amounts as double precision, dates as the same text), and one more
+// guarantee the server needs with several counters: an invoice number is unique.
+class PgSchema
+{
+public:
+    // Creates the tables in an empty database, or checks the version of ours. Counters that
+    // start at the same moment take turns. Throws NewerDataError for a newer version, and
+    // ForeignDatabaseError for a database that holds tables of something else.
+    static void ensure(PgConnection &db);
+
+    // The version the database holds, 0 when it holds none of ours.
+    static int version(PgConnection &db);
+
+    // Table names to their columns, in order, as the server has them.
+    static std::map<QString, QStringList> schemaOf(PgConnection &db);
+};
+
+// The server's database holds tables that are not Quillmart's: nothing is created there.
+class ForeignDatabaseError : public AppError
+{
+public:
+    explicit ForeignDatabaseError(const QString &where, const QStringList &tables);
+};
