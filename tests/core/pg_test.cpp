@@ -1,8 +1,16 @@
 #include "core/database/database_helper.h"
 #include "core/database/pg_connection.h"
 #include "core/database/pg_schema.h"
+#include "core/database/shop_copy.h"
+#include "core/database/sql_connection.h"
+#include "services/backup_service.h"
+#include "services/server_transfer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -11,6 +19,36 @@
 #include <thread>
 
 namespace {
+
+// A shop's data file as the release of that version (1 to 3) left it; opened once by a
+// counter of this release (`upgrade`), it holds the current tables.
+QString writeShopFile(const QString &folder, int version, bool upgrade)
+{
+    const QString path = QDir(folder).filePath(DatabaseHelper::kFileName);
+    QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
+    EXPECT_TRUE(script.open(QIODevice::ReadOnly)) << script.fileName().toStdString();
+    SqlConnection::open(path)->exec(QString::fromUtf8(script.readAll()));
+    if (upgrade)
+        DatabaseHelper(folder).database();
+    return path;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every row of every table, by id.
+template <class Db> std::map<QString, std::vector<Row>> contents(Db &db)
+{
+    std::map<QString, std::vector<Row>> all;
+    for (const auto &[table, columns] : DatabaseHelper::schemaOf(DatabaseHelper::kVersion))
+        all[table] =
+            db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(QStringLiteral(", ")), table));
+    return all;
+}
 
 // A database of its own on the test command's private server, dropped afterwards.
 class PgTest : public ::testing::Test
@@ -153,4 +191,98 @@ TEST(PgConnect, AnUnreachableServerSaysWhereAndWhy)
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("refused"))) << message.toStdString();
     }
+}
+
+// An old shop's file (Devanagari names, a sale line whose product is gone) moves into an
+// empty server whole: every row and id as it was, the file untouched, the next invoice after
+// the last; deleting a product that was sold is still refused, and a second move is refused.
+TEST_F(PgTest, AShopMovesIntoAnEmptyServerWholeAndOnce)
+{
+    QTemporaryDir folder;
+    const QString path = writeShopFile(folder.path(), 3, true);
+    const QByteArray before = digest(path);
+    auto server = PgConnection::open(uri);
+    {
+        auto local = SqlConnection::open(path);
+        const ShopCopy::Totals moved = ServerTransfer::moveToServer(*local, *server);
+        EXPECT_EQ(moved.invoices(), 2);
+        EXPECT_EQ(moved.rows.at(QStringLiteral("invoice_items")), 5);
+        EXPECT_TRUE(ShopCopy::totalsOf(*server).matches(moved));
+        EXPECT_EQ(contents(*server), contents(*local));
+    }
+    EXPECT_EQ(digest(path), before);
+
+    const auto next = server->query(
+        QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
+                       "VALUES ('INV-1765792800000', 1, 0, 0, 1, 'Cash', '2026-12-15T10:00:00.000') RETURNING id"));
+    EXPECT_EQ(next.front().integer(QStringLiteral("id")), 3);
+    try {
+        server->execute(QStringLiteral("DELETE FROM products WHERE id = 1"));
+        FAIL() << "a product that was sold was deleted";
+    } catch (const PgError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23503"));
+    }
+
+    auto again = SqlConnection::open(path);
+    EXPECT_THROW(ServerTransfer::moveToServer(*again, *server), ServerNotEmptyError);
+    EXPECT_EQ(ShopCopy::totalsOf(*server).invoices(), 3);
+}
+
+// A backup of the server is a Quillmart file like any other, and restores on a counter. A
+// restore into the server keeps the server's data as a safety copy, then replaces it whole,
+// an older backup upgraded on the way (the chosen file never changed); a backup the server
+// cannot take leaves its data as it was.
+TEST_F(PgTest, ServerBackupsAreShopFilesAndRestoresAreWhole)
+{
+    QTemporaryDir shop, backups, older;
+    auto server = PgConnection::open(uri);
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *server);
+    server->execute(QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, "
+                                   "created_at) VALUES ('INV-1765792800000', 100, 2.5, 2.5, 105, 'UPI', "
+                                   "'2026-12-15T10:00:00.000')"));
+    const auto serverRows = contents(*server);
+
+    const QString backup = QDir(backups.path()).filePath(QStringLiteral("backup_20261215_100500.db"));
+    EXPECT_EQ(ServerTransfer::backupToFile(*server, backup).invoices(), 3);
+    EXPECT_NO_THROW(BackupService::checkRestorable(backup));
+    EXPECT_EQ(QDir(backups.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("backup_20261215_100500.db")});
+    EXPECT_EQ(contents(*SqlConnection::open(backup, SqlConnection::Mode::ReadOnlyUntrusted)), serverRows);
+
+    const QString v1 = writeShopFile(older.path(), 1, false);
+    const QByteArray chosen = digest(v1);
+    const QString safety = QDir(backups.path()).filePath(QStringLiteral("before_restore_20261215_101000.db"));
+    EXPECT_EQ(ServerTransfer::restoreFromFile(*server, v1, safety).invoices(), 2);
+    EXPECT_EQ(digest(v1), chosen);
+    EXPECT_EQ(contents(*SqlConnection::open(safety, SqlConnection::Mode::ReadOnlyUntrusted)), serverRows);
+    DatabaseHelper upgraded(older.path());
+    EXPECT_EQ(contents(*server), contents(upgraded.database()));
+    upgraded.close();
+
+    // Two invoices of one number: the file takes them, the server does not.
+    const auto restored = contents(*server);
+    {
+        auto doubled = SqlConnection::open(backup);
+        doubled->exec(QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, "
+                                     "created_at) SELECT invoice_number, subtotal, cgst, sgst, total, payment_mode, "
+                                     "created_at FROM invoices WHERE id = 1"));
+    }
+    try {
+        ServerTransfer::restoreFromFile(*server, backup,
+                                        QDir(backups.path()).filePath(QStringLiteral("before_restore_2.db")));
+        FAIL() << "restored a backup the server cannot hold";
+    } catch (const PgError &e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+    }
+    EXPECT_EQ(contents(*server), restored);
+
+    QFile foreign(QDir(older.path()).filePath(QStringLiteral("notes.db")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a database at all");
+    foreign.close();
+    EXPECT_THROW(ServerTransfer::restoreFromFile(*server, foreign.fileName(),
+                                                 QDir(backups.path()).filePath(QStringLiteral("before_restore_3.db"))),
+                 AppError);
+    EXPECT_FALSE(QFileInfo::exists(QDir(backups.path()).filePath(QStringLiteral("before_restore_3.db"))));
+    EXPECT_EQ(contents(*server), restored);
 }

@@ -139,15 +139,19 @@ struct Parameters
     std::vector<int> formats;
 };
 
+Result run(pg_conn *connection, const QString &sql, const std::vector<SqlValue> &params)
+{
+    const Parameters bound(params);
+    return checked(connection,
+                   PQexecParams(connection, PgConnection::numbered(sql).toUtf8().constData(), int(params.size()),
+                                nullptr, bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
+}
+
 } // namespace
 
 std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlValue> &params)
 {
-    const Parameters bound(params);
-    const Result result =
-        checked(_connection,
-                PQexecParams(_connection, numbered(sql).toUtf8().constData(), int(params.size()), nullptr,
-                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
+    const Result result = run(_connection, sql, params);
     const int rows = PQntuples(result.get());
     const int columns = PQnfields(result.get());
     std::vector<QString> names;
@@ -166,12 +170,7 @@ std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlVa
 
 qint64 PgConnection::execute(const QString &sql, const std::vector<SqlValue> &params)
 {
-    const Parameters bound(params);
-    const Result result =
-        checked(_connection,
-                PQexecParams(_connection, numbered(sql).toUtf8().constData(), int(params.size()), nullptr,
-                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
-    return QByteArray(PQcmdTuples(result.get())).toLongLong();
+    return QByteArray(PQcmdTuples(run(_connection, sql, params).get())).toLongLong();
 }
 
 bool PgConnection::usesTls() const
@@ -207,4 +206,27 @@ QString PgConnection::numbered(const QString &sql)
         }
     }
     return out;
+}
+
+PgTransaction::PgTransaction(PgConnection &connection, const QString &begin)
+    : _connection(connection)
+{
+    _connection.exec(begin);
+}
+
+PgTransaction::~PgTransaction()
+{
+    if (_done)
+        return;
+    try {
+        _connection.exec(QStringLiteral("ROLLBACK"));
+    } catch (const PgError &) {
+        // The connection is gone: the server rolls the transaction back itself.
+    }
+}
+
+void PgTransaction::commit()
+{
+    _connection.exec(QStringLiteral("COMMIT"));
+    _done = true;
 }

@@ -22,6 +22,13 @@ public:
     // The version the database holds, 0 when it holds none of ours.
     static int version(PgConnection &db);
 
+    // A copy of a file's rows sets the references between tables aside, and adds them back
+    // without checking the rows already there: an old file may hold a sale line whose product
+    // was deleted while its references went unchecked. New rows and deletions are checked as
+    // ever.
+    static void setReferencesAside(PgConnection &db);
+    static void addReferences(PgConnection &db, bool checkExisting);
+
     // Table names to their columns, in order, as the server has them.
     static std::map<QString, QStringList> schemaOf(PgConnection &db);
 };

@@ -1,0 +1,110 @@
+#include "services/server_transfer.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/pg_connection.h"
+#include "core/database/pg_schema.h"
+#include "core/database/sql_connection.h"
+#include "core/database/sql_transaction.h"
+#include "core/platform/replace_file.h"
+#include "services/backup_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The tables of one shop, locked against every other counter while they are replaced.
+const QString kTables = QStringLiteral("invoice_items, invoices, products, customers, shop_profile");
+
+// A folder beside `target`, so that the finished file is renamed into place on one volume.
+QTemporaryDir workBeside(const QString &target)
+{
+    const QDir folder = QFileInfo(target).absoluteDir();
+    if (!QDir().mkpath(folder.path()))
+        throw AppError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder.path())));
+    QTemporaryDir work(folder.filePath(QStringLiteral(".quillmart-XXXXXX")));
+    if (!work.isValid())
+        throw AppError(QStringLiteral("Could not write in the folder %1: %2")
+                           .arg(QDir::toNativeSeparators(folder.path()), work.errorString()));
+    return work;
+}
+
+void check(const ShopCopy::Totals &source, const ShopCopy::Totals &copied)
+{
+    if (!copied.matches(source))
+        throw CopyMismatchError(source.differenceFrom(copied));
+}
+
+} // namespace
+
+ServerNotEmptyError::ServerNotEmptyError(const QString &where, qint64 invoices)
+    : AppError(QStringLiteral("The database %1 on the shop server already holds a shop's data (%2 invoices). "
+                              "Nothing was copied: move a shop only into an empty database.")
+                   .arg(where)
+                   .arg(invoices))
+{
+}
+
+ShopCopy::Totals ServerTransfer::moveToServer(SqlConnection &local, PgConnection &server)
+{
+    PgSchema::ensure(server);
+    PgTransaction transaction(server);
+    server.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(kTables));
+    const ShopCopy::Totals there = ShopCopy::totalsOf(server);
+    for (const auto &[table, count] : there.rows)
+        if (count > 0)
+            throw ServerNotEmptyError(server.where(), there.invoices());
+
+    SqlTransaction reading(local, SqlTransaction::Mode::Deferred); // one view of the file throughout
+    const ShopCopy::Totals here = ShopCopy::totalsOf(local);
+    ShopCopy::copy(local, server);
+    check(here, ShopCopy::totalsOf(server));
+    transaction.commit();
+    return here;
+}
+
+ShopCopy::Totals ServerTransfer::backupToFile(PgConnection &server, const QString &target)
+{
+    QTemporaryDir work = workBeside(target);
+    DatabaseHelper file(work.path()); // a new file with the current tables
+    ShopCopy::Totals there;
+    {
+        // The server may hold sale lines whose product an old file had lost (its references
+        // unchecked): they are copied as they stand, as a restore of that file copied them in.
+        file.database().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        PgTransaction snapshot(server, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        SqlTransaction writing(file.database(), SqlTransaction::Mode::Immediate);
+        there = ShopCopy::totalsOf(server);
+        ShopCopy::copy(server, file.database());
+        check(there, ShopCopy::totalsOf(file.database()));
+        writing.commit();
+        snapshot.commit();
+    }
+    file.close();
+    replaceFile(QDir(work.path()).filePath(DatabaseHelper::kFileName), target);
+    return there;
+}
+
+ShopCopy::Totals ServerTransfer::restoreFromFile(PgConnection &server, const QString &backup, const QString &safetyCopy)
+{
+    BackupService::checkRestorable(backup);
+    // The backup itself is never changed: an older one is upgraded in a copy.
+    QTemporaryDir work = workBeside(safetyCopy);
+    const QString copy = QDir(work.path()).filePath(DatabaseHelper::kFileName);
+    if (!QFile::copy(backup, copy))
+        throw AppError(QStringLiteral("Could not read the backup %1").arg(QDir::toNativeSeparators(backup)));
+    DatabaseHelper file(work.path());
+    const ShopCopy::Totals here = ShopCopy::totalsOf(file.database());
+
+    PgSchema::ensure(server);
+    backupToFile(server, safetyCopy);
+    PgTransaction transaction(server);
+    server.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(kTables));
+    server.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(kTables));
+    ShopCopy::copy(file.database(), server);
+    check(here, ShopCopy::totalsOf(server));
+    transaction.commit();
+    return here;
+}
