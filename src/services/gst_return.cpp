@@ -92,29 +92,32 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     r.period = period;
     r.placeOfSupply = Gstin::placeOfSupply(r.gstin);
 
-    SqlConnection &db = database.database();
+    Database &db = database.database();
     // created_at begins with the local date, so the period is a range of the text, read
     // through the created_at index.
     const std::vector<SqlValue> range{period.first.toString(QStringLiteral("yyyy-MM-dd")),
                                       period.end().toString(QStringLiteral("yyyy-MM-dd"))};
     {
-        SqlQuery sums = db.prepare(QStringLiteral("SELECT COUNT(*), SUM(cgst), SUM(sgst), SUM(total) FROM invoices "
-                                                  "WHERE created_at >= ? AND created_at < ?"),
-                                   range);
-        if (sums->step()) {
-            r.invoices = sums->integer(0);
-            r.cgst = sums->isNull(1) ? 0 : NumberFormat::toPaisa(sums->real(1));
-            r.sgst = sums->isNull(2) ? 0 : NumberFormat::toPaisa(sums->real(2));
-            r.total = sums->isNull(3) ? 0 : NumberFormat::toPaisa(sums->real(3));
-        }
+        const Row sums =
+            db.query(QStringLiteral("SELECT COUNT(*) AS n, SUM(cgst) AS cgst, SUM(sgst) AS sgst, SUM(total) "
+                                    "AS total FROM invoices WHERE created_at >= ? AND created_at < ?"),
+                     range)
+                .front();
+        const auto paise = [&sums](const QString &column) {
+            return sums.isNull(column) ? 0 : NumberFormat::toPaisa(sums.real(column));
+        };
+        r.invoices = sums.integer(QStringLiteral("n"));
+        r.cgst = paise(QStringLiteral("cgst"));
+        r.sgst = paise(QStringLiteral("sgst"));
+        r.total = paise(QStringLiteral("total"));
     }
     for (const bool last : {false, true}) {
-        SqlQuery number = db.prepare(QStringLiteral("SELECT invoice_number FROM invoices WHERE created_at >= ? AND "
+        const auto number = db.query(QStringLiteral("SELECT invoice_number FROM invoices WHERE created_at >= ? AND "
                                                     "created_at < ? ORDER BY created_at %1, id %1 LIMIT 1")
                                          .arg(last ? QStringLiteral("DESC") : QStringLiteral("ASC")),
                                      range);
-        if (number->step())
-            (last ? r.lastNumber : r.firstNumber) = number->text(0);
+        if (!number.empty())
+            (last ? r.lastNumber : r.firstNumber) = number.front().text(QStringLiteral("invoice_number"));
     }
 
     struct Sums
@@ -127,34 +130,34 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     // Lines without a code sort last.
     std::map<std::tuple<bool, QString, double>, Sums> byHsn;
     long double taxable = 0;
-    SqlQuery lines =
-        db.prepare(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                                  "ii.discount, ii.gst_amount, ii.total FROM invoices i "
-                                  "JOIN invoice_items ii ON ii.invoice_id = i.id "
-                                  "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
-                   range);
-    while (lines->step()) {
-        const QString hsn = lines->isNull(0) ? QString() : lines->text(0).trimmed();
-        const QString name = lines->isNull(1) ? QString() : lines->text(1);
-        const double rate = lines->isNull(2) ? 0.0 : lines->real(2);
-        const qint64 quantity = lines->integer(3);
-        const long double lineTaxable = (lines->real(4) - lines->real(5)) * double(quantity);
-        const long double gst = lines->real(6);
-        const long double value = lines->real(7);
-        taxable += lineTaxable;
-        Sums &rateSums = byRate[rate];
-        rateSums.taxable += lineTaxable;
-        rateSums.gst += gst;
-        Sums &hsnSums = byHsn[{hsn.isEmpty(), hsn, rate}];
-        if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
-            hsnSums.name = name;
-        hsnSums.quantity += quantity;
-        hsnSums.taxable += lineTaxable;
-        hsnSums.gst += gst;
-        hsnSums.value += value;
-        if (hsn.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
-            r.withoutHsn << name;
-    }
+    db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
+                           "ii.discount, ii.gst_amount, ii.total FROM invoices i "
+                           "JOIN invoice_items ii ON ii.invoice_id = i.id "
+                           "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
+            range, [&](RowCursor &rows) {
+                while (rows.step()) {
+                    const QString hsn = rows.isNull(0) ? QString() : rows.text(0).trimmed();
+                    const QString name = rows.isNull(1) ? QString() : rows.text(1);
+                    const double rate = rows.isNull(2) ? 0.0 : rows.real(2);
+                    const qint64 quantity = rows.integer(3);
+                    const long double lineTaxable = (rows.real(4) - rows.real(5)) * double(quantity);
+                    const long double gst = rows.real(6);
+                    const long double value = rows.real(7);
+                    taxable += lineTaxable;
+                    Sums &rateSums = byRate[rate];
+                    rateSums.taxable += lineTaxable;
+                    rateSums.gst += gst;
+                    Sums &hsnSums = byHsn[{hsn.isEmpty(), hsn, rate}];
+                    if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
+                        hsnSums.name = name;
+                    hsnSums.quantity += quantity;
+                    hsnSums.taxable += lineTaxable;
+                    hsnSums.gst += gst;
+                    hsnSums.value += value;
+                    if (hsn.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
+                        r.withoutHsn << name;
+                }
+            });
     const qint64 taxablePaise = NumberFormat::toPaisa(double(taxable));
 
     std::vector<long double> rateTaxable, rateHalfTax;

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -45,9 +47,13 @@ SqlValue valueOf(const PGresult *result, int row, int column)
         return qint64(QByteArray(text).toLongLong());
     case kBool:
         return qint64(text[0] == 't' ? 1 : 0);
+    case kNumeric:
+        // A whole sum of whole numbers stays whole, as SQLite gives it.
+        if (!std::strpbrk(text, ".eEN"))
+            return qint64(std::strtoll(text, nullptr, 10));
+        return QByteArray(text).toDouble();
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return QByteArray(text).toDouble();
     case kBytea: {
         size_t length = 0;
@@ -61,7 +67,26 @@ SqlValue valueOf(const PGresult *result, int row, int column)
     }
 }
 
+DatabaseError::Kind kindOf(const QString &state)
+{
+    using Kind = DatabaseError::Kind;
+    if (state == QLatin1String("23505"))
+        return Kind::UniqueTaken;
+    if (state == QLatin1String("23503"))
+        return Kind::StillReferenced;
+    // Never reached, the connection broken (class 08), or the server shutting down (57P).
+    if (state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return Kind::ConnectionLost;
+    return Kind::Other;
+}
+
 } // namespace
+
+PgError::PgError(QString sqlState, const QString &message)
+    : DatabaseError(kindOf(sqlState), message)
+    , _sqlState(std::move(sqlState))
+{
+}
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QString &password)
 {
@@ -147,6 +172,86 @@ Result run(pg_conn *connection, const QString &sql, const std::vector<SqlValue> 
                                 nullptr, bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
 }
 
+// A server-side cursor's rows, fetched a batch at a time: a long list never sits whole in
+// the client's memory twice.
+class PgCursor final : public RowCursor
+{
+public:
+    PgCursor(pg_conn *connection, QByteArray name)
+        : _connection(connection)
+        , _fetch("FETCH 5000 FROM " + name)
+    {
+        fetch();
+        for (int c = 0; c < PQnfields(_result.get()); ++c)
+            _names.push_back(QString::fromUtf8(PQfname(_result.get(), c)));
+    }
+
+    bool step() override
+    {
+        if (++_row < PQntuples(_result.get()))
+            return true;
+        if (PQntuples(_result.get()) == 0)
+            return false;
+        fetch();
+        _row = 0;
+        return PQntuples(_result.get()) > 0;
+    }
+
+    const std::vector<QString> &columnNames() override { return _names; }
+
+    bool isNull(int column) const override { return PQgetisnull(_result.get(), _row, column); }
+
+    qint64 integer(int column) const override
+    {
+        const SqlValue v = value(column);
+        if (const auto *i = std::get_if<qint64>(&v))
+            return *i;
+        wrongKind(column, v, "an integer");
+    }
+
+    double real(int column) const override
+    {
+        const SqlValue v = value(column);
+        if (const auto *d = std::get_if<double>(&v))
+            return *d;
+        if (const auto *i = std::get_if<qint64>(&v))
+            return double(*i);
+        wrongKind(column, v, "a number");
+    }
+
+    double decimal(int column) const override
+    {
+        const SqlValue v = value(column);
+        if (const auto *d = std::get_if<double>(&v))
+            return *d;
+        wrongKind(column, v, "a decimal number");
+    }
+
+    QByteArrayView utf8(int column) const override
+    {
+        if (isNull(column) || PQftype(_result.get(), column) == kBytea)
+            wrongKind(column, value(column), "text");
+        return QByteArrayView(PQgetvalue(_result.get(), _row, column), PQgetlength(_result.get(), _row, column));
+    }
+
+    SqlValue value(int column) const override { return valueOf(_result.get(), _row, column); }
+
+private:
+    void fetch() { _result = checked(_connection, PQexec(_connection, _fetch.constData())); }
+
+    [[noreturn]] void wrongKind(int column, const SqlValue &v, const char *wanted) const
+    {
+        throw RowError(QStringLiteral("Column \"%1\" holds %2 where %3 is expected")
+                           .arg(_names[size_t(column)], sqlValueKind(v), QLatin1String(wanted)));
+    }
+
+    pg_conn *_connection;
+    QByteArray _fetch;
+    Result _result{nullptr, &PQclear};
+    int _row = -1;
+    std::vector<QString> _names;
+};
+
 } // namespace
 
 std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlValue> &params)
@@ -171,6 +276,64 @@ std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlVa
 qint64 PgConnection::execute(const QString &sql, const std::vector<SqlValue> &params)
 {
     return QByteArray(PQcmdTuples(run(_connection, sql, params).get())).toLongLong();
+}
+
+void PgConnection::read(const QString &sql, const std::vector<SqlValue> &params,
+                        const std::function<void(RowCursor &)> &use)
+{
+    // A cursor lives in a transaction: the caller's, or one of its own, read-only.
+    const bool own = PQtransactionStatus(_connection) == PQTRANS_IDLE;
+    if (own)
+        exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    try {
+        const QByteArray name = "quillmart_rows_" + QByteArray::number(++_cursors);
+        execute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(QString::fromLatin1(name)) + sql, params);
+        PgCursor cursor(_connection, name);
+        use(cursor);
+        exec(QStringLiteral("CLOSE %1").arg(QString::fromLatin1(name)));
+        if (own)
+            exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (own)
+            rollback();
+        throw;
+    }
+}
+
+qint64 PgConnection::insert(const QString &table, const Row &values, bool replace)
+{
+    QStringList columns, marks, updates;
+    std::vector<SqlValue> params;
+    for (const auto &[column, value] : values.cells()) {
+        if (column == QLatin1String("id") && std::holds_alternative<std::monostate>(value))
+            continue;
+        columns << column;
+        marks << QStringLiteral("?");
+        params.push_back(value);
+        if (column != QLatin1String("id"))
+            updates << column + QStringLiteral(" = EXCLUDED.") + column;
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (replace)
+        sql += QStringLiteral(" ON CONFLICT (id) DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    return query(sql + QStringLiteral(" RETURNING id"), params).front().integer(QStringLiteral("id"));
+}
+
+void PgConnection::begin(TransactionMode)
+{
+    exec(QStringLiteral("BEGIN"));
+}
+
+void PgConnection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void PgConnection::rollback() noexcept
+{
+    if (PQtransactionStatus(_connection) != PQTRANS_IDLE)
+        PQclear(PQexec(_connection, "ROLLBACK"));
 }
 
 bool PgConnection::usesTls() const
@@ -216,13 +379,8 @@ PgTransaction::PgTransaction(PgConnection &connection, const QString &begin)
 
 PgTransaction::~PgTransaction()
 {
-    if (_done)
-        return;
-    try {
-        _connection.exec(QStringLiteral("ROLLBACK"));
-    } catch (const PgError &) {
-        // The connection is gone: the server rolls the transaction back itself.
-    }
+    if (!_done)
+        _connection.rollback();
 }
 
 void PgTransaction::commit()

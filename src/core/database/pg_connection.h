@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/database/row.h"
-#include "core/errors/app_error.h"
+#include "core/database/database.h"
 
 #include <QString>
 
@@ -12,46 +11,46 @@ struct pg_conn;
 
 // A failure reported by the shop server, with its SQLSTATE ("23505" for a unique value
 // taken, "08006" for a lost connection; empty when the server was never reached).
-class PgError : public AppError
+class PgError : public DatabaseError
 {
 public:
-    PgError(QString sqlState, const QString &message)
-        : AppError(message)
-        , _sqlState(std::move(sqlState))
-    {
-    }
+    PgError(QString sqlState, const QString &message);
     const QString &sqlState() const { return _sqlState; }
-    bool isUniqueViolation() const { return _sqlState == QLatin1String("23505"); }
-    // The connection itself failed (class 08), or the server was never reached.
-    bool isConnectionLost() const { return _sqlState.isEmpty() || _sqlState.startsWith(QLatin1String("08")); }
+    bool isUniqueViolation() const { return kind() == Kind::UniqueTaken; }
+    bool isConnectionLost() const { return kind() == Kind::ConnectionLost; }
 
 private:
     QString _sqlState;
 };
 
-// Owns one connection to a PostgreSQL server through libpq. Statements are written with `?`
-// for their parameters, as the SQLite ones are, and every parameter is bound, never pasted
-// into the text. Rows come back with the same kinds of values SQLite gives: integers, doubles
-// (exact: the server sends the shortest text that reads back to the same double), text and
-// bytes.
-class PgConnection
+// Owns one connection to a PostgreSQL server through libpq. Rows come back with the same
+// kinds of values SQLite gives: integers (a whole numeric, as a sum of integers is, too),
+// doubles (exact: the server sends the shortest text that reads back to the same double),
+// text and bytes. Long lists are read through a server-side cursor, a batch at a time.
+class PgConnection final : public Database
 {
 public:
     // `uri` is a libpq connection URI (postgresql://user@host:port/database). The password, if
     // any, is passed apart from it so that it is never written down with the address. TLS is
     // used when the server offers it (libpq's sslmode=prefer) unless the address says otherwise.
     static std::unique_ptr<PgConnection> open(const QString &uri, const QString &password = {});
-    ~PgConnection();
+    ~PgConnection() override;
 
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    // Runs statements that take no parameters and return nothing (may be several).
-    void exec(const QString &sql);
-    // Runs one statement and returns every row.
-    std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {});
-    // Runs one statement and returns the number of rows it changed.
-    qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {});
+    void exec(const QString &sql) override;
+    std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {}) override;
+    void read(const QString &sql, const std::vector<SqlValue> &params,
+              const std::function<void(RowCursor &)> &use) override;
+    qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {}) override;
+    // A NULL id is left out, so that the server numbers the row (as SQLite does).
+    qint64 insert(const QString &table, const Row &values, bool replace = false) override;
+
+    // Every mode is a plain transaction on the server: its rows are locked as they are written.
+    void begin(TransactionMode mode) override;
+    void commit() override;
+    void rollback() noexcept override;
 
     bool usesTls() const;
     // host:port/database, for messages.
@@ -65,6 +64,7 @@ private:
     explicit PgConnection(pg_conn *connection);
 
     pg_conn *_connection;
+    int _cursors = 0; // names each cursor apart
 };
 
 // Begins a transaction on the server; rolls it back on destruction unless commit() ran.

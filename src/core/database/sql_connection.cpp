@@ -105,6 +105,13 @@ std::vector<Row> SqlConnection::query(const QString &sql, const std::vector<SqlV
     return rows;
 }
 
+void SqlConnection::read(const QString &sql, const std::vector<SqlValue> &params,
+                         const std::function<void(RowCursor &)> &use)
+{
+    SqlQuery statement = prepare(sql, params);
+    use(*statement);
+}
+
 void SqlConnection::forEach(const QString &sql, const std::vector<SqlValue> &params,
                             const std::function<void(const Row &)> &visit)
 {
@@ -120,7 +127,7 @@ qint64 SqlConnection::execute(const QString &sql, const std::vector<SqlValue> &p
     return sqlite3_changes64(_db);
 }
 
-qint64 SqlConnection::insert(const QString &table, const Row &values, const QString &conflict)
+qint64 SqlConnection::insert(const QString &table, const Row &values, bool replace)
 {
     QStringList columns;
     QStringList marks;
@@ -130,26 +137,38 @@ qint64 SqlConnection::insert(const QString &table, const Row &values, const QStr
         marks << QStringLiteral("?");
         params.push_back(value);
     }
-    const QString verb = conflict.isEmpty() ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR ") + conflict;
+    const QString verb = replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
     execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
                 + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
             params);
     return sqlite3_last_insert_rowid(_db);
 }
 
-qint64 SqlConnection::update(const QString &table, const Row &values, const QString &where,
-                             const std::vector<SqlValue> &whereArgs)
+void SqlConnection::begin(TransactionMode mode)
 {
-    QStringList assignments;
-    std::vector<SqlValue> params;
-    for (const auto &[column, value] : values.cells()) {
-        assignments << column + QStringLiteral(" = ?");
-        params.push_back(value);
+    switch (mode) {
+    case TransactionMode::Deferred:
+        exec(QStringLiteral("BEGIN DEFERRED"));
+        break;
+    case TransactionMode::Immediate:
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        break;
+    case TransactionMode::Exclusive:
+        exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        break;
     }
-    params.insert(params.end(), whereArgs.begin(), whereArgs.end());
-    return execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
-                       + QStringLiteral(" WHERE ") + where,
-                   params);
+}
+
+void SqlConnection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqlConnection::rollback() noexcept
+{
+    // A failed statement may already have ended the transaction; only roll back an open one.
+    if (!sqlite3_get_autocommit(_db))
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 qint64 SqlConnection::lastInsertId() const

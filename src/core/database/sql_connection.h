@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/row.h"
+#include "core/database/database.h"
 #include "core/database/sql_statement.h"
 
 #include <QHashFunctions>
@@ -33,7 +33,7 @@ private:
 };
 
 // Owns one SQLite connection. Every statement binds its parameters; failures throw SqlError.
-class SqlConnection
+class SqlConnection final : public Database
 {
 public:
     enum class Mode {
@@ -45,28 +45,27 @@ public:
 
     // Opens a database file. Throws SqlError with SQLite's code and message.
     static std::unique_ptr<SqlConnection> open(const QString &path, Mode mode = Mode::ReadWrite);
-    ~SqlConnection();
+    ~SqlConnection() override;
 
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;
 
-    // Runs statements that take no parameters and return nothing (may be several).
-    void exec(const QString &sql);
+    void exec(const QString &sql) override;
     // The statement for this SQL, prepared once per connection and reused, with the
     // parameters bound. Step it and read its columns by index.
     SqlQuery prepare(const QString &sql, const std::vector<SqlValue> &params = {});
-    // Runs one statement and returns every row.
-    std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {});
+    std::vector<Row> query(const QString &sql, const std::vector<SqlValue> &params = {}) override;
+    void read(const QString &sql, const std::vector<SqlValue> &params,
+              const std::function<void(RowCursor &)> &use) override;
     // Runs one statement and hands each row to the visitor without keeping them.
     void forEach(const QString &sql, const std::vector<SqlValue> &params,
                  const std::function<void(const Row &)> &visit);
-    // Runs one statement and returns the number of rows it changed.
-    qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {});
-    // INSERT INTO table (columns of values) VALUES (...); returns the new row id.
-    qint64 insert(const QString &table, const Row &values, const QString &conflict = {});
-    // UPDATE table SET columns of values WHERE where; returns the rows changed.
-    qint64 update(const QString &table, const Row &values, const QString &where,
-                  const std::vector<SqlValue> &whereArgs);
+    qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {}) override;
+    qint64 insert(const QString &table, const Row &values, bool replace = false) override;
+
+    void begin(TransactionMode mode) override;
+    void commit() override;
+    void rollback() noexcept override;
 
     // The row id of the last successful INSERT on this connection.
     qint64 lastInsertId() const;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "core/errors/app_error.h"
+#include "core/database/database.h"
+
+#include <sqlite3.h>
 
 // A failure reported by SQLite, with its result code.
-class SqlError : public AppError
+class SqlError : public DatabaseError
 {
 public:
     SqlError(int code, const QString &message)
-        : AppError(message)
+        : DatabaseError(kindOf(code), message)
         , _code(code)
     {
     }
@@ -17,5 +19,18 @@ public:
     int extendedCode() const { return _code; }
 
 private:
+    static Kind kindOf(int code)
+    {
+        switch (code) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return Kind::UniqueTaken;
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return Kind::StillReferenced;
+        default:
+            return Kind::Other;
+        }
+    }
+
     int _code;
 };

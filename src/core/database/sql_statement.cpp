@@ -102,30 +102,15 @@ void SqlStatement::reset()
     sqlite3_clear_bindings(_stmt);
 }
 
-int SqlStatement::columnCount() const
-{
-    return sqlite3_column_count(_stmt);
-}
-
 const std::vector<QString> &SqlStatement::columnNames()
 {
     if (_names.empty()) {
-        const int count = columnCount();
+        const int count = sqlite3_column_count(_stmt);
         _names.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             _names.push_back(QString::fromUtf8(sqlite3_column_name(_stmt, i)));
     }
     return _names;
-}
-
-int SqlStatement::column(const QString &name)
-{
-    const auto &names = columnNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return int(i);
-    }
-    throw RowError(QStringLiteral("Column \"%1\" is missing").arg(name));
 }
 
 bool SqlStatement::isNull(int column) const
@@ -165,12 +150,6 @@ QByteArrayView SqlStatement::utf8(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(_stmt, column));
 }
 
-QString SqlStatement::text(int column) const
-{
-    const QByteArrayView bytes = utf8(column);
-    return QString::fromUtf8(bytes);
-}
-
 SqlValue SqlStatement::value(int column) const
 {
     switch (sqlite3_column_type(_stmt, column)) {
@@ -189,13 +168,4 @@ SqlValue SqlStatement::value(int column) const
         return QString::fromUtf8(text, sqlite3_column_bytes(_stmt, column));
     }
     }
-}
-
-Row SqlStatement::row()
-{
-    const auto &names = columnNames();
-    Row result;
-    for (int i = 0; i < int(names.size()); ++i)
-        result.set(names[size_t(i)], value(i));
-    return result;
 }

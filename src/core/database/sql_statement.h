@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database/row.h"
+#include "core/database/database.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -10,41 +10,31 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A prepared statement, kept by its connection and reused: parameters are bound by
-// position, columns read by index (a name is resolved to its index once, with column()).
-// The typed readers are strict: a value of another kind throws RowError.
-class SqlStatement
+// A prepared SQLite statement, kept by its connection and reused: parameters are bound by
+// position, rows read as a RowCursor.
+class SqlStatement final : public RowCursor
 {
 public:
     SqlStatement(sqlite3 *db, const QByteArray &sql);
-    ~SqlStatement();
+    ~SqlStatement() override;
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;
 
     void bind(const std::vector<SqlValue> &params);
     void bind(int index, const SqlValue &value); // 1-based, as SQLite counts
-    // Steps once; true while a row is available. Throws SqlError on failure.
-    bool step();
+    // Throws SqlError on failure.
+    bool step() override;
     // Ready for the next run: rows dropped, bindings cleared.
     void reset();
 
-    int columnCount() const;
-    const std::vector<QString> &columnNames();
-    // The index of a named column; throws RowError when the statement has none.
-    int column(const QString &name);
+    const std::vector<QString> &columnNames() override;
 
-    bool isNull(int column) const;
-    qint64 integer(int column) const;
-    // Accepts an integer too, as SQLite hands back whole REAL values stored by others.
-    double real(int column) const;
-    // Only a decimal number: for REAL columns whose whole values must still be decimals.
-    double decimal(int column) const;
-    QString text(int column) const;
-    // The text's UTF-8 bytes, valid until the next step.
-    QByteArrayView utf8(int column) const;
-    SqlValue value(int column) const;
-    // The current row as a map, in column order.
-    Row row();
+    bool isNull(int column) const override;
+    qint64 integer(int column) const override;
+    double real(int column) const override;
+    double decimal(int column) const override;
+    QByteArrayView utf8(int column) const override;
+    SqlValue value(int column) const override;
 
     bool inUse = false;
 

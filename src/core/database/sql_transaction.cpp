@@ -1,34 +1,19 @@
 #include "core/database/sql_transaction.h"
 
-#include "core/database/sql_connection.h"
-
-#include <sqlite3.h>
-
-SqlTransaction::SqlTransaction(SqlConnection &connection, Mode mode)
+SqlTransaction::SqlTransaction(Database &connection, Mode mode)
     : _connection(connection)
 {
-    switch (mode) {
-    case Mode::Deferred:
-        _connection.exec(QStringLiteral("BEGIN DEFERRED"));
-        break;
-    case Mode::Immediate:
-        _connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        break;
-    case Mode::Exclusive:
-        _connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        break;
-    }
+    _connection.begin(mode);
 }
 
 SqlTransaction::~SqlTransaction()
 {
-    // A failed statement may already have ended the transaction; only roll back an open one.
-    if (!_done && !sqlite3_get_autocommit(_connection.handle()))
-        sqlite3_exec(_connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!_done)
+        _connection.rollback();
 }
 
 void SqlTransaction::commit()
 {
-    _connection.exec(QStringLiteral("COMMIT"));
+    _connection.commit();
     _done = true;
 }

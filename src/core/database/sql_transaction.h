@@ -1,14 +1,14 @@
 #pragma once
 
-class SqlConnection;
+#include "core/database/database.h"
 
 // Begins a transaction; rolls it back on destruction unless commit() ran.
 class SqlTransaction
 {
 public:
-    enum class Mode { Deferred, Immediate, Exclusive };
+    using Mode = Database::TransactionMode;
 
-    explicit SqlTransaction(SqlConnection &connection, Mode mode = Mode::Immediate);
+    explicit SqlTransaction(Database &connection, Mode mode = Mode::Immediate);
     ~SqlTransaction();
 
     SqlTransaction(const SqlTransaction &) = delete;
@@ -17,6 +17,6 @@ public:
     void commit();
 
 private:
-    SqlConnection &_connection;
+    Database &_connection;
     bool _done = false;
 };

@@ -25,5 +25,5 @@ void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const QString &nam
                                    {QStringLiteral("address"), text(address)},
                                    {QStringLiteral("phone"), text(phone)},
                                    {QStringLiteral("gstin"), text(gstin)}},
-                               QStringLiteral("REPLACE"));
+                               true);
 }

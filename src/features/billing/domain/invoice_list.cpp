@@ -1,13 +1,13 @@
 #include "features/billing/domain/invoice_list.h"
 
-#include "core/database/sql_statement.h"
+#include "core/database/database.h"
 #include "core/utils/date_time_text.h"
 
 #include <algorithm>
 
 namespace {
 
-void readText(const SqlStatement &statement, int column, TextColumn &into, bool nullable)
+void readText(const RowCursor &statement, int column, TextColumn &into, bool nullable)
 {
     if (nullable && statement.isNull(column))
         into.appendNull();
@@ -46,7 +46,7 @@ void InvoiceList::appendNameKey(const TextColumn &names, qsizetype i)
     _nameKey.append(key);
 }
 
-InvoiceList::Ptr InvoiceList::read(SqlStatement &statement, qsizetype expected)
+InvoiceList::Ptr InvoiceList::read(RowCursor &statement, qsizetype expected)
 {
     auto list = std::make_shared<InvoiceList>();
     if (expected > 0) {

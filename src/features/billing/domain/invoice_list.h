@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class SqlStatement;
+class RowCursor;
 
 // Invoice rows (the invoices table's columns, no lines), held in columns so that a
 // million of them load fast and stay small. Immutable once read; share it as
@@ -27,7 +27,7 @@ public:
 
     // Reads every remaining row of the statement, which must select the invoices columns.
     // `expected` rows are made room for at once (a guess is fine).
-    static Ptr read(SqlStatement &statement, qsizetype expected = 0);
+    static Ptr read(RowCursor &statement, qsizetype expected = 0);
     // The list with the invoice (recorded, so with its id) first, then every row of `list`.
     static Ptr withNewest(const Ptr &list, const Invoice &invoice);
     // How many rows `later` has on top of every row of `earlier`, when it is `earlier` with

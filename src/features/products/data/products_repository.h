@@ -6,7 +6,7 @@
 
 class Clock;
 class DatabaseHelper;
-class SqlError;
+class DatabaseError;
 
 // A product that saved invoice lines refer to, so it cannot be deleted.
 class ProductInUseError : public AppError
@@ -46,7 +46,7 @@ public:
 
 private:
     // Throws BarcodeTakenError when the failure is another product holding the barcode.
-    void refuseTakenBarcode(const SqlError &error, const Product &product);
+    void refuseTakenBarcode(const DatabaseError &error, const Product &product);
 
     DatabaseHelper &_database;
     const Clock &_clock;

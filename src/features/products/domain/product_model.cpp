@@ -33,7 +33,7 @@ Product Product::fromMap(const Row &row)
     return p;
 }
 
-Product::Columns::Columns(SqlStatement &statement)
+Product::Columns::Columns(RowCursor &statement)
     : id(statement.column(QStringLiteral("id")))
     , name(statement.column(QStringLiteral("name")))
     , hsnCode(statement.column(QStringLiteral("hsn_code")))
@@ -46,7 +46,7 @@ Product::Columns::Columns(SqlStatement &statement)
 {
 }
 
-Product Product::fromStatement(const SqlStatement &s, const Columns &c)
+Product Product::fromStatement(const RowCursor &s, const Columns &c)
 {
     Product p;
     if (!s.isNull(c.id))

@@ -27,11 +27,11 @@ struct Product
     // Column positions of a products statement, resolved once for all its rows.
     struct Columns
     {
-        explicit Columns(SqlStatement &statement);
+        explicit Columns(RowCursor &statement);
         int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity, barcode;
     };
     // The same strict reading straight from a statement's current row.
-    static Product fromStatement(const SqlStatement &statement, const Columns &columns);
+    static Product fromStatement(const RowCursor &statement, const Columns &columns);
 
     // The row for insert and update; created_at is the given moment.
     Row toMap(const QDateTime &now) const;

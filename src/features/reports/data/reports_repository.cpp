@@ -67,22 +67,25 @@ SharedList<Row> ReportsRepository::getLowStockItems()
 InvoiceList::Ptr ReportsRepository::getRecentInvoices()
 {
     // The largest id is a free upper bound of the row count (no scan): room for the list at once.
-    qsizetype expected = 0;
-    {
-        SqlQuery last = _database.database().prepare(QStringLiteral("SELECT MAX(id) FROM invoices"));
-        if (last->step() && !last->isNull(0))
-            expected = qsizetype(qMin<qint64>(last->integer(0), 50'000'000));
-    }
-    SqlQuery query = _database.database().prepare(QStringLiteral("SELECT * FROM invoices ORDER BY created_at DESC"));
-    return InvoiceList::read(*query, expected);
+    Database &db = _database.database();
+    const Row last = db.query(QStringLiteral("SELECT MAX(id) AS last FROM invoices")).front();
+    const qsizetype expected = last.isNull(QStringLiteral("last"))
+        ? 0
+        : qsizetype(qMin<qint64>(last.integer(QStringLiteral("last")), 50'000'000));
+    InvoiceList::Ptr list;
+    db.read(QStringLiteral("SELECT * FROM invoices ORDER BY created_at DESC"), {},
+            [&](RowCursor &rows) { list = InvoiceList::read(rows, expected); });
+    return list;
 }
 
 InvoiceList::Ptr ReportsRepository::getInvoicesOfDay(const QDateTime &date)
 {
-    SqlQuery query = _database.database().prepare(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
-                                                      + QStringLiteral(" ORDER BY created_at DESC"),
-                                                  createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))));
-    return InvoiceList::read(*query);
+    InvoiceList::Ptr list;
+    _database.database().read(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
+                                  + QStringLiteral(" ORDER BY created_at DESC"),
+                              createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))),
+                              [&](RowCursor &rows) { list = InvoiceList::read(rows); });
+    return list;
 }
 
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
