@@ -1,7 +1,7 @@
 #include "services/gst_return.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
-#include "core/database/sql_connection.h"
 #include "core/errors/app_error.h"
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
@@ -92,7 +92,7 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     r.period = period;
     r.placeOfSupply = Gstin::placeOfSupply(r.gstin);
 
-    Database &db = database.database();
+    Database &db = database.connection();
     // created_at begins with the local date, so the period is a range of the text, read
     // through the created_at index.
     const std::vector<SqlValue> range{period.first.toString(QStringLiteral("yyyy-MM-dd")),

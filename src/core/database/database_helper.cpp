@@ -1,5 +1,8 @@
 #include "core/database/database_helper.h"
 
+#include "core/database/pg_connection.h"
+#include "core/database/pg_schema.h"
+
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
 #include "core/database/sql_transaction.h"
@@ -136,6 +139,30 @@ void DatabaseHelper::close()
 {
     checkThread();
     _db.reset();
+    _server.reset();
+}
+
+Database &DatabaseHelper::connection()
+{
+    if (!usesServer())
+        return database();
+    checkThread();
+    if (_server && !_server->isOpen())
+        _server.reset();
+    if (!_server) {
+        auto server = PgConnection::open(_serverUri, _serverPassword);
+        PgSchema::ensure(*server);
+        _server = std::move(server);
+    }
+    return *_server;
+}
+
+void DatabaseHelper::useServer(QString uri, QString password)
+{
+    checkThread();
+    _server.reset();
+    _serverUri = std::move(uri);
+    _serverPassword = std::move(password);
 }
 
 std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+class Database;
+class PgConnection;
 class QThread;
 class SqlConnection;
 
@@ -37,6 +39,17 @@ public:
     SqlConnection &database();
     // Closes the connection, if any; the next database() opens the file again.
     void close();
+
+    // The shop's data, wherever it is kept: the file's connection, or the shop server's once
+    // useServer() was called. Repositories and reports reach the data only through this.
+    // A server connection that broke is opened again on the next use, and the server's
+    // tables are made or checked at each opening. Throws PgError when the server cannot be
+    // reached.
+    Database &connection();
+    // From now on the shop's data is on the PostgreSQL server at `uri` (a libpq URI; the
+    // password apart). The file stays as it is.
+    void useServer(QString uri, QString password = {});
+    bool usesServer() const { return !_serverUri.isEmpty(); }
 
     QString path() const;
 
@@ -67,6 +80,8 @@ private:
 
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
+    QString _serverUri, _serverPassword;
+    std::unique_ptr<PgConnection> _server;
     bool _openedOnce = false;
     std::function<void()> _onReplaced;
     const QThread *_owner = nullptr;

@@ -336,6 +336,11 @@ void PgConnection::rollback() noexcept
         PQclear(PQexec(_connection, "ROLLBACK"));
 }
 
+bool PgConnection::isOpen() const
+{
+    return PQstatus(_connection) == CONNECTION_OK;
+}
+
 bool PgConnection::usesTls() const
 {
     return PQsslInUse(_connection) == 1;

@@ -53,6 +53,8 @@ public:
     void rollback() noexcept override;
 
     bool usesTls() const;
+    // False once the connection broke (the server went away).
+    bool isOpen() const;
     // host:port/database, for messages.
     QString where() const;
 

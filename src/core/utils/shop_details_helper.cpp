@@ -1,11 +1,11 @@
 #include "core/utils/shop_details_helper.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
-#include "core/database/sql_connection.h"
 
 ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
 {
-    const auto rows = database.database().query(QStringLiteral("SELECT * FROM shop_profile WHERE id = 1"));
+    const auto rows = database.connection().query(QStringLiteral("SELECT * FROM shop_profile WHERE id = 1"));
     if (rows.empty())
         return {};
     const Row &row = rows.front();
@@ -18,12 +18,12 @@ void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const QString &nam
                                     const QString &address, const QString &phone, const QString &gstin)
 {
     const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    database.database().insert(QStringLiteral("shop_profile"),
-                               Row{{QStringLiteral("id"), qint64(1)},
-                                   {QStringLiteral("name"), text(name)},
-                                   {QStringLiteral("owner_name"), text(ownerName)},
-                                   {QStringLiteral("address"), text(address)},
-                                   {QStringLiteral("phone"), text(phone)},
-                                   {QStringLiteral("gstin"), text(gstin)}},
-                               true);
+    database.connection().insert(QStringLiteral("shop_profile"),
+                                 Row{{QStringLiteral("id"), qint64(1)},
+                                     {QStringLiteral("name"), text(name)},
+                                     {QStringLiteral("owner_name"), text(ownerName)},
+                                     {QStringLiteral("address"), text(address)},
+                                     {QStringLiteral("phone"), text(phone)},
+                                     {QStringLiteral("gstin"), text(gstin)}},
+                                 true);
 }

@@ -1,7 +1,7 @@
 #include "features/billing/data/billing_repository.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
-#include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
 
 BillingRepository::BillingRepository(DatabaseHelper &database)
@@ -11,7 +11,7 @@ BillingRepository::BillingRepository(DatabaseHelper &database)
 
 qint64 BillingRepository::createInvoice(const Invoice &invoice)
 {
-    SqlConnection &db = _database.database();
+    Database &db = _database.connection();
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
     const qint64 invoiceId = db.insert(QStringLiteral("invoices"), invoice.toMap());
     for (const InvoiceItem &item : invoice.items) {

@@ -1,7 +1,7 @@
 #include "features/products/data/products_repository.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
-#include "core/database/sql_connection.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 
@@ -14,7 +14,7 @@ ProductsRepository::ProductsRepository(DatabaseHelper &database, const Clock &cl
 SharedList<Product> ProductsRepository::getAllProducts()
 {
     std::vector<Product> products;
-    _database.database().read(QStringLiteral("SELECT * FROM products ORDER BY id DESC"), {}, [&](RowCursor &rows) {
+    _database.connection().read(QStringLiteral("SELECT * FROM products ORDER BY id DESC"), {}, [&](RowCursor &rows) {
         const Product::Columns columns(rows);
         while (rows.step())
             products.push_back(Product::fromStatement(rows, columns));
@@ -25,7 +25,7 @@ SharedList<Product> ProductsRepository::getAllProducts()
 qint64 ProductsRepository::addProduct(const Product &product)
 {
     try {
-        return _database.database().insert(QStringLiteral("products"), product.toMap(_clock.now()));
+        return _database.connection().insert(QStringLiteral("products"), product.toMap(_clock.now()));
     } catch (const DatabaseError &e) {
         refuseTakenBarcode(e, product);
         throw;
@@ -35,8 +35,9 @@ qint64 ProductsRepository::addProduct(const Product &product)
 qint64 ProductsRepository::updateProduct(const Product &product)
 {
     try {
-        return _database.database().update(QStringLiteral("products"), product.toMap(_clock.now()),
-                                           QStringLiteral("id = ?"), {product.id ? SqlValue(*product.id) : SqlValue()});
+        return _database.connection().update(QStringLiteral("products"), product.toMap(_clock.now()),
+                                             QStringLiteral("id = ?"),
+                                             {product.id ? SqlValue(*product.id) : SqlValue()});
     } catch (const DatabaseError &e) {
         refuseTakenBarcode(e, product);
         throw;
@@ -48,7 +49,7 @@ void ProductsRepository::refuseTakenBarcode(const DatabaseError &error, const Pr
     if (error.kind() != DatabaseError::Kind::UniqueTaken || product.barcode.trimmed().isEmpty())
         return;
     const QString barcode = product.barcode.trimmed();
-    const std::vector<Row> holders = _database.database().query(
+    const std::vector<Row> holders = _database.connection().query(
         QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id IS DISTINCT FROM ?"),
         {barcode, product.id ? SqlValue(*product.id) : SqlValue()});
     if (!holders.empty())
@@ -58,7 +59,7 @@ void ProductsRepository::refuseTakenBarcode(const DatabaseError &error, const Pr
 qint64 ProductsRepository::deleteProduct(qint64 id)
 {
     try {
-        return _database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+        return _database.connection().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
     } catch (const DatabaseError &e) {
         if (e.kind() == DatabaseError::Kind::StillReferenced)
             throw ProductInUseError();

@@ -1,7 +1,7 @@
 #include "features/reports/data/reports_repository.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
-#include "core/database/sql_connection.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
 {
     // The day is bound as a parameter rather than spliced into the SQL.
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const std::vector<Row> rows = _database.database().query(
+    const std::vector<Row> rows = _database.connection().query(
         QStringLiteral("SELECT COUNT(id) as count, SUM(total) as total_sales, "
                        "SUM(case when payment_mode = 'Cash' then total else 0 end) as cash_sales, "
                        "SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
@@ -46,7 +46,7 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
 
 Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 {
-    const std::vector<Row> rows = _database.database().query(
+    const std::vector<Row> rows = _database.connection().query(
         QStringLiteral("SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE ") + kCreatedWithin,
         createdWithin(date.toString(QStringLiteral("yyyy-MM"))));
     if (rows.empty())
@@ -60,14 +60,14 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 
 SharedList<Row> ReportsRepository::getLowStockItems()
 {
-    return SharedList<Row>(_database.database().query(
+    return SharedList<Row>(_database.connection().query(
         QStringLiteral("SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC")));
 }
 
 InvoiceList::Ptr ReportsRepository::getRecentInvoices()
 {
     // The largest id is a free upper bound of the row count (no scan): room for the list at once.
-    Database &db = _database.database();
+    Database &db = _database.connection();
     const Row last = db.query(QStringLiteral("SELECT MAX(id) AS last FROM invoices")).front();
     const qsizetype expected = last.isNull(QStringLiteral("last"))
         ? 0
@@ -81,15 +81,15 @@ InvoiceList::Ptr ReportsRepository::getRecentInvoices()
 InvoiceList::Ptr ReportsRepository::getInvoicesOfDay(const QDateTime &date)
 {
     InvoiceList::Ptr list;
-    _database.database().read(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
-                                  + QStringLiteral(" ORDER BY created_at DESC"),
-                              createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))),
-                              [&](RowCursor &rows) { list = InvoiceList::read(rows); });
+    _database.connection().read(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
+                                    + QStringLiteral(" ORDER BY created_at DESC"),
+                                createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))),
+                                [&](RowCursor &rows) { list = InvoiceList::read(rows); });
     return list;
 }
 
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
 {
-    return _database.database().query(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
-                                      {invoiceId});
+    return _database.connection().query(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
+                                        {invoiceId});
 }

@@ -1,0 +1,233 @@
+#include "core/database/database_helper.h"
+#include "core/database/pg_connection.h"
+#include "core/platform/clock.h"
+#include "core/utils/shop_details_helper.h"
+#include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/cart_state.h"
+#include "features/products/data/products_repository.h"
+#include "features/reports/data/reports_repository.h"
+#include "services/checkout_service.h"
+#include "services/gst_return.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// The repositories and reports give the same rows, texts and figures whichever engine holds
+// the shop's data: the counter's SQLite file or the shop's PostgreSQL server.
+namespace {
+
+enum class Engine { File, Server };
+
+class FixedTime final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2025, 12, 14), QTime(21, 5)); }
+    qint64 nowMicros() const override { return now().toMSecsSinceEpoch() * 1000; }
+};
+
+class EnginesTest : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        database = std::make_unique<DatabaseHelper>(folder.path());
+        if (GetParam() == Engine::File)
+            return;
+        admin = qEnvironmentVariable("QUILLMART_TEST_PG_URI");
+        if (admin.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "no private PostgreSQL server (QUILLMART_TEST_PG_URI) under CI";
+            GTEST_SKIP() << "no PostgreSQL server: QUILLMART_TEST_PG_URI is unset";
+        }
+        static int counter = 0;
+        name = QStringLiteral("quillmart_engines_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        PgConnection::open(admin)->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QUrl url(admin);
+        url.setPath(QLatin1Char('/') + name);
+        database->useServer(url.toString());
+    }
+    void TearDown() override
+    {
+        database.reset();
+        if (!name.isEmpty())
+            PgConnection::open(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    }
+
+    Product product(const QString &productName, double price, double discount, double gst, qint64 stock,
+                    const QString &barcode = {})
+    {
+        Product p;
+        p.name = productName;
+        p.hsnCode = QStringLiteral("0902");
+        p.purchasePrice = price * 0.8;
+        p.sellingPrice = price;
+        p.discountPercentage = discount;
+        p.gstPercentage = gst;
+        p.stockQuantity = stock;
+        p.barcode = barcode;
+        return p;
+    }
+
+    // A sale at the given moment, priced as the counter prices it.
+    qint64 sell(const QDateTime &at, const QString &mode, const std::vector<std::pair<Product, qint64>> &lines)
+    {
+        CartState cart;
+        cart.paymentMode = mode;
+        cart.customerName = QStringLiteral("सुनीता देवी");
+        for (const auto &[p, quantity] : lines)
+            cart.items << InvoiceItem::priced(p, quantity);
+        return BillingRepository(*database).createInvoice(
+            CheckoutService::invoiceFor(cart, at.toMSecsSinceEpoch() * 1000 + 250));
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DatabaseHelper> database;
+    FixedTime clock;
+    QString admin, name;
+};
+
+} // namespace
+
+// The catalogue: any script kept as typed, newest first, a barcode taken named by its holder,
+// a product that was sold kept, one that was not deleted.
+TEST_P(EnginesTest, TheCatalogueKeepsItsRules)
+{
+    ProductsRepository products(*database, clock);
+    Product tea = product(QStringLiteral("चाय पत्ती 250g 🍵"), 120, 5, 5, 40, QStringLiteral("8901234567894"));
+    tea.id = products.addProduct(tea);
+    Product soap = product(QStringLiteral("Soap"), 35.5, 0, 18, 3);
+    soap.id = products.addProduct(soap);
+    EXPECT_EQ(*soap.id, *tea.id + 1);
+
+    const auto all = products.getAllProducts();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].name, QStringLiteral("Soap"));
+    EXPECT_EQ(all[1].name, QStringLiteral("चाय पत्ती 250g 🍵"));
+    EXPECT_EQ(all[1].sellingPrice, 120.0);
+    EXPECT_EQ(all[1].barcode, QStringLiteral("8901234567894"));
+
+    soap.barcode = QStringLiteral("8901234567894");
+    try {
+        products.updateProduct(soap);
+        FAIL() << "two products took one barcode";
+    } catch (const BarcodeTakenError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("चाय पत्ती 250g 🍵"))) << e.message().toStdString();
+    }
+    soap.barcode.clear();
+    soap.sellingPrice = 36.25;
+    EXPECT_EQ(products.updateProduct(soap), 1);
+
+    sell(QDateTime(QDate(2025, 12, 14), QTime(10, 0)), QStringLiteral("Cash"), {{tea, 2}});
+    EXPECT_THROW(products.deleteProduct(*tea.id), ProductInUseError);
+    EXPECT_EQ(products.deleteProduct(*soap.id), 1);
+    EXPECT_EQ(products.getAllProducts().size(), 1);
+    EXPECT_EQ(products.getAllProducts()[0].stockQuantity, 38);
+}
+
+// A sale keeps the worked figures to the last digit, lowers the stock and reads back whole.
+TEST_P(EnginesTest, ASaleKeepsItsFiguresToTheLastDigit)
+{
+    ProductsRepository products(*database, clock);
+    Product a = product(QStringLiteral("Rice"), 99.99, 5, 12, 10);
+    a.id = products.addProduct(a);
+    Product b = product(QStringLiteral("Oil"), 100, 10, 18, 5);
+    b.id = products.addProduct(b);
+    const QDateTime at(QDate(2025, 12, 14), QTime(11, 30));
+    const qint64 id = sell(at, QStringLiteral("UPI"), {{a, 3}, {b, 2}});
+
+    ReportsRepository reports(*database);
+    const InvoiceList::Ptr day = reports.getInvoicesOfDay(at);
+    ASSERT_EQ(day->size(), 1);
+    const Invoice stored = day->invoice(0);
+    EXPECT_EQ(stored.id, id);
+    const double rice = (99.99 - (5.0 / 100) * 99.99) * 3 + ((99.99 - (5.0 / 100) * 99.99) * 3 * 12) / 100;
+    EXPECT_EQ(stored.total, rice + 212.4);
+    EXPECT_EQ(stored.subtotal, 99.99 * 3 + 200.0);
+    EXPECT_EQ(stored.customerName, QStringLiteral("सुनीता देवी"));
+    EXPECT_EQ(stored.createdAt, at);
+
+    const auto lines = reports.getInvoiceItems(id);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].real(QStringLiteral("total")), rice);
+    EXPECT_EQ(lines[1].real(QStringLiteral("gst_amount")), 32.4);
+    EXPECT_EQ(lines[1].text(QStringLiteral("product_name")), QStringLiteral("Oil"));
+    const auto stock = products.getAllProducts();
+    EXPECT_EQ(stock[0].stockQuantity, 3);
+    EXPECT_EQ(stock[1].stockQuantity, 7);
+    ASSERT_EQ(reports.getLowStockItems().size(), 1);
+    EXPECT_EQ(reports.getLowStockItems()[0].text(QStringLiteral("name")), QStringLiteral("Oil"));
+}
+
+// A day is its own date's sales, to the last millisecond before midnight; a month its own.
+TEST_P(EnginesTest, DaysAndMonthsHoldTheirOwnSales)
+{
+    ProductsRepository products(*database, clock);
+    Product p = product(QStringLiteral("Tea"), 100, 0, 5, 100);
+    p.id = products.addProduct(p);
+    const QDate day(2025, 12, 14);
+    sell(QDateTime(day.addDays(-1), QTime(23, 59, 59, 999)), QStringLiteral("Cash"), {{p, 1}});
+    sell(QDateTime(day, QTime(0, 0)), QStringLiteral("Cash"), {{p, 1}});
+    sell(QDateTime(day, QTime(12, 0)), QStringLiteral("UPI"), {{p, 2}});
+    sell(QDateTime(day, QTime(23, 59, 59, 999)), QStringLiteral("Card"), {{p, 1}});
+    sell(QDateTime(day.addDays(1), QTime(0, 0)), QStringLiteral("Cash"), {{p, 1}});
+    sell(QDateTime(QDate(2025, 11, 30), QTime(23, 59, 59, 999)), QStringLiteral("Cash"), {{p, 3}});
+    sell(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QStringLiteral("Cash"), {{p, 4}});
+
+    ReportsRepository reports(*database);
+    const Row stats = reports.getDailyStats(QDateTime(day, QTime(9, 0)));
+    EXPECT_EQ(stats.integer(QStringLiteral("count")), 3);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("total_sales")), 420.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("cash_sales")), 105.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("upi_sales")), 210.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("online_sales")), 105.0);
+    EXPECT_EQ(reports.getDailyStats(QDateTime(QDate(2025, 12, 20), QTime(9, 0))).integer(QStringLiteral("count")), 0);
+
+    const Row gst = reports.getMonthlyGST(QDateTime(day, QTime(9, 0)));
+    // December's six units of 100 at 5 %, half to each.
+    EXPECT_DOUBLE_EQ(gst.real(QStringLiteral("cgst")), 15.0);
+    EXPECT_DOUBLE_EQ(gst.real(QStringLiteral("sgst")), 15.0);
+
+    const InvoiceList::Ptr ofDay = reports.getInvoicesOfDay(QDateTime(day, QTime(9, 0)));
+    ASSERT_EQ(ofDay->size(), 3);
+    EXPECT_EQ(ofDay->createdAt(0), QDateTime(day, QTime(23, 59, 59, 999)));
+    EXPECT_EQ(ofDay->createdAt(2), QDateTime(day, QTime(0, 0)));
+    const InvoiceList::Ptr all = reports.getRecentInvoices();
+    ASSERT_EQ(all->size(), 7);
+    EXPECT_EQ(all->createdAt(0), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(all->createdAt(6), QDateTime(QDate(2025, 11, 30), QTime(23, 59, 59, 999)));
+
+    const GstReturn december = GstReturn::read(*database, GstPeriod::month(day), QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(december.invoices, 5);
+    EXPECT_EQ(december.cgst, 1500); // paise
+    EXPECT_EQ(december.total, 63000);
+    ASSERT_EQ(december.hsn.size(), 1u);
+    EXPECT_EQ(december.hsn[0].quantity, 6);
+    EXPECT_EQ(december.hsn[0].taxable, 60000);
+}
+
+// The shop's profile is saved over itself, never doubled.
+TEST_P(EnginesTest, TheShopProfileIsOneRow)
+{
+    ShopDetailsHelper::saveDetails(*database, QStringLiteral("Sharma Kirana"), QStringLiteral("R. Sharma"),
+                                   QStringLiteral("MG Road"), QStringLiteral("98260 00000"), QString());
+    ShopDetailsHelper::saveDetails(*database, QStringLiteral("शर्मा किराना"), QStringLiteral("R. Sharma"),
+                                   QStringLiteral("MG Road, Indore"), QStringLiteral("98260 00000"),
+                                   QStringLiteral("23ABCDE1234F1Z8"));
+    const ShopDetails shop = ShopDetailsHelper::getDetails(*database);
+    EXPECT_EQ(shop.name, QStringLiteral("शर्मा किराना"));
+    EXPECT_EQ(shop.address, QStringLiteral("MG Road, Indore"));
+    EXPECT_EQ(shop.gstin, QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(database->connection()
+                  .query(QStringLiteral("SELECT COUNT(*) AS n FROM shop_profile"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EnginesTest, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine> &engine) {
+                             return engine.param == Engine::File ? "File" : "Server";
+                         });
