@@ -60,21 +60,25 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
                            return QtFuture::makeReadyFuture(
                                failed(Status::NotRecorded, number, describeCurrentException()));
                        }
-                       // The sale is in the database from here on, whatever the printer does.
+                       // The sale is in the database from here on, whatever the printer does,
+                       // under the number it was recorded with (the next millisecond's, when
+                       // another counter had just taken this one).
+                       const QString recorded = sale.invoice.invoiceNumber;
                        if (onRecorded)
                            onRecorded(sale.invoice);
                        if (!sale.shop)
-                           return QtFuture::makeReadyFuture(failed(Status::RecordedNotPrinted, number, sale.shopError));
+                           return QtFuture::makeReadyFuture(
+                               failed(Status::RecordedNotPrinted, recorded, sale.shopError));
                        return deliver(printing.printInvoice(sale.invoice, *sale.shop), receiver,
-                                      [number](const QFuture<PrintOutcome> &printed) {
+                                      [recorded](const QFuture<PrintOutcome> &printed) {
                                           PrintOutcome outcome;
                                           try {
                                               outcome = printed.result();
                                           } catch (...) {
-                                              return failed(Status::RecordedNotPrinted, number,
+                                              return failed(Status::RecordedNotPrinted, recorded,
                                                             describeCurrentException());
                                           }
-                                          return CheckoutResult{Status::Printed, number, {}, outcome};
+                                          return CheckoutResult{Status::Printed, recorded, {}, outcome};
                                       });
                    })
         .unwrap();

@@ -55,8 +55,7 @@ QFuture<void> DataService::saveShopDetails(const ShopDetails &d)
 QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
 {
     return _thread.submit([db = &_database, invoice] {
-        RecordedSale sale{invoice, {}, {}};
-        sale.invoice.id = BillingRepository(*db).createInvoice(invoice);
+        RecordedSale sale{BillingRepository(*db).record(invoice), {}, {}};
         // The sale is in whatever follows: a profile that cannot be read only stops the print.
         try {
             sale.shop = ShopDetailsHelper::getDetails(*db);

@@ -3,7 +3,10 @@
 #include "core/database/pg_schema.h"
 #include "core/database/shop_copy.h"
 #include "core/database/sql_connection.h"
+#include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/cart_state.h"
 #include "services/backup_service.h"
+#include "services/checkout_service.h"
 #include "services/server_transfer.h"
 
 #include <QCoreApplication>
@@ -285,4 +288,64 @@ TEST_F(PgTest, ServerBackupsAreShopFilesAndRestoresAreWhole)
                  AppError);
     EXPECT_FALSE(QFileInfo::exists(QDir(backups.path()).filePath(QStringLiteral("before_restore_3.db"))));
     EXPECT_EQ(contents(*server), restored);
+}
+
+// Counters selling in the same millisecond: each sale is recorded once, under a number of its
+// own (the later one takes the next millisecond), and the stock is lowered exactly.
+TEST_F(PgTest, CountersSellingAtOnceTakeNumbersOfTheirOwn)
+{
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(uri);
+    Database &db = counter.connection();
+    const qint64 productId = db.insert(QStringLiteral("products"),
+                                       Row{{QStringLiteral("name"), QStringLiteral("चाय")},
+                                           {QStringLiteral("purchase_price"), 80.0},
+                                           {QStringLiteral("selling_price"), 100.0},
+                                           {QStringLiteral("gst_percentage"), 5.0},
+                                           {QStringLiteral("stock_quantity"), qint64(1000)},
+                                           {QStringLiteral("created_at"), QStringLiteral("2025-12-01T09:00:00.000")}});
+    Product tea;
+    tea.id = productId;
+    tea.name = QStringLiteral("चाय");
+    tea.sellingPrice = 100;
+    tea.gstPercentage = 5;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, 2);
+    const qint64 at = QDateTime(QDate(2025, 12, 14), QTime(21, 5)).toMSecsSinceEpoch();
+
+    const Invoice first = BillingRepository(counter).record(CheckoutService::invoiceFor(cart, at * 1000));
+    const Invoice second = BillingRepository(counter).record(CheckoutService::invoiceFor(cart, at * 1000 + 400));
+    EXPECT_EQ(first.invoiceNumber, QStringLiteral("INV-%1").arg(at));
+    EXPECT_EQ(second.invoiceNumber, QStringLiteral("INV-%1").arg(at + 1));
+    EXPECT_EQ(second.createdAt.toMSecsSinceEpoch(), at + 1);
+
+    // Two more counters, fifty sales each, all stamped with one moment.
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> counters;
+    for (int c = 0; c < 2; ++c)
+        counters.emplace_back([&] {
+            QTemporaryDir own;
+            DatabaseHelper other(own.path());
+            other.useServer(uri);
+            for (int i = 0; i < 50; ++i) {
+                try {
+                    BillingRepository(other).record(CheckoutService::invoiceFor(cart, (at + 10) * 1000));
+                } catch (const std::exception &) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread &t : counters)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    const Row counts = db.query(QStringLiteral("SELECT COUNT(*) AS n, COUNT(DISTINCT invoice_number) AS numbers, "
+                                               "(SELECT stock_quantity FROM products WHERE id = ?) AS stock, "
+                                               "(SELECT COUNT(*) FROM invoice_items) AS lines FROM invoices"),
+                                {productId})
+                           .front();
+    EXPECT_EQ(counts.integer(QStringLiteral("n")), 102);
+    EXPECT_EQ(counts.integer(QStringLiteral("numbers")), 102);
+    EXPECT_EQ(counts.integer(QStringLiteral("lines")), 102);
+    EXPECT_EQ(counts.integer(QStringLiteral("stock")), 1000 - 2 * 102);
 }

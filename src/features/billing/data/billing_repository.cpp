@@ -22,3 +22,30 @@ qint64 BillingRepository::createInvoice(const Invoice &invoice)
     transaction.commit();
     return invoiceId;
 }
+
+namespace {
+
+constexpr int kNumberTries = 1000;
+
+bool numberTaken(Database &db, const QString &number)
+{
+    return !db.query(QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ? LIMIT 1"), {number}).empty();
+}
+
+} // namespace
+
+Invoice BillingRepository::record(Invoice invoice)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            invoice.id = createInvoice(invoice);
+            return invoice;
+        } catch (const DatabaseError &e) {
+            if (e.kind() != DatabaseError::Kind::UniqueTaken || attempt == kNumberTries
+                || !numberTaken(_database.connection(), invoice.invoiceNumber))
+                throw;
+        }
+        invoice.createdAt = invoice.createdAt.addMSecs(1);
+        invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(invoice.createdAt.toMSecsSinceEpoch());
+    }
+}

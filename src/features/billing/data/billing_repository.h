@@ -15,6 +15,12 @@ public:
     // rolled back and the failure thrown.
     qint64 createInvoice(const Invoice &invoice);
 
+    // Records the sale as createInvoice does, and returns it as stored, with its id. The
+    // number is the sale's millisecond: when another counter took that number in the same
+    // millisecond, the sale takes the next millisecond (its number and its time) and is
+    // written again, whole, until a number is free.
+    Invoice record(Invoice invoice);
+
 private:
     DatabaseHelper &_database;
 };
