@@ -16,3 +16,12 @@ QString benchScratchCopy();
 // Steps a statement through the bare C API, reading every column of every row once and
 // keeping nothing: the baseline the program's own reads are measured against.
 qint64 stepBare(sqlite3 *db, const QByteArray &sql, const QByteArray &param = {});
+
+// The same shop on a PostgreSQL server, for the server's figures beside the file's: a
+// database on the server QUILLMART_BENCH_PG_URI names, filled once from the file above (kept
+// for later runs while its invoice count matches). Empty when the variable is unset.
+QString benchServerUri();
+
+// An empty database of the shop's tables on that server, made anew each run, for benchmarks
+// that write; holds products 1 to 5. Empty when the variable is unset.
+QString benchServerScratchUri();

@@ -61,6 +61,28 @@ void BM_CreateInvoice(benchmark::State &state)
 }
 BENCHMARK(BM_CreateInvoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same sale on the shop server (one transaction, committed by the server); each sale a
+// millisecond of its own, as at a counter.
+void BM_CreateInvoiceServer(benchmark::State &state)
+{
+    const QString uri = benchServerScratchUri();
+    if (uri.isEmpty()) {
+        state.SkipWithError("no server: QUILLMART_BENCH_PG_URI is unset");
+        return;
+    }
+    QTemporaryDir folder;
+    DatabaseHelper database(folder.path());
+    database.useServer(uri);
+    BillingRepository repository(database);
+    Invoice sale = fiveLineSale(1);
+    qint64 millis = sale.createdAt.toMSecsSinceEpoch();
+    for (auto _ : state) {
+        sale.invoiceNumber = QStringLiteral("INV-") + QString::number(++millis);
+        benchmark::DoNotOptimize(repository.createInvoice(sale));
+    }
+}
+BENCHMARK(BM_CreateInvoiceServer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same statements, each line with its product as sold, prepared once and run bare through
 // the C API.
 void BM_CreateInvoiceBare(benchmark::State &state)

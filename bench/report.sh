@@ -14,6 +14,14 @@ if [ ! -f "$data/quillmart.db" ]; then
   "$build/quillmart_seed" "$data" --invoices 1000000 --products 5000
 fi
 export QUILLMART_BENCH_DB="$data" QT_QPA_PLATFORM=offscreen
+# The shop-server figures: a server given in QUILLMART_BENCH_PG_URI (its copy of the shop is
+# kept for later runs), or a private cluster for this run (the shop copied into it first).
+if [ -z "${QUILLMART_BENCH_PG_URI:-}" ]; then
+  source "$root/scripts/postgres_server.sh"
+  QUILLMART_PG_FSYNC=on pg_start
+  trap pg_stop EXIT
+  export QUILLMART_BENCH_PG_URI="$QUILLMART_TEST_PG_URI"
+fi
 out=$(mktemp -d)
 for b in invoices billing reports products printing; do
   "$build/bench/${b}_bench" --benchmark_format=json --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null
@@ -40,11 +48,16 @@ rows.append(("Load 1M invoices into the state", "bare C API", f'{ratio["typed_ov
 rows.append(("Invoice list held", "", f'{ratio["resident_bytes_per_invoice"]:.0f} B/invoice', "<= 200 B"))
 sale, bare = ms(find("BM_CreateInvoice/")), ms(find("BM_CreateInvoiceBare"))
 rows.append(("Five-line sale (createInvoice)", f"{bare:.2f} ms bare", f"{sale:.2f} ms = {sale / bare:.2f} x", "<= 1.5 x"))
+server_sale = ms(find("BM_CreateInvoiceServer"))
+rows.append(("Five-line sale on the shop server", f"{sale:.2f} ms on the file", f"{server_sale:.2f} ms = {server_sale / sale:.2f} x", "(no target)"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 rows.append(("Scan to the line in the order, 50,000 products", "13 digits + Enter", f'{ms("BM_ScanToLine"):.2f} ms', "< 16 ms"))
 refresh = runs[find("BM_RefreshAgainstBare")]
 rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
+server_refresh = runs[find("BM_RefreshServer")]
+rows.append(("Reports refresh on the shop server", f'{server_refresh["file_ms"]:.0f} ms on the file',
+             f'{server_refresh["server_ms"]:.0f} ms = {server_refresh["server_over_file"]:.2f} x', "(no target)"))
 gstr1 = runs[find("BM_GstReturnMonth")]
 rows.append((f'GSTR-1 export, {gstr1["invoices"]:.0f}-invoice month', f'{gstr1["bare_ms"]:.0f} ms bare',
              f'{gstr1["export_ms"]:.0f} ms = {gstr1["typed_over_bare"]:.2f} x', "< 1000 ms"))

@@ -81,6 +81,38 @@ void BM_RefreshAgainstBare(benchmark::State &state)
 }
 BENCHMARK(BM_RefreshAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same refresh with the shop's data on the server, beside the file's in the same run.
+void BM_RefreshServer(benchmark::State &state)
+{
+    const QString uri = benchServerUri();
+    if (uri.isEmpty()) {
+        state.SkipWithError("no server: QUILLMART_BENCH_PG_URI is unset");
+        return;
+    }
+    const QDateTime day = busyDay();
+    DatabaseHelper file(benchDatabaseFolder());
+    ReportsRepository fileRepository(file);
+    QTemporaryDir folder;
+    DatabaseHelper server(folder.path());
+    server.useServer(uri);
+    ReportsRepository serverRepository(server);
+    ReportsState::load(serverRepository, day); // the connection made and the server's cache warm
+    double fileNs = 0, serverNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(ReportsState::load(fileRepository, day));
+        fileNs += double(timer.nsecsElapsed());
+        timer.restart();
+        benchmark::DoNotOptimize(ReportsState::load(serverRepository, day));
+        serverNs += double(timer.nsecsElapsed());
+    }
+    state.counters["file_ms"] = fileNs / 1e6 / double(state.iterations());
+    state.counters["server_ms"] = serverNs / 1e6 / double(state.iterations());
+    state.counters["server_over_file"] = serverNs / fileNs;
+}
+BENCHMARK(BM_RefreshServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // GSTR-1 of the busiest month, read and written out as its four files, against reading the
 // same rows bare (the month's sums, its first and last numbers, and its lines).
 void BM_GstReturnMonth(benchmark::State &state)

@@ -1,5 +1,6 @@
 # Sourced by test.sh: pg_start runs a throwaway PostgreSQL 15 cluster on a free loopback port,
-# with TLS on (a self-signed certificate, as a shop's server may have), and exports
+# with TLS on (a self-signed certificate, as a shop's server may have) and fsync off unless
+# QUILLMART_PG_FSYNC=on (the benchmarks turn it on), and exports
 # QUILLMART_TEST_PG_URI for a user that may create databases; pg_stop stops it and removes it.
 # As root the server runs as the postgres user, since PostgreSQL refuses to run as root.
 pg_start() {
@@ -23,7 +24,7 @@ pg_start() {
   local port
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   if ! "${pg_as[@]}" "$bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
-    -o "-p $port -k $pg_dir -c listen_addresses=127.0.0.1 -c ssl=on -c fsync=off" start >/dev/null; then
+    -o "-p $port -k $pg_dir -c listen_addresses=127.0.0.1 -c ssl=on -c fsync=${QUILLMART_PG_FSYNC:-off}" start >/dev/null; then
     cat "$pg_dir/server.log" >&2
     echo "the PostgreSQL server did not start; the shop-server tests will be skipped" >&2
     [ -z "${CI:-}" ] || return 1
