@@ -194,6 +194,12 @@ TEST(PgConnect, AnUnreachableServerSaysWhereAndWhy)
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("refused"))) << message.toStdString();
     }
+    try {
+        PgConnection::open(QStringLiteral("postgresql://quillmart:s3cret@127.0.0.1:1/shop"));
+        FAIL() << "connected to nothing";
+    } catch (const PgError &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("s3cret"))) << e.message().toStdString();
+    }
 }
 
 // An old shop's file (Devanagari names, a sale line whose product is gone) moves into an

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <cstdlib>
@@ -102,7 +103,10 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
     if (PQstatus(connection) != CONNECTION_OK) {
         const QString cause = cleaned(PQerrorMessage(connection));
         PQfinish(connection);
-        throw PgError(QString(), QStringLiteral("Could not reach the shop server (%1): %2").arg(uri, cause));
+        // A password written into the address is not repeated on the screen.
+        const QUrl url(uri);
+        const QString shown = url.isValid() && !url.scheme().isEmpty() ? url.toString(QUrl::RemovePassword) : uri;
+        throw PgError(QString(), QStringLiteral("Could not reach the shop server (%1): %2").arg(shown, cause));
     }
     // Dates and texts are compared as the program writes them, whatever the server's settings.
     auto opened = std::unique_ptr<PgConnection>(new PgConnection(connection));
