@@ -1,6 +1,7 @@
 #include "bench_database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/database/pg_notifications.h"
 #include "core/database/sql_connection.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +84,36 @@ void BM_CreateInvoiceServer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CreateInvoiceServer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// From the moment one counter records a sale on the server to the moment another counter
+// hears of it (the notice its pages are refreshed from).
+void BM_SaleHeardAtAnotherCounter(benchmark::State &state)
+{
+    const QString uri = benchServerScratchUri();
+    if (uri.isEmpty()) {
+        state.SkipWithError("no server: QUILLMART_BENCH_PG_URI is unset");
+        return;
+    }
+    PgNotifications other;
+    other.listen(uri);
+    QSignalSpy heard(&other, &PgNotifications::saleRecorded);
+    QTemporaryDir folder;
+    DatabaseHelper database(folder.path());
+    database.useServer(uri);
+    BillingRepository repository(database);
+    Invoice sale = fiveLineSale(1);
+    qint64 millis = sale.createdAt.toMSecsSinceEpoch() + 10'000'000;
+    for (auto _ : state) {
+        sale.invoiceNumber = QStringLiteral("INV-") + QString::number(++millis);
+        const qsizetype before = heard.size();
+        repository.createInvoice(sale);
+        if (!QTest::qWaitFor([&] { return heard.size() > before; }, 5000)) {
+            state.SkipWithError("the sale was never heard");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaleHeardAtAnotherCounter)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The same statements, each line with its product as sold, prepared once and run bare through
 // the C API.

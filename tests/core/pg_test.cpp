@@ -1,8 +1,10 @@
 #include "core/database/database_helper.h"
 #include "core/database/pg_connection.h"
+#include "core/database/pg_notifications.h"
 #include "core/database/pg_schema.h"
 #include "core/database/shop_copy.h"
 #include "core/database/sql_connection.h"
+#include "core/database/sql_transaction.h"
 #include "features/billing/data/billing_repository.h"
 #include "features/billing/presentation/cart_state.h"
 #include "services/backup_service.h"
@@ -13,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -354,4 +357,41 @@ TEST_F(PgTest, CountersSellingAtOnceTakeNumbersOfTheirOwn)
     EXPECT_EQ(counts.integer(QStringLiteral("numbers")), 102);
     EXPECT_EQ(counts.integer(QStringLiteral("lines")), 102);
     EXPECT_EQ(counts.integer(QStringLiteral("stock")), 1000 - 2 * 102);
+}
+
+// A counter hears of a sale and of a stock change made at another as they commit (the time
+// it takes is a benchmark's to measure),
+// and of nothing that was rolled back; a shop copied in whole tells it nothing.
+TEST_F(PgTest, AnotherCountersSalesAndStockAreHeardAtOnce)
+{
+    PgSchema::ensure(*PgConnection::open(uri));
+    PgNotifications heard;
+    heard.listen(uri);
+    QSignalSpy sales(&heard, &PgNotifications::saleRecorded);
+    QSignalSpy products(&heard, &PgNotifications::productChanged);
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+
+    QTemporaryDir folder;
+    DatabaseHelper other(folder.path());
+    other.useServer(uri);
+    Database &db = other.connection();
+    {
+        SqlTransaction undone(db);
+        db.execute(QStringLiteral("UPDATE products SET stock_quantity = 0 WHERE id = 1"));
+    }
+    Product tea;
+    tea.id = 1;
+    tea.name = QStringLiteral("चाय");
+    tea.sellingPrice = 100;
+    tea.gstPercentage = 5;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, 1);
+    const Invoice sold = BillingRepository(other).record(CheckoutService::invoiceFor(cart, 1765726500000000));
+    ASSERT_TRUE(sales.wait(5000));
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.front().front().toLongLong(), *sold.id); // and none of the copied ones
+    ASSERT_TRUE(products.size() > 0 || products.wait(5000));
+    EXPECT_EQ(products.size(), 1); // the sale's stock change only: the rolled-back one never told
+    EXPECT_EQ(products.front().front().toLongLong(), 1);
 }

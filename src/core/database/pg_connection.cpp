@@ -340,6 +340,23 @@ void PgConnection::rollback() noexcept
         PQclear(PQexec(_connection, "ROLLBACK"));
 }
 
+int PgConnection::socket() const
+{
+    return PQsocket(_connection);
+}
+
+std::vector<std::pair<QString, QString>> PgConnection::takeNotifications()
+{
+    if (!PQconsumeInput(_connection))
+        throw PgError(QStringLiteral("08006"), cleaned(PQerrorMessage(_connection)));
+    std::vector<std::pair<QString, QString>> arrived;
+    while (PGnotify *notification = PQnotifies(_connection)) {
+        arrived.emplace_back(QString::fromUtf8(notification->relname), QString::fromUtf8(notification->extra));
+        PQfreemem(notification);
+    }
+    return arrived;
+}
+
 bool PgConnection::isOpen() const
 {
     return PQstatus(_connection) == CONNECTION_OK;

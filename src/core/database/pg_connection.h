@@ -58,6 +58,11 @@ public:
     // host:port/database, for messages.
     QString where() const;
 
+    // For listening: the connection's socket, and what arrived on it. NOTIFY messages are
+    // taken as (channel, payload); throws PgError when the connection broke.
+    int socket() const;
+    std::vector<std::pair<QString, QString>> takeNotifications();
+
     // `?` placeholders numbered as PostgreSQL writes them ($1, $2, ...); quoted text and
     // identifiers are left as they are.
     static QString numbered(const QString &sql);

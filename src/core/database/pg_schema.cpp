@@ -65,6 +65,19 @@ QString tables()
         .replace(QStringLiteral(" text"), QStringLiteral(" text COLLATE \"C\""));
 }
 
+// Every counter hears of a sale or a change to the catalogue as its transaction commits,
+// whoever wrote it.
+const QString kNotices = QStringLiteral(
+    "CREATE FUNCTION quillmart_sale_notice() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$ BEGIN PERFORM pg_notify('quillmart_sales', NEW.id::text); RETURN NULL; END $$;"
+    "CREATE TRIGGER invoices_notice AFTER INSERT ON invoices "
+    "FOR EACH ROW EXECUTE FUNCTION quillmart_sale_notice();"
+    "CREATE FUNCTION quillmart_product_notice() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$ BEGIN PERFORM pg_notify('quillmart_products', (CASE WHEN TG_OP = 'DELETE' THEN OLD.id ELSE NEW.id END)::text); "
+    "RETURN NULL; END $$;"
+    "CREATE TRIGGER products_notice AFTER INSERT OR UPDATE OR DELETE ON products "
+    "FOR EACH ROW EXECUTE FUNCTION quillmart_product_notice();");
+
 const QString kIndexes = QStringLiteral(
     "CREATE UNIQUE INDEX products_barcode ON products (barcode) WHERE barcode IS NOT NULL AND barcode <> '';"
     "CREATE INDEX invoices_created_at ON invoices (created_at);"
@@ -86,6 +99,14 @@ const struct
 };
 
 } // namespace
+
+void PgSchema::setNoticesAside(PgConnection &db, bool aside)
+{
+    const QString verb = aside ? QStringLiteral("DISABLE") : QStringLiteral("ENABLE");
+    db.exec(QStringLiteral("ALTER TABLE invoices %1 TRIGGER invoices_notice; ALTER TABLE products %1 TRIGGER "
+                           "products_notice")
+                .arg(verb));
+}
 
 void PgSchema::setReferencesAside(PgConnection &db)
 {
@@ -137,6 +158,7 @@ void PgSchema::ensure(PgConnection &db)
             throw ForeignDatabaseError(db.where(), others);
         db.exec(tables());
         db.exec(kIndexes);
+        db.exec(kNotices);
         addReferences(db, true);
         db.execute(QStringLiteral("INSERT INTO quillmart_meta (key, value) VALUES ('schema_version', ?)"),
                    {QString::number(DatabaseHelper::kVersion)});

@@ -29,6 +29,10 @@ public:
     static void setReferencesAside(PgConnection &db);
     static void addReferences(PgConnection &db, bool checkExisting);
 
+    // The notices of sales and catalogue changes are set aside while a whole shop is copied
+    // in (a million of them would tell the counters nothing), and put back after.
+    static void setNoticesAside(PgConnection &db, bool aside);
+
     // Table names to their columns, in order, as the server has them.
     static std::map<QString, QStringList> schemaOf(PgConnection &db);
 };

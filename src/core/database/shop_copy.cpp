@@ -104,7 +104,9 @@ ShopCopy::Totals ShopCopy::totalsOf(PgConnection &db)
 void ShopCopy::copy(SqlConnection &from, PgConnection &to)
 {
     PgSchema::setReferencesAside(to);
+    PgSchema::setNoticesAside(to, true);
     copyAll(from, to);
+    PgSchema::setNoticesAside(to, false);
     PgSchema::addReferences(to, false);
     resetIdentities(to);
 }
