@@ -9,6 +9,7 @@
 #include "features/billing/presentation/cart_state.h"
 #include "services/backup_service.h"
 #include "services/checkout_service.h"
+#include "services/server_check.h"
 #include "services/server_transfer.h"
 
 #include <QCoreApplication>
@@ -394,4 +395,34 @@ TEST_F(PgTest, AnotherCountersSalesAndStockAreHeardAtOnce)
     ASSERT_TRUE(products.size() > 0 || products.wait(5000));
     EXPECT_EQ(products.size(), 1); // the sale's stock change only: the rolled-back one never told
     EXPECT_EQ(products.front().front().toLongLong(), 1);
+}
+
+// "Test connection" says whether the server answered, whether it is encrypted and what the
+// database holds, and changes nothing.
+TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
+{
+    ServerCheck check = ServerCheck::run(uri);
+    EXPECT_TRUE(check.reached);
+    EXPECT_TRUE(check.encrypted);
+    EXPECT_EQ(check.holds, ServerCheck::Holds::Nothing);
+    EXPECT_TRUE(check.summary().startsWith(QStringLiteral("✅ Connected (encrypted) to PostgreSQL 15.")))
+        << check.summary().toStdString();
+    EXPECT_EQ(PgSchema::version(*PgConnection::open(uri)), 0);
+
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    check = ServerCheck::run(uri);
+    EXPECT_EQ(check.holds, ServerCheck::Holds::ThisShop);
+    EXPECT_TRUE(check.summary().endsWith(QStringLiteral(": it holds a shop with 2 invoices.")))
+        << check.summary().toStdString();
+
+    PgConnection::open(uri)->execute(
+        QStringLiteral("UPDATE quillmart_meta SET value = '5' WHERE key = 'schema_version'"));
+    EXPECT_EQ(ServerCheck::run(uri).holds, ServerCheck::Holds::Newer);
+
+    const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");
+    check = ServerCheck::run(nowhere);
+    EXPECT_FALSE(check.reached);
+    EXPECT_TRUE(check.summary().startsWith(QStringLiteral("❌ Could not reach the shop server (") + nowhere))
+        << check.summary().toStdString();
 }
