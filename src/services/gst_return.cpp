@@ -136,7 +136,7 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                            "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
             range, [&](RowCursor &rows) {
                 while (rows.step()) {
-                    const QString hsn = rows.isNull(0) ? QString() : rows.text(0).trimmed();
+                    const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
                     const QString name = rows.isNull(1) ? QString() : rows.text(1);
                     const double rate = rows.isNull(2) ? 0.0 : rows.real(2);
                     const qint64 quantity = rows.integer(3);
@@ -147,14 +147,14 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     Sums &rateSums = byRate[rate];
                     rateSums.taxable += lineTaxable;
                     rateSums.gst += gst;
-                    Sums &hsnSums = byHsn[{hsn.isEmpty(), hsn, rate}];
+                    Sums &hsnSums = byHsn[{code.isEmpty(), code, rate}];
                     if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
                         hsnSums.name = name;
                     hsnSums.quantity += quantity;
                     hsnSums.taxable += lineTaxable;
                     hsnSums.gst += gst;
                     hsnSums.value += value;
-                    if (hsn.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
+                    if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
                         r.withoutHsn << name;
                 }
             });
