@@ -1,5 +1,4 @@
 #include "core/database/database_helper.h"
-#include "core/database/pg_connection.h"
 #include "core/platform/clock.h"
 #include "core/utils/shop_details_helper.h"
 #include "features/billing/data/billing_repository.h"
@@ -8,10 +7,9 @@
 #include "features/reports/data/reports_repository.h"
 #include "services/checkout_service.h"
 #include "services/gst_return.h"
+#include "support/test_server.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -36,24 +34,14 @@ protected:
         database = std::make_unique<DatabaseHelper>(folder.path());
         if (GetParam() == Engine::File)
             return;
-        admin = qEnvironmentVariable("QUILLMART_TEST_PG_URI");
-        if (admin.isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "no private PostgreSQL server (QUILLMART_TEST_PG_URI) under CI";
-            GTEST_SKIP() << "no PostgreSQL server: QUILLMART_TEST_PG_URI is unset";
-        }
-        static int counter = 0;
-        name = QStringLiteral("quillmart_engines_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        PgConnection::open(admin)->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(admin);
-        url.setPath(QLatin1Char('/') + name);
-        database->useServer(url.toString());
+        server = std::make_unique<TestServerDatabase>();
+        QUILLMART_REQUIRE_SERVER(*server);
+        database->useServer(server->uri());
     }
     void TearDown() override
     {
-        database.reset();
-        if (!name.isEmpty())
-            PgConnection::open(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        database.reset(); // closes the connection before the database is dropped
+        server.reset();
     }
 
     Product product(const QString &productName, double price, double discount, double gst, qint64 stock,
@@ -86,7 +74,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<DatabaseHelper> database;
     FixedTime clock;
-    QString admin, name;
+    std::unique_ptr<TestServerDatabase> server;
 };
 
 } // namespace

@@ -11,14 +11,13 @@
 #include "services/checkout_service.h"
 #include "services/server_check.h"
 #include "services/server_transfer.h"
+#include "support/test_server.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -63,25 +62,11 @@ class PgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        admin = qEnvironmentVariable("QUILLMART_TEST_PG_URI");
-        if (admin.isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "no private PostgreSQL server (QUILLMART_TEST_PG_URI) under CI";
-            GTEST_SKIP() << "no PostgreSQL server: QUILLMART_TEST_PG_URI is unset";
-        }
-        static int counter = 0;
-        name = QStringLiteral("quillmart_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        PgConnection::open(admin)->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(admin);
-        url.setPath(QLatin1Char('/') + name);
-        uri = url.toString();
+        QUILLMART_REQUIRE_SERVER(database);
+        uri = database.uri();
     }
-    void TearDown() override
-    {
-        if (!name.isEmpty())
-            PgConnection::open(admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
-    QString admin, name, uri;
+    TestServerDatabase database;
+    QString uri;
 };
 
 } // namespace

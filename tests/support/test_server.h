@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// A database of its own on the test command's private PostgreSQL server
+// (QUILLMART_TEST_PG_URI), made empty here and dropped when this goes. Without the server it
+// is not ready: a test then skips, except under CI, where the server must be there.
+class TestServerDatabase
+{
+public:
+    TestServerDatabase();
+    ~TestServerDatabase();
+    TestServerDatabase(const TestServerDatabase &) = delete;
+    TestServerDatabase &operator=(const TestServerDatabase &) = delete;
+
+    bool isReady() const { return !_uri.isEmpty(); }
+    const QString &uri() const { return _uri; }
+    static bool isRequired() { return qEnvironmentVariableIsSet("CI"); }
+
+private:
+    QString _admin, _name, _uri;
+};
+
+// In a fixture's SetUp: fails under CI, skips elsewhere, when the server is not there.
+#define QUILLMART_REQUIRE_SERVER(database)                                                                             \
+    if (!(database).isReady()) {                                                                                       \
+        if (TestServerDatabase::isRequired())                                                                          \
+            FAIL() << "no private PostgreSQL server (QUILLMART_TEST_PG_URI) under CI";                                 \
+        GTEST_SKIP() << "no PostgreSQL server: QUILLMART_TEST_PG_URI is unset";                                        \
+    }
