@@ -12,7 +12,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick dbus-x11 at-spi2-core python3-pyatspi
   cups cups-bsd cups-client printer-driver-cups-pdf
   dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
-  postgresql-15
+  postgresql-15 libsecret-1-dev gnome-keyring
 )
 
 missing=()

@@ -1,8 +1,11 @@
+#include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/command_line.h"
 #include "core/platform/platform.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secret_store.h"
 #include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
@@ -10,6 +13,7 @@
 #include "features/settings/lost_data_prompt.h"
 #include "my_app.h"
 #include "quillmart_version.h"
+#include "services/shop_server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,8 +55,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillmart"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
     // Qt's own options are gone from the list now; anything else not known is a mistake.
-    if (const CommandLine line = CommandLine::read(QApplication::arguments(), true);
-        line.action == CommandLine::Action::Refuse) {
+    const CommandLine line = CommandLine::read(QApplication::arguments(), true);
+    if (line.action == CommandLine::Action::Refuse) {
         print(stderr, QStringLiteral("quillmart: %1\nTry 'quillmart --help'.\n").arg(line.error));
         return 2;
     }
@@ -76,14 +80,28 @@ int main(int argc, char *argv[])
     DatabaseThread databaseThread;
     databaseThread.confine(DatabaseHelper::instance());
     ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
+    // The shop's data: the file here, or the shop server this counter was set to use. Every
+    // job asked for from here on works on it.
+    ShopServer shopServer(databaseThread, DatabaseHelper::instance(), *container.platform().preferences,
+                          *container.platform().secrets);
+    if (line.server)
+        shopServer.remember(*line.server);
+    const bool onServer = !shopServer.saved().isEmpty();
+    const QFuture<void> connected = shopServer.connectSaved(line.serverPassword);
     std::unique_ptr<MyApp> window;
-    // A missing or emptied data file is not silently replaced by a blank shop while backups
-    // exist: the shop is asked first.
-    LostDataPrompt::checkThenOpen(container, [&](const QString &message) {
+    const auto open = [&](const QString &message) {
         window = std::make_unique<MyApp>(container);
         window->prepareAndShow();
         if (!message.isEmpty())
             window->messenger()->showMessage(message, AppTheme::success);
+        deliver(connected, window.get(), [window = window.get()](const QFuture<void> &done) {
+            try {
+                QFuture<void>(done).waitForFinished();
+            } catch (...) {
+                window->messenger()->showMessage(QStringLiteral("⚠️ ") + describeCurrentException(),
+                                                 AppTheme::warning, 10000);
+            }
+        });
         QObject::connect(&instance, &SingleInstance::wakeRequested, window.get(), [window = window.get()] {
             qInfo().noquote() << QStringLiteral("Another start asked for the window");
             if (window->isMinimized())
@@ -91,7 +109,13 @@ int main(int argc, char *argv[])
             window->raise();
             window->activateWindow();
         });
-    });
+    };
+    // A missing or emptied data file is not silently replaced by a blank shop while backups
+    // exist: the shop is asked first. A counter on the shop server has no file to lose.
+    if (onServer)
+        open(QString());
+    else
+        LostDataPrompt::checkThenOpen(container, open);
     const int status = app.exec();
     window.reset();
     return status;

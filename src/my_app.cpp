@@ -1,11 +1,13 @@
 #include "my_app.h"
 
+#include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_title_bar.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_host.h"
 #include "features/home/home_screen.h"
+#include "services/server_feed.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -40,6 +42,20 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
     contentLayout->addWidget(_home);
 
     resize(kWindowSize);
+
+    // Counters on one shop server see each other's sales; its absence is said, and its return.
+    ServerFeed &feed = container.read(serverFeedProvider);
+    connect(&feed, &ServerFeed::serverLost, this, [this](const QString &why) {
+        _messenger->showMessage(tr("⚠️ %1 Nothing is lost: Quillmart tries again every second and carries on when "
+                                   "the server answers.")
+                                    .arg(AppError::asSentence(why)),
+                                AppTheme::warning, 10000);
+    });
+    connect(&feed, &ServerFeed::serverBack, this, [this] {
+        _messenger->showMessage(tr("✅ The shop server answers again: the pages show its data."), AppTheme::success,
+                                5000);
+    });
+    feed.followData();
 
     connect(&container, &ProviderContainer::dataFileReplaced, this, [this] {
         _messenger->showMessage(tr("⚠️ The data file was replaced while Quillmart was open. It was opened again: "

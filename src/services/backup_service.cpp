@@ -3,6 +3,7 @@
 #include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/database/pg_connection.h"
 #include "core/database/sql_backup.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
@@ -13,6 +14,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/replace_file.h"
 #include "core/providers/provider_container.h"
+#include "services/server_transfer.h"
 
 #include <QDebug>
 #include <QDir>
@@ -180,6 +182,18 @@ QString BackupService::backupFolder() const
 
 QString BackupService::writeBackup(DatabaseHelper &database, const QString &folder, const QString &stamp, bool isAuto)
 {
+    if (database.usesServer()) {
+        // The server's data, in the same form as a file's backup.
+        PgConnection &server = database.server();
+        if (!QDir().mkpath(folder))
+            throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
+        if (isAuto)
+            _enforceSevenAutoBackupsLimit(folder);
+        const QString target = uniquePath(
+            folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
+        ServerTransfer::backupToFile(server, target);
+        return QDir::toNativeSeparators(target);
+    }
     database.close();
     const QString source = database.path();
     if (!QFileInfo(source).isFile())
@@ -321,9 +335,18 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
                                              const QString &stamp)
 {
     checkRestorable(chosen);
+    RestoreResult result{RestoreResult::Status::Restored, {}, {}};
+    if (database.usesServer()) {
+        // The server's data is replaced in one transaction, its old data kept first.
+        PgConnection &server = database.server();
+        if (!QDir().mkpath(folder))
+            throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
+        result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
+        ServerTransfer::restoreFromFile(server, chosen, result.safetyCopy);
+        return result;
+    }
     database.close();
     const QString live = database.path();
-    RestoreResult result{RestoreResult::Status::Restored, {}, {}};
     // An empty file holds nothing to keep (a fault that left it so is why it is restored).
     const bool holdsData = QFileInfo(live).isFile() && QFileInfo(live).size() > 0;
     const std::unique_ptr<SqlConnection> hold = holdsData ? holdExclusively(live) : nullptr;

@@ -3,6 +3,7 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
+#include "features/billing/data/billing_repository.h"
 
 #include <QDebug>
 
@@ -56,6 +57,8 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
                        RecordedSale sale;
                        try {
                            sale = done.result();
+                       } catch (const SaleOutcomeUnknownError &e) {
+                           return QtFuture::makeReadyFuture(failed(Status::NotKnown, number, e.message()));
                        } catch (...) {
                            return QtFuture::makeReadyFuture(
                                failed(Status::NotRecorded, number, describeCurrentException()));

@@ -14,10 +14,11 @@ class Clock;
 class QObject;
 
 // How a checkout ended. Only Printed is the plain success; RecordedNotPrinted is a sale that
-// is safely in the database whose print failed.
+// is safely in the database whose print failed. NotKnown: the shop server went away while
+// committing it and has not answered since; the cart is kept.
 struct CheckoutResult
 {
-    enum class Status { Printed, RecordedNotPrinted, NotRecorded };
+    enum class Status { Printed, RecordedNotPrinted, NotRecorded, NotKnown };
 
     Status status = Status::NotRecorded;
     QString invoiceNumber; // set once the invoice was built
@@ -26,7 +27,7 @@ struct CheckoutResult
     PrintOutcome printed;
 
     bool succeeded() const { return status == Status::Printed; }
-    bool recorded() const { return status != Status::NotRecorded; }
+    bool recorded() const { return status == Status::Printed || status == Status::RecordedNotPrinted; }
 };
 
 // A sale from the cart to paper: the invoice is built at one reading of the clock, recorded

@@ -66,6 +66,15 @@ QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
     });
 }
 
+QFuture<std::optional<Invoice>> DataService::loadInvoice(qint64 id)
+{
+    return _thread.submit([db = &_database, id]() -> std::optional<Invoice> {
+        if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(id))
+            return Invoice::fromMap(*row);
+        return std::nullopt;
+    });
+}
+
 QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
 {
     return _thread.submit([db = &_database, invoice] {

@@ -64,6 +64,8 @@ public:
     // Records the sale (invoice, lines and stock in one transaction) and reads the shop
     // profile for its document, in one job.
     QFuture<RecordedSale> recordSale(const Invoice &invoice);
+    // One recorded invoice without its lines (a sale heard from another counter), or none.
+    QFuture<std::optional<Invoice>> loadInvoice(qint64 id);
     // The invoice's lines, each with its product as sold, added to the given invoice, then the
     // shop profile. A line whose amounts cannot be read fails it with RowError.
     QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);

@@ -105,6 +105,8 @@ ShopCopy::Totals ServerTransfer::restoreFromFile(PgConnection &server, const QSt
     server.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(kTables));
     ShopCopy::copy(file.database(), server);
     check(here, ShopCopy::totalsOf(server));
+    // Every counter reads the shop afresh once the restore is in.
+    server.exec(QStringLiteral("NOTIFY quillmart_shop, 'restored'"));
     transaction.commit();
     return here;
 }

@@ -75,7 +75,30 @@ TestPlatform::~TestPlatform()
 
 Platform TestPlatform::platform()
 {
-    return Platform{&clock, &paths, &preferences, &fileDialog, &launcher, &printer};
+    return Platform{&clock, &paths, &preferences, &fileDialog, &launcher, &printer, &secrets};
+}
+
+std::optional<QString> MemorySecrets::password(const QString &account)
+{
+    if (!failWith.isEmpty())
+        throw AppError(failWith);
+    if (!passwords.contains(account))
+        return std::nullopt;
+    return passwords.value(account);
+}
+
+void MemorySecrets::store(const QString &account, const QString &, const QString &password)
+{
+    if (!failWith.isEmpty())
+        throw AppError(failWith);
+    passwords.insert(account, password);
+}
+
+void MemorySecrets::forget(const QString &account)
+{
+    if (!failWith.isEmpty())
+        throw AppError(failWith);
+    passwords.remove(account);
 }
 
 void addInvoiceLine(DatabaseHelper &database, qint64 productId, qint64 invoiceId)

@@ -9,6 +9,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/print_facility.h"
 #include "core/platform/process_launcher.h"
+#include "core/platform/secret_store.h"
 #include "core/providers/provider_container.h"
 #include "support/qt_printers.h"
 
@@ -50,6 +51,17 @@ public:
     QVariant value(const QString &key, const QVariant &fallback) const override { return values.value(key, fallback); }
     void setValue(const QString &key, const QVariant &value) override { values.insert(key, value); }
     QMap<QString, QVariant> values;
+};
+
+// A keyring in memory; `failWith` makes every call fail as an unreachable keyring does.
+class MemorySecrets final : public SecretStore
+{
+public:
+    std::optional<QString> password(const QString &account) override;
+    void store(const QString &account, const QString &label, const QString &password) override;
+    void forget(const QString &account) override;
+    QMap<QString, QString> passwords;
+    QString failWith;
 };
 
 // Answers the next open dialogs from a list; an empty answer is a cancel.
@@ -124,6 +136,7 @@ public:
     ScriptedFileDialog fileDialog;
     RecordingLauncher launcher;
     RecordingPrintFacility printer;
+    MemorySecrets secrets;
     DatabaseHelper database;
     std::unique_ptr<DatabaseThread> databaseThread;
     std::unique_ptr<ProviderContainer> container;

@@ -157,6 +157,13 @@ Database &DatabaseHelper::connection()
     return *_server;
 }
 
+PgConnection &DatabaseHelper::server()
+{
+    Q_ASSERT(usesServer());
+    connection();
+    return *_server;
+}
+
 void DatabaseHelper::useServer(QString uri, QString password)
 {
     checkThread();

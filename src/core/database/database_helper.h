@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class Database;
 class PgConnection;
@@ -46,10 +47,14 @@ public:
     // tables are made or checked at each opening. Throws PgError when the server cannot be
     // reached.
     Database &connection();
+    // connection() as the server's, while the data is on one.
+    PgConnection &server();
     // From now on the shop's data is on the PostgreSQL server at `uri` (a libpq URI; the
     // password apart). The file stays as it is.
     void useServer(QString uri, QString password = {});
     bool usesServer() const { return !_serverUri.isEmpty(); }
+    // The server's URI and password, both empty while the data is the file.
+    std::pair<QString, QString> serverSettings() const { return {_serverUri, _serverPassword}; }
 
     QString path() const;
 

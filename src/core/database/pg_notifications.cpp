@@ -16,7 +16,7 @@ void PgNotifications::listen(const QString &uri, const QString &password)
     delete _notifier;
     _notifier = nullptr;
     _connection = PgConnection::open(uri, password);
-    _connection->exec(QStringLiteral("LISTEN quillmart_sales; LISTEN quillmart_products"));
+    _connection->exec(QStringLiteral("LISTEN quillmart_sales; LISTEN quillmart_products; LISTEN quillmart_shop"));
     _notifier = new QSocketNotifier(_connection->socket(), QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &PgNotifications::readArrived);
 }
@@ -38,5 +38,7 @@ void PgNotifications::readArrived()
             emit saleRecorded(payload.toLongLong());
         else if (channel == QLatin1String("quillmart_products"))
             emit productChanged(payload.toLongLong());
+        else if (channel == QLatin1String("quillmart_shop"))
+            emit shopReplaced();
     }
 }

@@ -26,6 +26,8 @@ public:
 signals:
     void saleRecorded(qint64 invoiceId);
     void productChanged(qint64 productId);
+    // The whole shop was replaced (a backup restored): everything is to be read again.
+    void shopReplaced();
     // The connection broke: nothing more is heard until listen() is called again.
     void connectionLost();
 

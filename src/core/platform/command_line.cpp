@@ -1,5 +1,6 @@
 #include "core/platform/command_line.h"
 
+#include "core/errors/app_error.h"
 #include "quillmart_version.h"
 
 #include <QCommandLineParser>
@@ -7,6 +8,7 @@
 namespace {
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")}, QString());
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")}, QString());
+const QCommandLineOption kServer(QStringLiteral("server"), QString(), QStringLiteral("uri"));
 } // namespace
 
 CommandLine CommandLine::read(const QStringList &arguments, bool strict)
@@ -15,6 +17,7 @@ CommandLine CommandLine::read(const QStringList &arguments, bool strict)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(kHelp);
     parser.addOption(kVersion);
+    parser.addOption(kServer);
     const bool understood = parser.parse(arguments);
 
     CommandLine line;
@@ -28,6 +31,13 @@ CommandLine CommandLine::read(const QStringList &arguments, bool strict)
     } else if (strict && !parser.positionalArguments().isEmpty()) {
         line.action = Action::Refuse;
         line.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    } else if (strict && parser.isSet(kServer)) {
+        try {
+            line.server = ServerAddress::fromUri(parser.value(kServer), &line.serverPassword);
+        } catch (const AppError &e) {
+            line.action = Action::Refuse;
+            line.error = QStringLiteral("--server: %1.").arg(e.message());
+        }
     }
     return line;
 }
@@ -38,13 +48,16 @@ QString CommandLine::helpText()
                           "Point-of-sale and GST billing for one retail shop.\n"
                           "\n"
                           "Options:\n"
-                          "  -h, --help     Show this help and exit.\n"
-                          "  -v, --version  Show the version and exit.\n"
+                          "  -h, --help          Show this help and exit.\n"
+                          "  -v, --version       Show the version and exit.\n"
+                          "  --server URI        Work on the shop server at URI from now on, as\n"
+                          "                      postgresql://user@host:port/database. A password\n"
+                          "                      written in it is kept in the desktop keyring.\n"
                           "\n"
                           "The shop's data is kept in quillmart.db in the user's data folder\n"
-                          "(~/.local/share/Quillmart/Quillmart), and its backups in BillingBackups\n"
-                          "in the Documents folder. Installing, updating or removing the program\n"
-                          "never touches either.\n");
+                          "(~/.local/share/Quillmart/Quillmart), or on the shop server chosen in\n"
+                          "Settings, and its backups in BillingBackups in the Documents folder.\n"
+                          "Installing, updating or removing the program never touches either.\n");
 }
 
 QString CommandLine::versionText()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/database/server_address.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the program was asked for on its command line. `--help` and `--version` are answered
 // before any window (or display) is needed.
@@ -11,6 +15,10 @@ struct CommandLine
 
     Action action = Action::Run;
     QString error; // why the line was refused, when it was
+    // --server: the counter works on this shop server from now on; a password written in the
+    // URI is taken out of it, to be kept in the keyring.
+    std::optional<ServerAddress> server;
+    QString serverPassword;
 
     // `arguments` starts with the program's name, as QCoreApplication::arguments() does.
     // Before the window is made, Qt's own options (-platform, -style, ...) are still in the

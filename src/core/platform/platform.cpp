@@ -6,9 +6,10 @@
 #include "core/platform/preferences.h"
 #include "core/platform/print_facility.h"
 #include "core/platform/process_launcher.h"
+#include "core/platform/secret_store.h"
 
 Platform Platform::system()
 {
-    return Platform{&Clock::system(),      &AppPaths::system(),        &Preferences::system(),
-                    &FileDialog::system(), &ProcessLauncher::system(), &PrintFacility::system()};
+    return Platform{&Clock::system(),           &AppPaths::system(),      &Preferences::system(), &FileDialog::system(),
+                    &ProcessLauncher::system(), &PrintFacility::system(), &SecretStore::system()};
 }

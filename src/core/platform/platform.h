@@ -6,6 +6,7 @@ class FileDialog;
 class Preferences;
 class PrintFacility;
 class ProcessLauncher;
+class SecretStore;
 
 // The program's outside world, in one place, so tests can replace any part of it.
 struct Platform
@@ -16,6 +17,7 @@ struct Platform
     FileDialog *fileDialog = nullptr;
     ProcessLauncher *launcher = nullptr;
     PrintFacility *printFacility = nullptr;
+    SecretStore *secrets = nullptr;
 
     static Platform system();
 };

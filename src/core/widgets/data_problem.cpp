@@ -8,6 +8,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/page_scaffold.h"
+#include "services/shop_server.h"
 
 #include <QDir>
 #include <QFrame>
@@ -18,7 +19,10 @@
 
 namespace DataProblem {
 
-QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent)
+namespace {
+
+QWidget *card(const QString &error, const QString &where, const QString &hint, std::function<void()> openSettings,
+              QWidget *parent)
 {
     QFrame *card = PageScaffold::card(parent, QStringLiteral("dataProblem"));
     auto *layout = new QHBoxLayout(card);
@@ -38,11 +42,8 @@ QWidget *card(const QString &error, const QString &dataFile, std::function<void(
     line(QObject::tr("The shop's data cannot be read"), 14, QFont::Bold, AppTheme::onSurface,
          QStringLiteral("problemTitle"));
     line(error, 10, QFont::Normal, AppTheme::danger, QStringLiteral("problemCause"));
-    line(QObject::tr("Data file: %1").arg(QDir::toNativeSeparators(dataFile)), 10, QFont::Normal, AppTheme::grey,
-         QStringLiteral("problemFile"));
-    line(QObject::tr("Nothing has been changed. Restore a backup from Settings (Restore Data), or move the file "
-                     "elsewhere and start the program again for a new shop."),
-         10, QFont::Normal, AppTheme::onSurface, QStringLiteral("problemHint"));
+    line(where, 10, QFont::Normal, AppTheme::grey, QStringLiteral("problemFile"));
+    line(hint, 10, QFont::Normal, AppTheme::onSurface, QStringLiteral("problemHint"));
     if (openSettings) {
         auto *settings =
             new QPushButton(AppIcons::icon(AppIcon::Settings, Qt::white, 18), QObject::tr("Open Settings"), card);
@@ -54,11 +55,30 @@ QWidget *card(const QString &error, const QString &dataFile, std::function<void(
     return card;
 }
 
+} // namespace
+
+QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent)
+{
+    return card(error, QObject::tr("Data file: %1").arg(QDir::toNativeSeparators(dataFile)),
+                QObject::tr("Nothing has been changed. Restore a backup from Settings (Restore Data), or move the "
+                            "file elsewhere and start the program again for a new shop."),
+                std::move(openSettings), parent);
+}
+
 QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent)
 {
-    return card(
-        error, QDir(container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName),
-        [&container] { container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1); }, parent);
+    const auto openSettings = [&container] {
+        container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1);
+    };
+    const ServerAddress server = ShopServer::savedIn(*container.platform().preferences);
+    if (!server.isEmpty())
+        return card(error, QObject::tr("Shop server: %1").arg(server.account()),
+                    QObject::tr("Nothing has been changed. Quillmart tries the server again every second and shows "
+                                "its data as soon as it answers; check that the server computer is on and on the "
+                                "network, or choose another server in Settings."),
+                    openSettings, parent);
+    return card(error, QDir(container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName), openSettings,
+                parent);
 }
 
 } // namespace DataProblem

@@ -15,6 +15,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/settings/shop_profile_card.h"
 #include "features/settings/shop_profile_dialog.h"
+#include "features/settings/shop_server_card.h"
 #include "services/data_service.h"
 
 #include <QAbstractButton>
@@ -132,6 +133,10 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
         kBlueGrey, AppIcon::Folder, [this] { _openBackupFolder(); }, tr("Open the local backup folder"),
         tr("View Backups")));
     layout->addWidget(_cards);
+    auto *server = new ShopServerCard(_container, content);
+    connect(server, &ShopServerCard::switched, this,
+            [this](const QString &text) { message(text, AppTheme::success, 6000); });
+    layout->addWidget(server);
     layout->addStretch(1);
     auto *footer = label(QStringLiteral("Quillmart v1.0.0"), 9, QFont::Normal, AppTheme::grey, content);
     footer->setAlignment(Qt::AlignCenter);

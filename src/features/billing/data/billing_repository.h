@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_error.h"
 #include "features/billing/domain/invoice_model.h"
 
 class DatabaseHelper;
@@ -19,8 +20,31 @@ public:
     // number is the sale's millisecond: when another counter took that number in the same
     // millisecond, the sale takes the next millisecond (its number and its time) and is
     // written again, whole, until a number is free.
+    // When the shop server stops answering mid-sale, the sale is whole or absent: a sale
+    // lost before its commit was sent throws SaleNotRecordedError. One lost during the
+    // commit is looked for once the server answers again (for up to a few seconds): found,
+    // it is returned as recorded; absent, SaleNotRecordedError; with no answer,
+    // SaleOutcomeUnknownError.
     Invoice record(Invoice invoice);
 
 private:
+    Invoice afterLostCommit(const Invoice &invoice, const QString &cause);
+
     DatabaseHelper &_database;
+    bool _committing = false;
+};
+
+// The connection to the shop server broke before the sale was saved: nothing of it is kept.
+class SaleNotRecordedError : public AppError
+{
+public:
+    explicit SaleNotRecordedError(const QString &cause);
+};
+
+// The shop server stopped answering while it was committing the sale, and has not answered
+// since: the sale may or may not be recorded.
+class SaleOutcomeUnknownError : public AppError
+{
+public:
+    SaleOutcomeUnknownError(const QString &number, const QString &cause);
 };

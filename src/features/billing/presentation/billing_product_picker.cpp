@@ -154,8 +154,19 @@ void BillingProductPicker::render()
         _body->setCurrentIndex(ErrorBody);
         return;
     }
-    if (!state.products.sharesWith(_model->products()))
+    if (!state.products.sharesWith(_model->products())) {
+        // A list read again (another counter's sale changed a stock) keeps the product picked.
+        const QModelIndex current = _view->currentIndex();
+        const std::optional<qint64> picked =
+            current.isValid() ? _model->productAt(current.row()).id : std::optional<qint64>();
         _model->setProducts(state.products);
+        for (int row = 0; picked && row < _model->rowCount(); ++row) {
+            if (_model->productAt(row).id == picked) {
+                _view->setCurrentIndex(_model->index(row, 0));
+                break;
+            }
+        }
+    }
     _body->setCurrentIndex(_model->rowCount() == 0 ? EmptyBody : ProductsBody);
     if (_model->rowCount() > 0 && !_view->currentIndex().isValid() && !_search->text().isEmpty())
         _view->setCurrentIndex(_model->index(0, 0));

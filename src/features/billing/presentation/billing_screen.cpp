@@ -254,6 +254,10 @@ void BillingScreen::_handleCheckout()
                          .arg(result.invoiceNumber, AppError::asSentence(result.error)),
                      BillingParts::kWarning, 8000);
                 break;
+            case CheckoutResult::Status::NotKnown:
+                // Neither "saved" nor "failed": the cashier checks before billing it again.
+                show(QStringLiteral("⚠️ ") + AppError::asSentence(result.error), BillingParts::kWarning, 15000);
+                break;
             case CheckoutResult::Status::NotRecorded:
                 // The cause goes with it, in words a shop understands.
                 show(tr("❌ Failed to create invoice.") + QLatin1Char(' ') + AppError::inPlainWords(result.error),

@@ -5,6 +5,8 @@
 #include "core/providers/provider_container.h"
 #include "services/data_service.h"
 
+#include <QDebug>
+
 ProductsState ProductsState::failed(std::exception_ptr exception)
 {
     return {Status::Error, {}, describeException(exception), exception};
@@ -24,6 +26,20 @@ QFuture<void> ProductsNotifier::loadProducts()
             setState(ProductsState::data(done.result()));
         } catch (...) {
             setState(ProductsState::failed(std::current_exception()));
+        }
+    });
+}
+
+QFuture<void> ProductsNotifier::refreshQuietly()
+{
+    if (!_state.hasData())
+        return loadProducts();
+    return deliver(_data->loadProducts(), this, [this](const QFuture<SharedList<Product>> &done) {
+        try {
+            if (_state.hasData()) // a full load since would have its own result
+                setState(ProductsState::data(done.result()));
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("Products Error: ") + describeCurrentException();
         }
     });
 }

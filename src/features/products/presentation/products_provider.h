@@ -25,6 +25,10 @@ public:
 
     // Sets loading, then data or error. The returned future never fails.
     QFuture<void> loadProducts();
+    // Reads the catalogue again while the screens keep showing the one they have (a change
+    // heard from another counter, in the middle of a cashier's typing): the new list takes
+    // its place when it comes. A failure keeps the list and is only logged. Never fails.
+    QFuture<void> refreshQuietly();
     // Each reloads the catalogue after it succeeds; a failure goes back through the future
     // and leaves the state as it was.
     QFuture<qint64> addProduct(const Product &product);

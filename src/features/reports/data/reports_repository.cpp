@@ -88,6 +88,15 @@ InvoiceList::Ptr ReportsRepository::getInvoicesOfDay(const QDateTime &date)
     return list;
 }
 
+std::optional<Row> ReportsRepository::getInvoice(qint64 invoiceId)
+{
+    std::vector<Row> rows =
+        _database.connection().query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {invoiceId});
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
 std::vector<Row> ReportsRepository::getInvoiceItems(qint64 invoiceId)
 {
     return _database.connection().query(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ? ORDER BY id"),

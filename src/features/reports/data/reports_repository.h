@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <vector>
 
 class DatabaseHelper;
@@ -27,6 +28,8 @@ public:
     InvoiceList::Ptr getRecentInvoices();
     // The invoices of the date's local day, newest first, through the created_at index.
     InvoiceList::Ptr getInvoicesOfDay(const QDateTime &date);
+    // One invoice's own row (no lines), or none when there is no such invoice.
+    std::optional<Row> getInvoice(qint64 invoiceId);
     // The invoice's lines in the order they were sold, each with its product as sold.
     std::vector<Row> getInvoiceItems(qint64 invoiceId);
 

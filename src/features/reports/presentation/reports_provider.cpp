@@ -16,12 +16,35 @@ ReportsNotifier::ReportsNotifier(std::shared_ptr<DataService> data, QDateTime no
     refresh();
 }
 
+namespace {
+
+// Whether the figures already count the sale: a sale just recorded is among the newest
+// rows. A sale is told twice when this counter recorded it on a shop server (once by the
+// checkout, once by the server's notice), in either order.
+bool holds(const ReportsState &state, const Invoice &sale)
+{
+    const InvoiceList &list = *state.recentInvoices;
+    for (qsizetype i = 0; i < qMin<qsizetype>(list.size(), 64); ++i) {
+        if (list.id(i) == sale.id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ReportsNotifier::addSale(const Invoice &invoice)
 {
     if (_state.isLoading) {
+        for (const Invoice &waiting : _addedWhileLoading) {
+            if (waiting.id == invoice.id)
+                return;
+        }
         _addedWhileLoading.push_back(invoice);
         return;
     }
+    if (holds(_state, invoice))
+        return;
     if (!_state.error.isEmpty())
         return; // nothing to add it to: the next refresh reads it
     setState(_state.withSale(invoice));
@@ -70,11 +93,7 @@ QFuture<void> ReportsNotifier::refresh()
             // A sale recorded after the refresh read the list is newer than all it read:
             // it would be among the first rows.
             for (const Invoice &sale : added) {
-                bool read = false;
-                const InvoiceList &list = *loaded.recentInvoices;
-                for (qsizetype i = 0; i < qMin<qsizetype>(list.size(), 64) && !read; ++i)
-                    read = list.id(i) == sale.id;
-                if (!read)
+                if (!holds(loaded, sale))
                     loaded = loaded.withSale(sale);
             }
             setState(loaded);

@@ -1,0 +1,176 @@
+#include "services/server_feed.h"
+
+#include "core/async/deliver.h"
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/database/pg_notifications.h"
+#include "core/errors/app_error.h"
+#include "core/providers/provider_container.h"
+#include "features/products/presentation/products_provider.h"
+#include "features/reports/presentation/reports_provider.h"
+#include "services/data_service.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kRetryMs = 1000;
+// Notices of one sale's lines arrive together: the catalogue is read once for them.
+constexpr int kProductsAfterMs = 50;
+
+// On the listening thread: the connection, and trying it again while it is down.
+class Listener final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Listener()
+    {
+        _retry.setSingleShot(true);
+        _retry.setInterval(kRetryMs);
+        connect(&_retry, &QTimer::timeout, this, &Listener::tryListening);
+    }
+
+    void start(const QString &uri, const QString &password)
+    {
+        _uri = uri;
+        _password = password;
+        _down = false;
+        tryListening();
+    }
+
+    void stop()
+    {
+        _retry.stop();
+        _uri.clear();
+        delete _notifications;
+        _notifications = nullptr;
+    }
+
+signals:
+    void sale(qint64 id);
+    void product(qint64 id);
+    void replaced();
+    void lost(const QString &why);
+    void back();
+
+private:
+    void tryListening()
+    {
+        if (_uri.isEmpty())
+            return;
+        delete _notifications;
+        _notifications = new PgNotifications(this);
+        connect(_notifications, &PgNotifications::saleRecorded, this, &Listener::sale);
+        connect(_notifications, &PgNotifications::productChanged, this, &Listener::product);
+        connect(_notifications, &PgNotifications::shopReplaced, this, &Listener::replaced);
+        connect(_notifications, &PgNotifications::connectionLost, this,
+                [this] { wentDown(QStringLiteral("The connection to the shop server broke")); });
+        try {
+            _notifications->listen(_uri, _password);
+        } catch (const AppError &e) {
+            wentDown(e.message());
+            return;
+        }
+        if (std::exchange(_down, false))
+            emit back();
+    }
+
+    void wentDown(const QString &why)
+    {
+        if (!std::exchange(_down, true))
+            emit lost(why);
+        _retry.start();
+    }
+
+    QString _uri, _password;
+    PgNotifications *_notifications = nullptr;
+    QTimer _retry{this};
+    bool _down = false;
+};
+
+} // namespace
+
+ServerFeed::ServerFeed(ProviderContainer &container)
+    : _container(container)
+{
+    _thread.setObjectName(QStringLiteral("server feed"));
+    auto *listener = new Listener;
+    listener->moveToThread(&_thread);
+    connect(&_thread, &QThread::finished, listener, &QObject::deleteLater);
+    _listener = listener;
+    _thread.start();
+
+    connect(listener, &Listener::sale, this, &ServerFeed::takeSale);
+    connect(listener, &Listener::product, this, [this] {
+        if (!_productsLater.isActive())
+            _productsLater.start();
+    });
+    connect(listener, &Listener::replaced, this, [this] { _container.rebuildDataHolders(); });
+    connect(listener, &Listener::lost, this, [this](const QString &why) {
+        _lost = true;
+        qWarning().noquote() << QStringLiteral("Shop server: ") + why;
+        emit serverLost(why);
+    });
+    connect(listener, &Listener::back, this, [this] {
+        _lost = false;
+        qInfo().noquote() << QStringLiteral("Shop server: answering again");
+        // What other counters did meanwhile was not heard: every page reads afresh.
+        _container.rebuildDataHolders();
+        emit serverBack();
+    });
+
+    _productsLater.setSingleShot(true);
+    _productsLater.setInterval(kProductsAfterMs);
+    connect(&_productsLater, &QTimer::timeout, this, [this] {
+        if (_container.contains(productsProvider))
+            _container.read(productsProvider).refreshQuietly();
+    });
+}
+
+ServerFeed::~ServerFeed()
+{
+    QMetaObject::invokeMethod(_listener, [listener = static_cast<Listener *>(_listener)] { listener->stop(); });
+    _thread.quit();
+    _thread.wait();
+}
+
+void ServerFeed::followData()
+{
+    DatabaseHelper *database = &_container.database();
+    deliver(_container.databaseThread().submit([database] { return database->serverSettings(); }), this,
+            [this](const std::pair<QString, QString> &server) { follow(server.first, server.second); });
+}
+
+void ServerFeed::follow(const QString &uri, const QString &password)
+{
+    _following = !uri.isEmpty();
+    _lost = false;
+    auto *listener = static_cast<Listener *>(_listener);
+    QMetaObject::invokeMethod(listener, [listener, uri, password] {
+        listener->stop();
+        if (!uri.isEmpty())
+            listener->start(uri, password);
+    });
+}
+
+void ServerFeed::takeSale(qint64 invoiceId)
+{
+    auto data = _container.share(dataServiceProvider);
+    deliver(data->loadInvoice(invoiceId), this, [this, invoiceId](const QFuture<std::optional<Invoice>> &done) {
+        try {
+            if (const std::optional<Invoice> invoice = done.result(); invoice && _container.contains(reportsProvider))
+                _container.read(reportsProvider).addSale(*invoice);
+            emit saleHeard(invoiceId);
+        } catch (...) {
+            // The server went away again: its return reads everything afresh.
+            qWarning().noquote() << QStringLiteral("Shop server: a sale heard could not be read: ")
+                    + describeCurrentException();
+        }
+    });
+}
+
+const Provider<ServerFeed> serverFeedProvider{
+    "serverFeedProvider", [](ProviderContainer &container) { return std::make_unique<ServerFeed>(container); }, false};
+
+#include "server_feed.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/providers/provider.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+class ProviderContainer;
+
+// Keeps this counter's pages up with the shop server: a sale recorded at another counter
+// joins the figures, and a product changed there (its stock too) is read again, within a
+// second. Listens on a thread and a connection of its own. While the server cannot be
+// reached it is tried again every second; once it answers again, every page reads its data
+// afresh. Lives on the UI thread.
+class ServerFeed final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServerFeed)
+
+public:
+    explicit ServerFeed(ProviderContainer &container);
+    ~ServerFeed() override;
+
+    // Follows whatever the data is now: the server the database thread uses, or nothing for
+    // the file. Call it after switching.
+    void followData();
+    bool following() const { return _following; }
+
+signals:
+    // The server stopped answering (why), or could not be reached.
+    void serverLost(const QString &why);
+    // It answers again, and the pages are reading their data afresh.
+    void serverBack();
+    // A notice from another counter was taken into the pages (for tests and benchmarks).
+    void saleHeard(qint64 invoiceId);
+
+private:
+    void follow(const QString &uri, const QString &password);
+    void takeSale(qint64 invoiceId);
+
+    ProviderContainer &_container;
+    QThread _thread;
+    QObject *_listener = nullptr; // lives on _thread
+    QTimer _productsLater;
+    bool _following = false;
+    bool _lost = false;
+};
+
+extern const Provider<ServerFeed> serverFeedProvider;

@@ -1,0 +1,124 @@
+#include "services/shop_server.h"
+
+#include "core/async/run_in_pool.h"
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/database/pg_connection.h"
+#include "core/database/pg_schema.h"
+#include "core/errors/app_error.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secret_store.h"
+#include "services/server_transfer.h"
+
+#include <QDebug>
+
+namespace {
+
+QString keyringLabel(const ServerAddress &address)
+{
+    return QStringLiteral("Quillmart shop server %1").arg(address.account());
+}
+
+// Kept for the next start; a keyring that cannot keep it is said, not a failure.
+QString keep(SecretStore &secrets, const ServerAddress &address, const QString &password)
+{
+    try {
+        if (password.isEmpty())
+            secrets.forget(address.account());
+        else
+            secrets.store(address.account(), keyringLabel(address), password);
+        return {};
+    } catch (const AppError &e) {
+        qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
+        return QStringLiteral("%1: the password is used until Quillmart is closed, and asked for again "
+                              "after.")
+            .arg(e.message());
+    }
+}
+
+} // namespace
+
+ShopServer::ShopServer(DatabaseThread &thread, DatabaseHelper &database, Preferences &preferences, SecretStore &secrets)
+    : _thread(thread)
+    , _database(database)
+    , _preferences(preferences)
+    , _secrets(secrets)
+{
+}
+
+ServerAddress ShopServer::savedIn(const Preferences &preferences)
+{
+    const QString uri = preferences.value(kUriKey).toString();
+    if (uri.isEmpty())
+        return {};
+    try {
+        return ServerAddress::fromUri(uri);
+    } catch (const AppError &e) {
+        qWarning().noquote() << QStringLiteral("The saved shop server is not usable: ") + e.message();
+        return {};
+    }
+}
+
+void ShopServer::remember(const ServerAddress &address)
+{
+    _preferences.setValue(kUriKey, address.uri());
+}
+
+QFuture<void> ShopServer::connectSaved(const QString &password)
+{
+    const ServerAddress address = saved();
+    if (address.isEmpty())
+        return QtFuture::makeReadyFuture();
+    return _thread.submit([this, address, password] {
+        QString secret = password;
+        QString note;
+        if (!secret.isEmpty()) {
+            note = keep(_secrets, address, secret);
+        } else {
+            try {
+                secret = _secrets.password(address.account()).value_or(QString());
+            } catch (const AppError &e) {
+                // libpq may still find one (~/.pgpass), or the server may ask for none.
+                qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
+            }
+        }
+        _database.useServer(address.uri(), secret);
+        if (!note.isEmpty())
+            throw AppError(note);
+    });
+}
+
+QFuture<ServerCheck> ShopServer::test(const ServerAddress &address, const QString &password)
+{
+    return runInPool([uri = address.uri(), password] { return ServerCheck::run(uri, password); });
+}
+
+QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &typed, bool moveData)
+{
+    return _thread.submit([this, address, given = typed, moveData] {
+        // The same server again with no password typed: the one it has.
+        const auto [current, currentPassword] = _database.serverSettings();
+        const QString password = given.isEmpty() && current == address.uri() ? currentPassword : given;
+        auto server = PgConnection::open(address.uri(), password);
+        if (moveData)
+            ServerTransfer::moveToServer(_database.database(), *server);
+        else
+            PgSchema::ensure(*server);
+        server.reset();
+        _database.useServer(address.uri(), password);
+        _database.connection(); // reached, and its tables made or checked
+        if (given.isEmpty() && current == address.uri())
+            return QString(); // the keyring keeps what it kept
+        return keep(_secrets, address, password);
+    });
+}
+
+QFuture<void> ShopServer::useFile()
+{
+    return _thread.submit([this] { _database.useServer({}); });
+}
+
+void ShopServer::rememberFile()
+{
+    _preferences.setValue(kUriKey, QString());
+}

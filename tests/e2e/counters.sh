@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Two counters, one shop server, as a shop runs them: two quillmart processes, each on its
+# own display with its own home folder, set up with --server (no screen needed) and keyed by
+# xdotool. Both sell at once; then no sale is lost or doubled, the numbers are unique, the
+# stock is exact, and each counter's Dashboard shows the other's sales too.
+#   tests/e2e/counters.sh <build folder> [sales per counter]
+# Needs QUILLMART_TEST_PG_URI (test.sh's private server).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+sales=${2:-100}
+here=$(cd "$(dirname "$0")" && pwd)
+binary="$build/quillmart"
+artefacts="$build/e2e-counters"
+mkdir -p "$artefacts"
+fail() { echo "counters: FAILED: $*" >&2; exit 1; }
+step() { echo "counters: $*"; }
+[ -n "${QUILLMART_TEST_PG_URI:-}" ] || { [ -z "${CI:-}" ] || fail "no private server under CI"; echo "counters: skipped: no server"; exit 0; }
+
+psql_on() { psql -X -q -v ON_ERROR_STOP=1 -At "$1" -c "$2"; }
+database="quillmart_counters_$$"
+psql_on "$QUILLMART_TEST_PG_URI" "CREATE DATABASE $database"
+shop="${QUILLMART_TEST_PG_URI%/*}/$database"
+
+displays=() xvfbs=() wms=() apps=() homes=() buses=()
+cleanup() {
+  for pid in "${apps[@]}" "${wms[@]}" "${buses[@]}" "${xvfbs[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "${homes[@]}"
+  psql_on "$QUILLMART_TEST_PG_URI" "DROP DATABASE IF EXISTS $database WITH (FORCE)" || true
+}
+trap cleanup EXIT
+
+free_display() {
+  for n in $(seq 121 180); do
+    [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && { echo ":$n"; return; }
+  done
+}
+
+# Starts counter $1: its display, window manager, session bus and the program on the server.
+start_counter() {
+  local i=$1 display home
+  display=$(free_display)
+  Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfbs+=($!)
+  for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  home=$(mktemp -d /tmp/quillmart-counter.XXXXXX)
+  homes+=("$home")
+  DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &
+  wms+=($!)
+  for _ in $(seq 100); do DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  local bus
+  bus=$(DISPLAY=$display dbus-launch --sh-syntax)
+  buses+=("$(sed -n "s/^DBUS_SESSION_BUS_PID=\([0-9]*\);/\1/p" <<<"$bus")")
+  local address
+  address=$(sed -n "s/^DBUS_SESSION_BUS_ADDRESS='\(.*\)';/\1/p" <<<"$bus")
+  DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=$address /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >/dev/null 2>&1 &
+  buses+=($!)
+  DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=$address HOME=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" --server "$shop" >"$artefacts/counter$i.log" 2>&1 &
+  apps+=($!)
+  displays+=("$display")
+  eval "bus$i=\$address"
+}
+
+# On counter $1: waits until the screen shows $2 (read through the accessibility tree).
+shows() {
+  local bus="bus$1"
+  DISPLAY=${displays[$1]} DBUS_SESSION_BUS_ADDRESS=${!bus} /usr/bin/python3 "$here/screen.py" shows "$2" "${3:-30}" \
+    || fail "counter $1 never showed: $2"
+}
+window_of() {
+  DISPLAY=${displays[$1]} timeout 30 xdotool search --sync --onlyvisible --name '^Quillmart$' | head -1
+}
+
+start_counter 0
+start_counter 1
+w0=$(window_of 0) && w1=$(window_of 1) || fail "no windows"
+[ -n "$w0" ] && [ -n "$w1" ] || fail "no windows"
+shows 0 "Recent Transactions"
+shows 1 "Recent Transactions"
+# Both made or found the tables; the catalogue's one product comes from the server.
+for _ in $(seq 100); do
+  [ "$(psql_on "$shop" "SELECT count(*) FROM quillmart_meta" 2>/dev/null || true)" = 1 ] && break
+  sleep 0.1
+done
+psql_on "$shop" "INSERT INTO products (name, hsn_code, purchase_price, selling_price, discount_percentage, \
+  gst_percentage, stock_quantity, created_at, barcode) VALUES ('Counter Soap', '3401', 80, 100, 0, 5, 1000, \
+  '2026-01-01T00:00:00.000', 'QM-COUNTER-1')"
+step "two counters on $database; one product"
+[ ! -e "${homes[0]}/.local/share/Quillmart/Quillmart/quillmart.db" ] || fail "counter 0 made a local file"
+
+# $1 sales on counter $2: the product by name, checkout, the print dialog declined (the
+# sale is recorded whatever the printer does).
+sell() {
+  local i=$1 display=${displays[$1]} window
+  window=$(window_of "$i")
+  DISPLAY=$display xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  DISPLAY=$display xdotool key --delay 80 ctrl+2
+  for n in $(seq "$sales"); do
+    DISPLAY=$display xdotool key F2
+    DISPLAY=$display xdotool type --delay 10 "Counter Soap"
+    DISPLAY=$display xdotool key Return F12
+    local dialog
+    dialog=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^Print' | head -1 || true)
+    if [ -z "$dialog" ]; then
+      DISPLAY=$display import -window root "$artefacts/no-dialog$i.png"
+      echo "counter $i: no print dialog for sale $n (screen: no-dialog$i.png)" >&2
+      return 1
+    fi
+    # Escape once the dialog has the keyboard.
+    for _ in $(seq 200); do
+      DISPLAY=$display xdotool windowactivate "$dialog" >/dev/null 2>&1 || true
+      [ "$(DISPLAY=$display xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break
+      sleep 0.05
+    done
+    DISPLAY=$display xdotool key Escape
+    for _ in $(seq 300); do
+      DISPLAY=$display xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 || break
+      sleep 0.05
+    done
+  done
+}
+start=$(date +%s.%N)
+sell 0 >"$artefacts/sell0.log" 2>&1 &
+seller0=$!
+sell 1 >"$artefacts/sell1.log" 2>&1 &
+seller1=$!
+wait "$seller0" || fail "counter 0 could not sell: $(cat "$artefacts/sell0.log")"
+wait "$seller1" || fail "counter 1 could not sell: $(cat "$artefacts/sell1.log")"
+end=$(date +%s.%N)
+step "$((2 * sales)) sales keyed at two counters in $(python3 -c "print(f'{$end - $start:.0f}')") s"
+
+total=$((2 * sales))
+for _ in $(seq 200); do
+  [ "$(psql_on "$shop" "SELECT count(*) FROM invoices")" = "$total" ] && break
+  sleep 0.1
+done
+result=$(psql_on "$shop" "SELECT (SELECT count(*) FROM invoices), (SELECT count(DISTINCT invoice_number) FROM invoices), \
+  (SELECT count(*) FROM invoice_items), (SELECT sum(quantity) FROM invoice_items), \
+  (SELECT stock_quantity FROM products WHERE barcode = 'QM-COUNTER-1'), (SELECT round(sum(total)::numeric, 2) FROM invoices)")
+step "server holds: $result"
+[ "$result" = "$total|$total|$total|$total|$((1000 - total))|$((105 * total)).00" ] \
+  || fail "expected $total invoices, numbers and lines, stock $((1000 - total)), Rs. $((105 * total)).00; got $result"
+
+# Each Dashboard counts both counters' sales, heard from the server (no refresh pressed).
+for i in 0 1; do
+  DISPLAY=${displays[$i]} xdotool key --window "$(window_of "$i")" ctrl+1
+  shows "$i" "₹ $((105 * total)).00" 30
+  DISPLAY=${displays[$i]} import -window root "$artefacts/dashboard$i.png"
+done
+step "both Dashboards show ₹ $((105 * total)).00 from $total invoices"
+echo "counters: 1 passed, 0 failed"
