@@ -35,6 +35,10 @@ run_suite "$root/build" "${hardened[@]}"
 
 # The real program under Xvfb, driven as a user would.
 "$root/tests/e2e/e2e.sh" "$root/build"
+# Two counters on two displays selling into the private shop server at once.
+"$root/tests/e2e/counters.sh" "$root/build" 100
+# The desktop keyring, for real: a private GNOME Keyring on a session bus of its own.
+"$root/tests/keyring/keyring_test.sh" "$root/build"
 
 # The Debian package, made from that build: checked by lintian and the desktop's validators,
 # installed over an older version, started, removed; the shop's data never touched.

@@ -51,6 +51,7 @@ signals:
     void sale(qint64 id);
     void product(qint64 id);
     void replaced();
+    void listening();
     void lost(const QString &why);
     void back();
 
@@ -72,6 +73,7 @@ private:
             wentDown(e.message());
             return;
         }
+        emit listening();
         if (std::exchange(_down, false))
             emit back();
     }
@@ -106,6 +108,7 @@ ServerFeed::ServerFeed(ProviderContainer &container)
         if (!_productsLater.isActive())
             _productsLater.start();
     });
+    connect(listener, &Listener::listening, this, &ServerFeed::listening);
     connect(listener, &Listener::replaced, this, [this] { _container.rebuildDataHolders(); });
     connect(listener, &Listener::lost, this, [this](const QString &why) {
         _lost = true;

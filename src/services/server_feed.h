@@ -33,6 +33,8 @@ signals:
     void serverLost(const QString &why);
     // It answers again, and the pages are reading their data afresh.
     void serverBack();
+    // Listening: from here on every change on the server is heard.
+    void listening();
     // A notice from another counter was taken into the pages (for tests and benchmarks).
     void saleHeard(qint64 invoiceId);
 

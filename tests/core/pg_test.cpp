@@ -411,3 +411,66 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
     EXPECT_TRUE(check.summary().startsWith(QStringLiteral("❌ Could not reach the shop server (") + nowhere))
         << check.summary().toStdString();
 }
+
+// A server that stops answering while a sale waits inside its transaction: the sale is not
+// recorded, in part or whole, and the cashier is told so; the counter's next sale connects
+// again by itself and is recorded.
+TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
+{
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(uri);
+    Database &db = counter.connection();
+    const auto count = [&](const QString &sql) { return db.query(sql).front().integer(QStringLiteral("n")); };
+    const qint64 invoicesBefore = count(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"));
+    const qint64 stockBefore = count(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"));
+
+    // Another session holds the product: the sale's stock update waits inside its transaction.
+    auto holder = PgConnection::open(uri);
+    holder->exec(QStringLiteral("BEGIN; SELECT id FROM products WHERE id = 1 FOR UPDATE"));
+    Product tea;
+    tea.id = 1;
+    tea.name = QStringLiteral("Tea");
+    tea.sellingPrice = 100;
+    tea.gstPercentage = 5;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, 2);
+    QString told;
+    std::thread sale([&] {
+        try {
+            BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726500000000));
+            told = QStringLiteral("recorded");
+        } catch (const SaleNotRecordedError &e) {
+            told = e.message();
+        } catch (const std::exception &e) {
+            told = QStringLiteral("unexpected: ") + QString::fromUtf8(e.what());
+        }
+    });
+    auto admin = PgConnection::open(uri);
+    const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                                           "wait_event_type = 'Lock'");
+    for (int i = 0; i < 500 && admin->query(waiting).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(admin->query(waiting).empty()) << "the sale never waited";
+    // The server ends the sale's session, as a server shutting down does.
+    admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM (%1) w").arg(waiting));
+    sale.join();
+    EXPECT_TRUE(told.contains(QStringLiteral("The sale was not recorded"))) << told.toStdString();
+    holder->exec(QStringLiteral("ROLLBACK"));
+
+    Database &again = counter.connection(); // opened anew
+    EXPECT_EQ(again.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
+              invoicesBefore);
+    EXPECT_EQ(again.query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              stockBefore);
+    const Invoice recorded = BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726600000000));
+    EXPECT_TRUE(recorded.id.has_value());
+    EXPECT_EQ(again.query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              stockBefore - 2);
+}

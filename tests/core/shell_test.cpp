@@ -314,7 +314,10 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     EXPECT_EQ(
         settingsOrder,
         (QStringList{QStringLiteral("editProfile"), QStringLiteral("autoBackupSwitch"), QStringLiteral("Manual Backup"),
-                     QStringLiteral("Restore Data"), QStringLiteral("View Backups")}));
+                     QStringLiteral("Restore Data"), QStringLiteral("View Backups"), QStringLiteral("serverHost"),
+                     QStringLiteral("serverPort"), QStringLiteral("serverDatabase"), QStringLiteral("serverUser"),
+                     QStringLiteral("serverPassword"), QStringLiteral("testConnection"), QStringLiteral("useServer"),
+                     QStringLiteral("moveToServer")}));
     QList<QPoint> places;
     for (const QString &name : settingsOrder)
         if (QWidget *w = settings->findChild<QWidget *>(name))
@@ -354,9 +357,12 @@ TEST_F(ShellTest, EveryLabelAndColumnIsInViewInASmallWindow)
                         continue;
                     const QFontMetrics metrics(label->font());
                     const QRect room = label->contentsRect();
-                    const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
-                                                         : metrics.horizontalAdvance(label->text()) <= room.width() + 1
-                            && metrics.height() <= room.height() + 1;
+                    // A field's name shows its shortcut letter underlined, without the "&".
+                    const QString shown =
+                        label->buddy() ? QString(label->text()).remove(QLatin1Char('&')) : label->text();
+                    const bool whole = label->wordWrap()
+                        ? label->height() >= label->heightForWidth(label->width())
+                        : metrics.horizontalAdvance(shown) <= room.width() + 1 && metrics.height() <= room.height() + 1;
                     if (!whole && label->toolTip() != label->text())
                         found << QStringLiteral("\"%1\" in %2x%3")
                                      .arg(label->text())

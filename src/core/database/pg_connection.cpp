@@ -17,7 +17,8 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloa
 
 QString cleaned(const char *message)
 {
-    return QString::fromUtf8(message).trimmed();
+    // libpq breaks its longer messages over lines, indented: on the screen they are one.
+    return QString::fromUtf8(message).simplified();
 }
 
 // Throws for a result that is not a success, and owns it otherwise.

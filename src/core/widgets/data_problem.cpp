@@ -65,11 +65,13 @@ QWidget *card(const QString &error, const QString &dataFile, std::function<void(
                 std::move(openSettings), parent);
 }
 
-QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent)
+QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent, bool onSettings)
 {
-    const auto openSettings = [&container] {
-        container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1);
-    };
+    std::function<void()> openSettings;
+    if (!onSettings)
+        openSettings = [&container] {
+            container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1);
+        };
     const ServerAddress server = ShopServer::savedIn(*container.platform().preferences);
     if (!server.isEmpty())
         return card(error, QObject::tr("Shop server: %1").arg(server.account()),

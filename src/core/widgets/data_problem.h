@@ -14,7 +14,8 @@ namespace DataProblem {
 
 // Without openSettings (on the Settings page itself) the card has no button.
 QWidget *card(const QString &error, const QString &dataFile, std::function<void()> openSettings, QWidget *parent);
-// The card for the program's own data file, its button leading to the Settings page.
-QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent);
+// The card for the program's own data (its file, or the shop server it works on), its button
+// leading to the Settings page unless it is shown there.
+QWidget *card(ProviderContainer &container, const QString &error, QWidget *parent, bool onSettings = false);
 
 } // namespace DataProblem

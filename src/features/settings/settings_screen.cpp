@@ -177,7 +177,7 @@ void SettingsScreen::_refreshShopDetails()
             qWarning().noquote() << QStringLiteral("Profile Error: ") + error;
             _details = ShopDetails{};
             _profileCard->hide();
-            _profileProblem = DataProblem::card(error, _container.database().path(), {}, _profileCard->parentWidget());
+            _profileProblem = DataProblem::card(_container, error, _profileCard->parentWidget(), true);
             auto *layout = static_cast<QBoxLayout *>(_profileCard->parentWidget()->layout());
             layout->insertWidget(layout->indexOf(_profileCard) + 1, _profileProblem);
         }

@@ -23,6 +23,7 @@ QLineEdit *field(const QString &name, const QString &placeholder, QWidget *paren
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
     edit->setMinimumHeight(34);
+    edit->setMaximumWidth(520);
     return edit;
 }
 
