@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/preferences.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,3 +27,11 @@ QString benchServerUri();
 // An empty database of the shop's tables on that server, made anew each run, for benchmarks
 // that write; holds products 1 to 5. Empty when the variable is unset.
 QString benchServerScratchUri();
+
+// Preferences that hold nothing: every value is its fallback.
+class BenchPreferences final : public Preferences
+{
+public:
+    QVariant value(const QString &, const QVariant &fallback) const override { return fallback; }
+    void setValue(const QString &, const QVariant &) override { }
+};

@@ -13,8 +13,11 @@
 #include "features/billing/presentation/billing_product_picker.h"
 #include "features/billing/presentation/billing_screen.h"
 #include "features/billing/presentation/cart_provider.h"
+#include "features/home/dashboard_page.h"
 #include "features/products/presentation/products_provider.h"
+#include "features/reports/presentation/reports_provider.h"
 #include "seed/seeder.h"
+#include "services/server_feed.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -316,3 +319,53 @@ void BM_ScanToLine(benchmark::State &state)
 BENCHMARK(BM_ScanToLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// From one counter recording a sale on the shop server to its figure on another counter's
+// Dashboard: the notice, the invoice read, today's figures and the page drawn again.
+void BM_SaleOnAnotherCountersDashboard(benchmark::State &state)
+{
+    const QString uri = benchServerScratchUri();
+    if (uri.isEmpty()) {
+        state.SkipWithError("no server: QUILLMART_BENCH_PG_URI is unset");
+        return;
+    }
+    QTemporaryDir folder;
+    DatabaseHelper database(folder.path());
+    database.useServer(uri);
+    DatabaseThread thread;
+    BenchPaths paths{folder.path()};
+    BenchPreferences preferences;
+    Platform platform{&Clock::system(), &paths, &preferences, nullptr, nullptr, &PrintFacility::system()};
+    ProviderContainer container(platform, thread, database);
+    DashboardPage dashboard(container);
+    dashboard.resize(1180, 680);
+    dashboard.show();
+    ServerFeed &feed = container.read(serverFeedProvider);
+    QSignalSpy listening(&feed, &ServerFeed::listening);
+    feed.followData();
+    if (!listening.wait(10000)
+        || !QTest::qWaitFor([&] { return !container.read(reportsProvider).state().isLoading; }, 60000)) {
+        state.SkipWithError("the other counter did not start");
+        return;
+    }
+
+    QTemporaryDir sellerFolder;
+    DatabaseHelper seller(sellerFolder.path());
+    seller.useServer(uri);
+    BillingRepository repository(seller);
+    Invoice sale = fiveLineSale(1);
+    qint64 millis = QDateTime::currentMSecsSinceEpoch() + 10'000'000;
+    for (auto _ : state) {
+        sale.createdAt = QDateTime::currentDateTime(); // today's figure
+        sale.invoiceNumber = QStringLiteral("INV-") + QString::number(++millis);
+        const qint64 before = container.read(reportsProvider).state().day.count;
+        repository.createInvoice(sale);
+        if (!QTest::qWaitFor([&] { return container.read(reportsProvider).state().day.count > before; }, 5000)) {
+            state.SkipWithError("the sale never reached the other Dashboard");
+            return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    thread.whenIdle().waitForFinished();
+}
+BENCHMARK(BM_SaleOnAnotherCountersDashboard)->Unit(benchmark::kMillisecond)->Iterations(100);

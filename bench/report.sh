@@ -51,6 +51,7 @@ rows.append(("Five-line sale (createInvoice)", f"{bare:.2f} ms bare", f"{sale:.2
 server_sale = ms(find("BM_CreateInvoiceServer"))
 rows.append(("Five-line sale on the shop server", f"{sale:.2f} ms on the file", f"{server_sale:.2f} ms = {server_sale / sale:.2f} x", "(no target)"))
 rows.append(("A sale at one counter heard at another", "through the server", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms', "< 1000 ms"))
+rows.append(("A sale at one counter on another's Dashboard", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms to the notice', f'{ms(find("BM_SaleOnAnotherCountersDashboard")):.2f} ms', "< 1000 ms"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 rows.append(("Scan to the line in the order, 50,000 products", "13 digits + Enter", f'{ms("BM_ScanToLine"):.2f} ms', "< 16 ms"))

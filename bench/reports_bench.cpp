@@ -165,13 +165,6 @@ public:
     QString assetsDir() const override { return QDir::tempPath(); }
 };
 
-class BenchPreferences final : public Preferences
-{
-public:
-    QVariant value(const QString &, const QVariant &fallback) const override { return fallback; }
-    void setValue(const QString &, const QVariant &) override { }
-};
-
 struct World
 {
     World()
