@@ -52,6 +52,7 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
                                 AppTheme::warning, 10000);
     });
     connect(&feed, &ServerFeed::serverBack, this, [this] {
+        _messenger->hideCurrent(); // the server's absence, said before, is over
         _messenger->showMessage(tr("✅ The shop server answers again: the pages show its data."), AppTheme::success,
                                 5000);
     });

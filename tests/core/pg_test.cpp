@@ -474,3 +474,48 @@ TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
                   .integer(QStringLiteral("n")),
               stockBefore - 2);
 }
+
+// A connection lost during the commit itself: the counter looks for the sale once the server
+// answers, and says what it found. Here the server ends the session as it commits, so the
+// sale is not there, and the cashier is told it was not recorded.
+TEST_F(PgTest, ASaleLostDuringItsCommitIsLookedForAndSaidAbsent)
+{
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    auto admin = PgConnection::open(uri);
+    // Runs at COMMIT, and ends the committing session there, once.
+    admin->exec(
+        QStringLiteral("CREATE TABLE cut_once (done boolean); "
+                       "CREATE FUNCTION cut_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF NOT EXISTS (SELECT 1 FROM cut_once) THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                       "PERFORM pg_sleep(5); END IF; RETURN NULL; END $$; "
+                       "CREATE CONSTRAINT TRIGGER cut AFTER INSERT ON invoices DEFERRABLE INITIALLY DEFERRED "
+                       "FOR EACH ROW EXECUTE FUNCTION cut_commit()"));
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(uri);
+    const qint64 before = counter.connection()
+                              .query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"))
+                              .front()
+                              .integer(QStringLiteral("n"));
+    Product tea;
+    tea.id = 1;
+    tea.name = QStringLiteral("Tea");
+    tea.sellingPrice = 100;
+    tea.gstPercentage = 5;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, 1);
+    try {
+        BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726500000000));
+        FAIL() << "recorded";
+    } catch (const SaleNotRecordedError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The sale was not recorded"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(counter.connection()
+                  .query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              before);
+    admin->exec(QStringLiteral("INSERT INTO cut_once VALUES (true)"));
+    EXPECT_TRUE(BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726600000000)).id.has_value());
+}

@@ -2,6 +2,7 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/platform/command_line.h"
+#include "core/widgets/messenger.h"
 #include "features/billing/data/billing_repository.h"
 #include "features/billing/presentation/cart_state.h"
 #include "features/home/home_screen.h"
@@ -312,4 +313,54 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
     ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isBusy(); }, 15000));
     EXPECT_TRUE(state().startsWith(QStringLiteral("This counter keeps the shop's data in a file")));
     EXPECT_TRUE(ShopServer::savedIn(t.preferences).isEmpty());
+}
+
+// A counter started while its server is away says so on every page and in a message, and
+// shows the shop by itself once the server lets it in again.
+TEST_F(ShopServerTest, AServerAwayAtStartIsSaidAndItsReturnShowsTheShop)
+{
+    ShopServer shop = shopServer();
+    result(shop.use(address, QString(), true));
+    shop.remember(address);
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([this] { t.database.useServer({}); }))); // as before a start
+    auto admin = PgConnection::open(QString::fromLocal8Bit(qgetenv("QUILLMART_TEST_PG_URI")));
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(address.database));
+    admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                    .arg(address.database));
+
+    ASSERT_TRUE(waitFor(shop.connectSaved()));
+    MyApp app(*t.container);
+    app.show();
+    const auto problemWhere = [&app]() -> QString {
+        for (QLabel *where : app.findChildren<QLabel *>(QStringLiteral("problemFile")))
+            if (where->isVisible())
+                return where->text();
+        return {};
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return problemWhere() == QStringLiteral("Shop server: ") + address.account(); }, 15000))
+        << problemWhere().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return app.messenger()->currentText().endsWith(
+                QStringLiteral("Nothing is lost: Quillmart tries again every second and carries on when the server "
+                               "answers."));
+        },
+        15000))
+        << app.messenger()->currentText().toStdString();
+
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(address.database));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return app.messenger()->currentText()
+                == QStringLiteral("✅ The shop server answers again: the pages show its data.");
+        },
+        15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const ReportsState &reports = t.container->read(reportsProvider).state();
+            return !reports.isLoading && reports.error.isEmpty() && reports.allTime.count == 1
+                && problemWhere().isEmpty();
+        },
+        15000));
 }
