@@ -182,29 +182,24 @@ QString BackupService::backupFolder() const
 
 QString BackupService::writeBackup(DatabaseHelper &database, const QString &folder, const QString &stamp, bool isAuto)
 {
-    if (database.usesServer()) {
-        // The server's data, in the same form as a file's backup.
-        PgConnection &server = database.server();
-        if (!QDir().mkpath(folder))
-            throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
-        if (isAuto)
-            _enforceSevenAutoBackupsLimit(folder);
-        const QString target = uniquePath(
-            folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
-        ServerTransfer::backupToFile(server, target);
-        return QDir::toNativeSeparators(target);
-    }
-    database.close();
+    // A counter on the shop server backs up the server's data, in the same form as a file's.
+    PgConnection *server = database.usesServer() ? &database.server() : nullptr;
     const QString source = database.path();
-    if (!QFileInfo(source).isFile())
-        throw BackupSourceMissingError();
+    if (!server) {
+        database.close();
+        if (!QFileInfo(source).isFile())
+            throw BackupSourceMissingError();
+    }
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
     if (isAuto)
         _enforceSevenAutoBackupsLimit(folder);
     const QString target = uniquePath(
         folder, (isAuto ? QStringLiteral("autobackup") : QStringLiteral("backup")) + QLatin1Char('_') + stamp);
-    copyDatabase(source, target);
+    if (server)
+        ServerTransfer::backupToFile(*server, target);
+    else
+        copyDatabase(source, target);
     return QDir::toNativeSeparators(target);
 }
 

@@ -50,7 +50,7 @@ ServerNotEmptyError::ServerNotEmptyError(const QString &where, qint64 invoices)
 ShopCopy::Totals ServerTransfer::moveToServer(SqlConnection &local, PgConnection &server)
 {
     PgSchema::ensure(server);
-    PgTransaction transaction(server);
+    SqlTransaction transaction(server);
     server.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(kTables));
     const ShopCopy::Totals there = ShopCopy::totalsOf(server);
     for (const auto &[table, count] : there.rows)
@@ -74,7 +74,7 @@ ShopCopy::Totals ServerTransfer::backupToFile(PgConnection &server, const QStrin
         // The server may hold sale lines whose product an old file had lost (its references
         // unchecked): they are copied as they stand, as a restore of that file copied them in.
         file.database().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        PgTransaction snapshot(server, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        SqlTransaction snapshot(server, SqlTransaction::Mode::Snapshot);
         SqlTransaction writing(file.database(), SqlTransaction::Mode::Immediate);
         there = ShopCopy::totalsOf(server);
         ShopCopy::copy(server, file.database());
@@ -100,7 +100,7 @@ ShopCopy::Totals ServerTransfer::restoreFromFile(PgConnection &server, const QSt
 
     PgSchema::ensure(server);
     backupToFile(server, safetyCopy);
-    PgTransaction transaction(server);
+    SqlTransaction transaction(server);
     server.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(kTables));
     server.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(kTables));
     ShopCopy::copy(file.database(), server);

@@ -56,6 +56,19 @@ template <class Db> std::map<QString, std::vector<Row>> contents(Db &db)
     return all;
 }
 
+// A cart of the v3 shop's first product, as a counter sells it.
+CartState teaCart(int quantity, const QString &name = QStringLiteral("Tea"))
+{
+    Product tea;
+    tea.id = 1;
+    tea.name = name;
+    tea.sellingPrice = 100;
+    tea.gstPercentage = 5;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, quantity);
+    return cart;
+}
+
 // A database of its own on the test command's private server, dropped afterwards.
 class PgTest : public ::testing::Test
 {
@@ -366,13 +379,7 @@ TEST_F(PgTest, AnotherCountersSalesAndStockAreHeardAtOnce)
         SqlTransaction undone(db);
         db.execute(QStringLiteral("UPDATE products SET stock_quantity = 0 WHERE id = 1"));
     }
-    Product tea;
-    tea.id = 1;
-    tea.name = QStringLiteral("चाय");
-    tea.sellingPrice = 100;
-    tea.gstPercentage = 5;
-    CartState cart;
-    cart.items << InvoiceItem::priced(tea, 1);
+    const CartState cart = teaCart(1, QStringLiteral("चाय"));
     const Invoice sold = BillingRepository(other).record(CheckoutService::invoiceFor(cart, 1765726500000000));
     ASSERT_TRUE(sales.wait(5000));
     ASSERT_EQ(sales.size(), 1);
@@ -430,13 +437,7 @@ TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
     // Another session holds the product: the sale's stock update waits inside its transaction.
     auto holder = PgConnection::open(uri);
     holder->exec(QStringLiteral("BEGIN; SELECT id FROM products WHERE id = 1 FOR UPDATE"));
-    Product tea;
-    tea.id = 1;
-    tea.name = QStringLiteral("Tea");
-    tea.sellingPrice = 100;
-    tea.gstPercentage = 5;
-    CartState cart;
-    cart.items << InvoiceItem::priced(tea, 2);
+    const CartState cart = teaCart(2);
     QString told;
     std::thread sale([&] {
         try {
@@ -498,13 +499,7 @@ TEST_F(PgTest, ASaleLostDuringItsCommitIsLookedForAndSaidAbsent)
                               .query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"))
                               .front()
                               .integer(QStringLiteral("n"));
-    Product tea;
-    tea.id = 1;
-    tea.name = QStringLiteral("Tea");
-    tea.sellingPrice = 100;
-    tea.gstPercentage = 5;
-    CartState cart;
-    cart.items << InvoiceItem::priced(tea, 1);
+    const CartState cart = teaCart(1);
     try {
         BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726500000000));
         FAIL() << "recorded";

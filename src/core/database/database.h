@@ -72,6 +72,9 @@ public:
         Deferred, // reads first; on SQLite, the write lock is taken at the first write
         Immediate, // writes: on SQLite, the write lock is taken at once
         Exclusive, // on SQLite, no other connection may even read
+        // Reads only, every one of them seeing one moment while others go on writing (on the
+        // server, REPEATABLE READ, READ ONLY; on SQLite, a deferred transaction).
+        Snapshot,
     };
 
     virtual ~Database() = default;

@@ -325,9 +325,11 @@ qint64 PgConnection::insert(const QString &table, const Row &values, bool replac
     return query(sql + QStringLiteral(" RETURNING id"), params).front().integer(QStringLiteral("id"));
 }
 
-void PgConnection::begin(TransactionMode)
+void PgConnection::begin(TransactionMode mode)
 {
-    exec(QStringLiteral("BEGIN"));
+    // Rows are locked as they are written; the modes of SQLite's file locks mean nothing here.
+    exec(mode == TransactionMode::Snapshot ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                           : QStringLiteral("BEGIN"));
 }
 
 void PgConnection::commit()
@@ -396,22 +398,4 @@ QString PgConnection::numbered(const QString &sql)
         }
     }
     return out;
-}
-
-PgTransaction::PgTransaction(PgConnection &connection, const QString &begin)
-    : _connection(connection)
-{
-    _connection.exec(begin);
-}
-
-PgTransaction::~PgTransaction()
-{
-    if (!_done)
-        _connection.rollback();
-}
-
-void PgTransaction::commit()
-{
-    _connection.exec(QStringLiteral("COMMIT"));
-    _done = true;
 }

@@ -73,21 +73,3 @@ private:
     pg_conn *_connection;
     int _cursors = 0; // names each cursor apart
 };
-
-// Begins a transaction on the server; rolls it back on destruction unless commit() ran.
-class PgTransaction
-{
-public:
-    // `begin` may name an isolation level: "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY".
-    explicit PgTransaction(PgConnection &connection, const QString &begin = QStringLiteral("BEGIN"));
-    ~PgTransaction();
-
-    PgTransaction(const PgTransaction &) = delete;
-    PgTransaction &operator=(const PgTransaction &) = delete;
-
-    void commit();
-
-private:
-    PgConnection &_connection;
-    bool _done = false;
-};

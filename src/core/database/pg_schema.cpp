@@ -2,6 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/database/pg_connection.h"
+#include "core/database/sql_transaction.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ int PgSchema::version(PgConnection &db)
 
 void PgSchema::ensure(PgConnection &db)
 {
-    PgTransaction transaction(db);
+    SqlTransaction transaction(db);
     db.query(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLock});
     const int found = version(db);
     if (found > DatabaseHelper::kVersion)

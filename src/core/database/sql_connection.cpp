@@ -148,6 +148,7 @@ void SqlConnection::begin(TransactionMode mode)
 {
     switch (mode) {
     case TransactionMode::Deferred:
+    case TransactionMode::Snapshot:
         exec(QStringLiteral("BEGIN DEFERRED"));
         break;
     case TransactionMode::Immediate:
