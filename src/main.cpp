@@ -70,6 +70,13 @@ int main(int argc, char *argv[])
     // the running window forward and ends.
     SingleInstance instance(AppPaths::system().appDataDir());
     if (!instance.isPrimary()) {
+        // The running copy works on its own data: a server asked for here is not taken silently.
+        if (line.server) {
+            print(stderr,
+                  QStringLiteral("quillmart: Quillmart is already running for this user; close it, then start "
+                                 "it again with --server.\n"));
+            return 1;
+        }
         qInfo().noquote() << QStringLiteral("Quillmart is already running; asking it to come forward");
         if (!instance.wakeRunningCopy())
             QMessageBox::information(nullptr, QStringLiteral("Quillmart"),
