@@ -11,6 +11,7 @@
 #include "services/checkout_service.h"
 #include "services/server_check.h"
 #include "services/server_transfer.h"
+#include "support/cutting_proxy.h"
 #include "support/test_server.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -513,4 +515,59 @@ TEST_F(PgTest, ASaleLostDuringItsCommitIsLookedForAndSaidAbsent)
               before);
     admin->exec(QStringLiteral("INSERT INTO cut_once VALUES (true)"));
     EXPECT_TRUE(BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726600000000)).id.has_value());
+}
+
+// The other way a commit can be lost: the server committed, and its answer never came back.
+// The counter finds the sale once it is connected again, and it counts as recorded, once:
+// one invoice under its number, the stock lowered once.
+TEST_F(PgTest, ASaleCommittedWhoseAnswerWasLostIsFoundAndRecordedOnce)
+{
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    CuttingProxy relay(QUrl(uri).port());
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(relay.through(uri));
+    const auto stock = [&] {
+        return counter.connection()
+            .query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
+            .front()
+            .integer(QStringLiteral("n"));
+    };
+    const qint64 before = stock();
+
+    relay.armCommitCut();
+    const Invoice recorded =
+        BillingRepository(counter).record(CheckoutService::invoiceFor(teaCart(3), 1765726500000000));
+    EXPECT_TRUE(relay.hasCut());
+    ASSERT_TRUE(recorded.id.has_value());
+    const std::vector<Row> found = counter.connection().query(
+        QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ?"), {recorded.invoiceNumber});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().integer(QStringLiteral("id")), *recorded.id);
+    EXPECT_EQ(stock(), before - 3);
+}
+
+// And when the server does not answer again after a lost commit, nothing can be known: the
+// cashier is told so, with the number to look for.
+TEST_F(PgTest, ASaleWhoseCommitWentUnansweredByAServerStillAwayIsSaidUnknown)
+{
+    QTemporaryDir shop;
+    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    CuttingProxy relay(QUrl(uri).port());
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(relay.through(uri));
+    counter.connection();
+    relay.armCommitCut(true);
+    const Invoice sale = CheckoutService::invoiceFor(teaCart(1), 1765726500000000);
+    try {
+        BillingRepository(counter).record(sale);
+        FAIL() << "recorded";
+    } catch (const SaleOutcomeUnknownError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("whether it was recorded is not known")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("look for %1 in Invoices").arg(sale.invoiceNumber)));
+    }
+    EXPECT_TRUE(relay.hasCut());
 }

@@ -4,6 +4,7 @@
 #include "core/platform/command_line.h"
 #include "core/widgets/messenger.h"
 #include "features/billing/data/billing_repository.h"
+#include "features/billing/presentation/cart_provider.h"
 #include "features/billing/presentation/cart_state.h"
 #include "features/home/home_screen.h"
 #include "features/products/presentation/products_provider.h"
@@ -15,6 +16,7 @@
 #include "services/data_service.h"
 #include "services/server_feed.h"
 #include "services/shop_server.h"
+#include "support/cutting_proxy.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -363,4 +365,26 @@ TEST_F(ShopServerTest, AServerAwayAtStartIsSaidAndItsReturnShowsTheShop)
                 && problemWhere().isEmpty();
         },
         15000));
+}
+
+// At the counter: a checkout whose commit went unanswered, by a server still away, keeps the
+// bill and says that whether it was recorded is not known, with the number to look for.
+TEST_F(ShopServerTest, ACheckoutWhoseCommitWentUnansweredKeepsTheBillAndSaysSo)
+{
+    ShopServer shop = shopServer();
+    result(shop.use(address, QString(), true));
+    CuttingProxy relay(address.port);
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        t.database.useServer(relay.through(server.uri()));
+        t.database.connection();
+    })));
+    CartNotifier &cart = t.container->read(cartProvider);
+    cart.addProduct(product);
+    relay.armCommitCut(true);
+    const CheckoutResult checkout = result(cart.checkout());
+    EXPECT_EQ(checkout.status, CheckoutResult::Status::NotKnown);
+    EXPECT_FALSE(checkout.recorded());
+    EXPECT_TRUE(checkout.error.contains(QStringLiteral("look for %1 in Invoices").arg(checkout.invoiceNumber)))
+        << checkout.error.toStdString();
+    EXPECT_EQ(cart.state().items.size(), 1);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A TCP relay on the loopback in front of a server, for the moment no test can otherwise
+// make: once armed, it lets a COMMIT through to the server, takes the server's answer and
+// cuts the connection instead of passing it on. The server has committed; the client only
+// knows its connection broke. Later connections are relayed whole, or refused. Plain text only: point a
+// client at it with sslmode=disable.
+class CuttingProxy
+{
+public:
+    explicit CuttingProxy(int targetPort);
+    ~CuttingProxy();
+    CuttingProxy(const CuttingProxy &) = delete;
+    CuttingProxy &operator=(const CuttingProxy &) = delete;
+
+    int port() const { return _port; }
+    // With staysDown, every connection after the cut is refused at once, as by a server gone.
+    void armCommitCut(bool staysDown = false)
+    {
+        _staysDown = staysDown;
+        _armed = true;
+    }
+    // Whether a committed answer was held back and the connection cut.
+    bool hasCut() const { return _cut; }
+    // The URI through the relay: the given one with this port and TLS off.
+    QString through(const QString &uri) const;
+
+private:
+    void acceptLoop();
+    void relay(int client);
+
+    int _targetPort;
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false}, _armed{false}, _cut{false}, _staysDown{false};
+    std::thread _acceptor;
+    std::mutex _mutex;
+    std::vector<std::thread> _relays;
+    std::vector<int> _sockets; // every socket open, closed at the end
+};
