@@ -30,8 +30,8 @@ QString keep(SecretStore &secrets, const ServerAddress &address, const QString &
         return {};
     } catch (const AppError &e) {
         qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
-        return QStringLiteral("%1: the password is used until Quillmart is closed, and asked for again "
-                              "after.")
+        return QStringLiteral("%1: the password is used until Quillmart is closed; after that, type it again "
+                              "under Settings, Shop server.")
             .arg(e.message());
     }
 }
