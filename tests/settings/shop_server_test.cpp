@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -292,6 +293,17 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
     };
     const auto state = [card] { return card->findChild<QLabel *>(QStringLiteral("serverState"))->text(); };
     EXPECT_TRUE(state().startsWith(QStringLiteral("This counter keeps the shop's data in a file")));
+
+    // A field's shortcut letter brings it into view in a small window, as Tab does.
+    app.setFixedSize(1024, 600);
+    auto *password = card->findChild<QLineEdit *>(QStringLiteral("serverPassword"));
+    auto *view = qobject_cast<QScrollArea *>(card->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    app.activateWindow();
+    QTest::keyClick(&app, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([password] { return password->hasFocus(); }));
+    const QRect shown(password->mapTo(view->viewport(), QPoint(0, 0)), password->size());
+    EXPECT_TRUE(view->viewport()->rect().contains(shown)) << shown.y() << " in " << view->viewport()->height();
 
     push("testConnection");
     EXPECT_EQ(card->result(), QStringLiteral("❌ The shop server's address has no host."));

@@ -19,6 +19,7 @@
 #include "services/data_service.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDebug>
 #include <QDir>
@@ -142,6 +143,12 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     footer->setAlignment(Qt::AlignCenter);
     layout->addWidget(footer);
     scroll->setWidget(content);
+    // A field reached by its shortcut letter (Alt+H for the server's host) comes into view, as
+    // one reached by Tab does.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, content](QWidget *, QWidget *now) {
+        if (now && content->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
     _pages->addWidget(scroll);
 
     _refreshShopDetails();
