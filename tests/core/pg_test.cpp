@@ -80,6 +80,14 @@ protected:
         QUILLMART_REQUIRE_SERVER(database);
         uri = database.uri();
     }
+    // The v3 shop's file, upgraded by this release, moved into the server.
+    void moveOldShopIn()
+    {
+        QTemporaryDir shop;
+        ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)),
+                                     *PgConnection::open(uri));
+    }
+
     TestServerDatabase database;
     QString uri;
 };
@@ -370,8 +378,7 @@ TEST_F(PgTest, AnotherCountersSalesAndStockAreHeardAtOnce)
     heard.listen(uri);
     QSignalSpy sales(&heard, &PgNotifications::saleRecorded);
     QSignalSpy products(&heard, &PgNotifications::productChanged);
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
 
     QTemporaryDir folder;
     DatabaseHelper other(folder.path());
@@ -403,8 +410,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
         << check.summary().toStdString();
     EXPECT_EQ(PgSchema::version(*PgConnection::open(uri)), 0);
 
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
     check = ServerCheck::run(uri);
     EXPECT_EQ(check.holds, ServerCheck::Holds::ThisShop);
     EXPECT_TRUE(check.summary().endsWith(QStringLiteral(": it holds a shop with 2 invoices.")))
@@ -426,8 +432,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
 // again by itself and is recorded.
 TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
 {
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
     QTemporaryDir folder;
     DatabaseHelper counter(folder.path());
     counter.useServer(uri);
@@ -483,8 +488,7 @@ TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
 // sale is not there, and the cashier is told it was not recorded.
 TEST_F(PgTest, ASaleLostDuringItsCommitIsLookedForAndSaidAbsent)
 {
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
     auto admin = PgConnection::open(uri);
     // Runs at COMMIT, and ends the committing session there, once.
     admin->exec(
@@ -522,8 +526,7 @@ TEST_F(PgTest, ASaleLostDuringItsCommitIsLookedForAndSaidAbsent)
 // one invoice under its number, the stock lowered once.
 TEST_F(PgTest, ASaleCommittedWhoseAnswerWasLostIsFoundAndRecordedOnce)
 {
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
     CuttingProxy relay(QUrl(uri).port());
     QTemporaryDir folder;
     DatabaseHelper counter(folder.path());
@@ -552,8 +555,7 @@ TEST_F(PgTest, ASaleCommittedWhoseAnswerWasLostIsFoundAndRecordedOnce)
 // cashier is told so, with the number to look for.
 TEST_F(PgTest, ASaleWhoseCommitWentUnansweredByAServerStillAwayIsSaidUnknown)
 {
-    QTemporaryDir shop;
-    ServerTransfer::moveToServer(*SqlConnection::open(writeShopFile(shop.path(), 3, true)), *PgConnection::open(uri));
+    moveOldShopIn();
     CuttingProxy relay(QUrl(uri).port());
     QTemporaryDir folder;
     DatabaseHelper counter(folder.path());
