@@ -8,16 +8,14 @@
 #include "core/platform/platform.h"
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/billing/presentation/billing_order_panel.h"
-#include "features/billing/presentation/billing_product_picker.h"
-#include "features/billing/presentation/billing_screen.h"
-#include "features/billing/presentation/cart_provider.h"
-#include "features/home/dashboard_page.h"
-#include "features/products/presentation/products_provider.h"
-#include "features/reports/presentation/reports_provider.h"
 #include "seed/seeder.h"
 #include "services/server_feed.h"
+#include "services/state_providers.h"
+#include "shop/billing/billing_repository.h"
+#include "ui/billing/billing_order_panel.h"
+#include "ui/billing/billing_product_picker.h"
+#include "ui/billing/billing_screen.h"
+#include "ui/home/dashboard_page.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "bench_database.h"
 #include "core/database/database_helper.h"
-#include "features/reports/data/reports_repository.h"
 #include "seed/seeder.h"
+#include "shop/reports/reports_repository.h"
 
 #include <QDir>
 #include <QElapsedTimer>

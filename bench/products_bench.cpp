@@ -2,9 +2,9 @@
 #include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
 #include "core/platform/clock.h"
-#include "features/products/data/products_repository.h"
-#include "features/products/presentation/products_state.h"
-#include "features/products/presentation/products_table_model.h"
+#include "shop/products/products_repository.h"
+#include "shop/products/products_state.h"
+#include "shop/products/products_table_model.h"
 
 #include <QTemporaryDir>
 

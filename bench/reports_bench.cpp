@@ -8,14 +8,14 @@
 #include "core/platform/preferences.h"
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
-#include "features/billing/presentation/invoice_history_model.h"
-#include "features/billing/presentation/invoice_history_screen.h"
-#include "features/home/dashboard_page.h"
-#include "features/reports/data/reports_repository.h"
-#include "features/reports/presentation/reports_provider.h"
-#include "features/reports/presentation/reports_screen.h"
 #include "seed/seeder.h"
 #include "services/gst_return.h"
+#include "services/state_providers.h"
+#include "shop/billing/invoice_history_model.h"
+#include "shop/reports/reports_repository.h"
+#include "ui/billing/invoice_history_screen.h"
+#include "ui/home/dashboard_page.h"
+#include "ui/reports/reports_screen.h"
 
 #include <QDir>
 #include <QElapsedTimer>

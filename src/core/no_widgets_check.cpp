@@ -1,5 +1,6 @@
-// Links the whole core library on its own, against Qt Core and Gui only: a core file that
-// uses a widget fails here with an undefined reference.
+// Links a whole library, with the layers below it, on its own against Qt Core and Gui only: a
+// file there that uses a widget, or calls into a layer above, fails here with an undefined
+// reference.
 int main()
 {
     return 0;

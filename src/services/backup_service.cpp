@@ -380,7 +380,7 @@ std::optional<BackupOffer> BackupService::findLostDataOffer(const QString &live,
             auto db = SqlConnection::open(path, SqlConnection::Mode::ReadOnlyUntrusted);
             const qint64 invoices =
                 db->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n"));
-            return BackupOffer{path, taken, invoices, liveInfo.exists()};
+            return BackupOffer{path, taken, invoices, liveInfo.exists(), live};
         } catch (...) {
             qWarning().noquote() << QStringLiteral("Not offering %1: %2").arg(path, describeCurrentException());
         }

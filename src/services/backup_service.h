@@ -66,6 +66,7 @@ struct BackupOffer
     QDateTime taken;
     qint64 invoices = 0;
     bool liveFileEmpty = false; // the data file is there but empty (rather than missing)
+    QString livePath; // the data file that is empty or missing
 };
 
 // Copies of the database file: manual and daily backups (the seven newest daily ones kept)

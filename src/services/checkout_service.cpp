@@ -3,7 +3,7 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
-#include "features/billing/data/billing_repository.h"
+#include "shop/billing/billing_repository.h"
 
 #include <QDebug>
 

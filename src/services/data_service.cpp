@@ -5,9 +5,9 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/gstin.h"
 #include "core/utils/shop_details_helper.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/products/data/products_repository.h"
-#include "features/reports/data/reports_repository.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/products/products_repository.h"
+#include "shop/reports/reports_repository.h"
 
 DataService::DataService(DatabaseThread &thread, DatabaseHelper &database, const Clock &clock)
     : _thread(thread)

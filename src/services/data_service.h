@@ -3,10 +3,11 @@
 #include "core/providers/provider.h"
 #include "core/utils/shared_list.h"
 #include "core/utils/shop_details.h"
-#include "features/billing/domain/invoice_model.h"
-#include "features/products/domain/product_model.h"
-#include "features/reports/presentation/reports_state.h"
 #include "services/gst_return.h"
+#include "shop/billing/invoice_model.h"
+#include "shop/products/catalogue_store.h"
+#include "shop/products/product_model.h"
+#include "shop/reports/reports_source.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -46,17 +47,15 @@ struct InvoiceDetails
 // thread, in the order asked for, and its result (or failure) comes back as a future: take
 // it to the UI thread with deliver(). Nothing else reaches the database thread, and nothing
 // here waits on it. Holds no data, so any number of copies behave alike.
-class DataService
+class DataService final : public CatalogueStore, public ReportsSource
 {
 public:
     DataService(DatabaseThread &thread, DatabaseHelper &database, const Clock &clock);
 
-    // The catalogue, newest first.
-    QFuture<SharedList<Product>> loadProducts();
-    // The new row id; rows changed; rows deleted (ProductInUseError while a sale refers to it).
-    QFuture<qint64> addProduct(const Product &product);
-    QFuture<qint64> updateProduct(const Product &product);
-    QFuture<qint64> deleteProduct(qint64 id);
+    QFuture<SharedList<Product>> loadProducts() override;
+    QFuture<qint64> addProduct(const Product &product) override;
+    QFuture<qint64> updateProduct(const Product &product) override;
+    QFuture<qint64> deleteProduct(qint64 id) override;
 
     QFuture<ShopDetails> loadShopDetails();
     QFuture<void> saveShopDetails(const ShopDetails &details);
@@ -70,12 +69,9 @@ public:
     // shop profile. A line whose amounts cannot be read fails it with RowError.
     QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);
 
-    // The figures for the date: the day's sums, every invoice, low stock, the month's GST.
-    QFuture<ReportsState> loadReports(const QDateTime &date);
-    // The date's part of them, read through the index: see ReportsState::loadDay.
-    QFuture<ReportsState> loadDayFirst(const QDateTime &date);
-    // Products with fewer than 5 in stock, the lowest first.
-    QFuture<SharedList<Row>> loadLowStock();
+    QFuture<ReportsState> loadReports(const QDateTime &date) override;
+    QFuture<ReportsState> loadDayFirst(const QDateTime &date) override;
+    QFuture<SharedList<Row>> loadLowStock() override;
 
     // The shop's GSTR-1 for the period, written into its own folder inside parent. Fails with
     // AppError saying why (a GSTIN that is not valid, a folder that cannot be written).

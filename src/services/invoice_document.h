@@ -2,7 +2,7 @@
 
 #include "core/pdf/page_format.h"
 #include "core/utils/shop_details.h"
-#include "features/billing/domain/invoice_model.h"
+#include "shop/billing/invoice_model.h"
 
 #include <QByteArray>
 #include <QDateTime>

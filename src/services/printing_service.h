@@ -4,8 +4,8 @@
 #include "core/platform/print_facility.h"
 #include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
-#include "features/billing/domain/invoice_model.h"
 #include "services/shelf_labels.h"
+#include "shop/billing/invoice_model.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -6,9 +6,8 @@
 #include "core/database/pg_notifications.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
-#include "features/products/presentation/products_provider.h"
-#include "features/reports/presentation/reports_provider.h"
 #include "services/data_service.h"
+#include "services/shop_events.h"
 
 #include <QDebug>
 
@@ -125,10 +124,8 @@ ServerFeed::ServerFeed(ProviderContainer &container)
 
     _productsLater.setSingleShot(true);
     _productsLater.setInterval(kProductsAfterMs);
-    connect(&_productsLater, &QTimer::timeout, this, [this] {
-        if (_container.contains(productsProvider))
-            _container.read(productsProvider).refreshQuietly();
-    });
+    connect(&_productsLater, &QTimer::timeout, this,
+            [this] { emit _container.read(shopEventsProvider).catalogueChanged(); });
 }
 
 ServerFeed::~ServerFeed()
@@ -162,8 +159,8 @@ void ServerFeed::takeSale(qint64 invoiceId)
     auto data = _container.share(dataServiceProvider);
     deliver(data->loadInvoice(invoiceId), this, [this, invoiceId](const QFuture<std::optional<Invoice>> &done) {
         try {
-            if (const std::optional<Invoice> invoice = done.result(); invoice && _container.contains(reportsProvider))
-                _container.read(reportsProvider).addSale(*invoice);
+            if (const std::optional<Invoice> invoice = done.result())
+                emit _container.read(shopEventsProvider).saleRecorded(*invoice);
             emit saleHeard(invoiceId);
         } catch (...) {
             // The server went away again: its return reads everything afresh.

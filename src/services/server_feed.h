@@ -9,11 +9,10 @@
 
 class ProviderContainer;
 
-// Keeps this counter's pages up with the shop server: a sale recorded at another counter
-// joins the figures, and a product changed there (its stock too) is read again, within a
-// second. Listens on a thread and a connection of its own. While the server cannot be
-// reached it is tried again every second; once it answers again, every page reads its data
-// afresh. Lives on the UI thread.
+// Keeps this counter's pages up with the shop server: a sale recorded at another counter and
+// a product changed there (its stock too) are told through ShopEvents within a second. Listens on a thread and a
+// connection of its own. While the server cannot be reached it is tried again every second; once it answers again,
+// every page reads its data afresh. Lives on the UI thread.
 class ServerFeed final : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/pdf/page_format.h"
-#include "features/products/domain/product_model.h"
+#include "shop/products/product_model.h"
 
 #include <QByteArray>
 

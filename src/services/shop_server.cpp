@@ -8,6 +8,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/preferences.h"
 #include "core/platform/secret_store.h"
+#include "core/providers/provider_container.h"
 #include "services/server_transfer.h"
 
 #include <QDebug>
@@ -122,3 +123,11 @@ void ShopServer::rememberFile()
 {
     _preferences.setValue(kUriKey, QString());
 }
+
+const Provider<ShopServer> shopServerProvider{"shopServerProvider",
+                                              [](ProviderContainer &container) {
+                                                  return std::make_unique<ShopServer>(
+                                                      container.databaseThread(), container.database(),
+                                                      *container.platform().preferences, *container.platform().secrets);
+                                              },
+                                              false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/server_address.h"
+#include "core/providers/provider.h"
 #include "services/server_check.h"
 
 #include <QFuture>
@@ -54,3 +55,5 @@ private:
     Preferences &_preferences;
     SecretStore &_secrets;
 };
+
+extern const Provider<ShopServer> shopServerProvider;

@@ -1,13 +1,13 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/navigation_provider.h"
-#include "core/widgets/app_dialog.h"
-#include "core/widgets/overlay_host.h"
-#include "features/products/data/products_repository.h"
-#include "features/products/presentation/products_provider.h"
 #include "services/data_service.h"
+#include "services/state_providers.h"
+#include "shop/products/products_repository.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/overlay_host.h"
 
 #include <QPushButton>
 #include <QtConcurrent>

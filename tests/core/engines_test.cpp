@@ -1,12 +1,12 @@
 #include "core/database/database_helper.h"
 #include "core/platform/clock.h"
 #include "core/utils/shop_details_helper.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/billing/presentation/cart_state.h"
-#include "features/products/data/products_repository.h"
-#include "features/reports/data/reports_repository.h"
 #include "services/checkout_service.h"
 #include "services/gst_return.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_state.h"
+#include "shop/products/products_repository.h"
+#include "shop/reports/reports_repository.h"
 #include "support/test_server.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
-#include "features/products/data/products_repository.h"
-#include "features/reports/data/reports_repository.h"
+#include "shop/products/products_repository.h"
+#include "shop/reports/reports_repository.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Rows of any shape read into products: a value or RowError, nothing else.
-#include "features/products/domain/product_model.h"
+#include "shop/products/product_model.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,11 +2,11 @@
 #include "core/database/sql_error.h"
 #include "core/utils/number_format.h"
 #include "core/utils/shop_details_helper.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/billing/presentation/invoice_history_model.h"
-#include "features/products/data/products_repository.h"
-#include "features/products/presentation/products_table_model.h"
-#include "features/reports/data/reports_repository.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/invoice_history_model.h"
+#include "shop/products/products_repository.h"
+#include "shop/products/products_table_model.h"
+#include "shop/reports/reports_repository.h"
 #include "support/test_platform.h"
 
 #include <QCryptographicHash>

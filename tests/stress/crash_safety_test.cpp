@@ -1,6 +1,6 @@
 #include "core/database/sql_connection.h"
-#include "features/products/data/products_repository.h"
 #include "services/backup_service.h"
+#include "shop/products/products_repository.h"
 #include "support/test_platform.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/billing/presentation/cart_provider.h"
-#include "features/products/data/products_repository.h"
 #include "power_cut_vfs.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_provider.h"
+#include "shop/products/products_repository.h"
 #include "support/test_platform.h"
 
 #include <QDir>

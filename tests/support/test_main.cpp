@@ -1,4 +1,4 @@
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

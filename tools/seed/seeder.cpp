@@ -4,8 +4,8 @@
 #include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
 #include "core/utils/date_time_text.h"
-#include "features/billing/presentation/cart_provider.h"
-#include "features/products/domain/product_model.h"
+#include "shop/billing/invoice_model.h"
+#include "shop/products/product_model.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 //   quillmart_sale_loop backup <data folder> <backup folder>       takes backups
 //   quillmart_sale_loop restore <data folder> <backup folder> <file> restores the file
 #include "core/database/database_helper.h"
-#include "features/billing/data/billing_repository.h"
-#include "features/billing/presentation/cart_provider.h"
 #include "services/backup_service.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_provider.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,0 +1,128 @@
+#include "app/my_app.h"
+#include "core/async/deliver.h"
+#include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/command_line.h"
+#include "core/platform/platform.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secret_store.h"
+#include "core/platform/single_instance.h"
+#include "core/providers/provider_container.h"
+#include "quillmart_version.h"
+#include "services/shop_server.h"
+#include "ui/settings/lost_data_prompt.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/messenger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
+
+#include <sqlite3.h>
+
+namespace {
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // --help and --version answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (CommandLine::read(arguments, false).action) {
+    case CommandLine::Action::ShowHelp:
+        print(stdout, CommandLine::helpText());
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::Refuse:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmart"));
+    QApplication::setApplicationName(QStringLiteral("Quillmart"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
+    // Qt's own options are gone from the list now; anything else not known is a mistake.
+    const CommandLine line = CommandLine::read(QApplication::arguments(), true);
+    if (line.action == CommandLine::Action::Refuse) {
+        print(stderr, QStringLiteral("quillmart: %1\nTry 'quillmart --help'.\n").arg(line.error));
+        return 2;
+    }
+    // The taskbar matches the window to the menu's entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("in.quillmart.Quillmart"));
+    QApplication::setWindowIcon(QIcon(QDir(AppPaths::system().assetsDir()).filePath(QStringLiteral("icon.png"))));
+    sqlite3_initialize();
+    AppTheme::apply(app);
+
+    // One copy per data folder: two writing one file would lose sales. A second start brings
+    // the running window forward and ends.
+    SingleInstance instance(AppPaths::system().appDataDir());
+    if (!instance.isPrimary()) {
+        // The running copy works on its own data: a server asked for here is not taken silently.
+        if (line.server) {
+            print(stderr,
+                  QStringLiteral("quillmart: Quillmart is already running for this user; close it, then start "
+                                 "it again with --server.\n"));
+            return 1;
+        }
+        qInfo().noquote() << QStringLiteral("Quillmart is already running; asking it to come forward");
+        if (!instance.wakeRunningCopy())
+            QMessageBox::information(nullptr, QStringLiteral("Quillmart"),
+                                     QStringLiteral("Quillmart is already open on this computer."));
+        return 0;
+    }
+
+    DatabaseThread databaseThread;
+    databaseThread.confine(DatabaseHelper::instance());
+    ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
+    // The shop's data: the file here, or the shop server this counter was set to use. Every
+    // job asked for from here on works on it.
+    ShopServer &shopServer = container.read(shopServerProvider);
+    if (line.server)
+        shopServer.remember(*line.server);
+    const bool onServer = !shopServer.saved().isEmpty();
+    const QFuture<void> connected = shopServer.connectSaved(line.serverPassword);
+    std::unique_ptr<MyApp> window;
+    const auto open = [&](const QString &message) {
+        window = std::make_unique<MyApp>(container);
+        window->prepareAndShow();
+        if (!message.isEmpty())
+            window->messenger()->showMessage(message, AppTheme::success);
+        deliver(connected, window.get(), [window = window.get()](const QFuture<void> &done) {
+            try {
+                QFuture<void>(done).waitForFinished();
+            } catch (...) {
+                window->messenger()->showMessage(QStringLiteral("⚠️ ") + describeCurrentException(),
+                                                 AppTheme::warning, 10000);
+            }
+        });
+        QObject::connect(&instance, &SingleInstance::wakeRequested, window.get(), [window = window.get()] {
+            qInfo().noquote() << QStringLiteral("Another start asked for the window");
+            if (window->isMinimized())
+                window->showNormal();
+            window->raise();
+            window->activateWindow();
+        });
+    };
+    // A missing or emptied data file is not silently replaced by a blank shop while backups
+    // exist: the shop is asked first. A counter on the shop server has no file to lose.
+    if (onServer)
+        open(QString());
+    else
+        LostDataPrompt::checkThenOpen(container, open);
+    const int status = app.exec();
+    window.reset();
+    return status;
+}

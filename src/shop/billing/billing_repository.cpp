@@ -1,0 +1,105 @@
+#include "shop/billing/billing_repository.h"
+
+#include "core/database/database.h"
+#include "core/database/database_helper.h"
+#include "core/database/sql_transaction.h"
+
+#include <QDebug>
+#include <QThread>
+
+SaleNotRecordedError::SaleNotRecordedError(const QString &cause)
+    : AppError(QStringLiteral("The shop server stopped answering before the sale was saved (%1). The sale was not "
+                              "recorded: nothing of it was kept, and the bill is still on screen. Quillmart "
+                              "reconnects by itself; record it again once the server answers.")
+                   .arg(cause))
+{
+}
+
+SaleOutcomeUnknownError::SaleOutcomeUnknownError(const QString &number, const QString &cause)
+    : AppError(QStringLiteral("The shop server stopped answering just as sale %1 was being saved (%2), and has not "
+                              "answered since, so whether it was recorded is not known. The bill is kept on "
+                              "screen: once the server answers, look for %1 in Invoices before recording it again.")
+                   .arg(number, cause))
+{
+}
+
+BillingRepository::BillingRepository(DatabaseHelper &database)
+    : _database(database)
+{
+}
+
+qint64 BillingRepository::createInvoice(const Invoice &invoice)
+{
+    Database &db = _database.connection();
+    _committing = false;
+    SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
+    const qint64 invoiceId = db.insert(QStringLiteral("invoices"), invoice.toMap());
+    for (const InvoiceItem &item : invoice.items) {
+        db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
+        db.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?"),
+                   {item.quantity, item.productId});
+    }
+    _committing = true;
+    transaction.commit();
+    _committing = false;
+    return invoiceId;
+}
+
+namespace {
+
+constexpr int kNumberTries = 1000;
+// How long a sale whose commit went unanswered is looked for: the server's own restart.
+constexpr int kLookTries = 5;
+constexpr unsigned long kLookIntervalMs = 1000;
+
+bool numberTaken(Database &db, const QString &number)
+{
+    return !db.query(QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ? LIMIT 1"), {number}).empty();
+}
+
+} // namespace
+
+Invoice BillingRepository::record(Invoice invoice)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            invoice.id = createInvoice(invoice);
+            return invoice;
+        } catch (const DatabaseError &e) {
+            if (e.kind() == DatabaseError::Kind::ConnectionLost) {
+                if (_committing)
+                    return afterLostCommit(invoice, e.message());
+                throw SaleNotRecordedError(e.message());
+            }
+            if (e.kind() != DatabaseError::Kind::UniqueTaken || attempt == kNumberTries
+                || !numberTaken(_database.connection(), invoice.invoiceNumber))
+                throw;
+        }
+        invoice.createdAt = invoice.createdAt.addMSecs(1);
+        invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(invoice.createdAt.toMSecsSinceEpoch());
+    }
+}
+
+Invoice BillingRepository::afterLostCommit(const Invoice &invoice, const QString &cause)
+{
+    qWarning().noquote()
+        << QStringLiteral("The shop server went away while committing %1; looking for it").arg(invoice.invoiceNumber);
+    for (int attempt = 1; attempt <= kLookTries; ++attempt) {
+        try {
+            const std::vector<Row> found =
+                _database.connection().query(QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ? AND "
+                                                            "created_at = ?"),
+                                             {invoice.invoiceNumber, invoice.createdAtText()});
+            if (found.empty())
+                throw SaleNotRecordedError(cause);
+            Invoice recorded = invoice;
+            recorded.id = found.front().integer(QStringLiteral("id"));
+            return recorded;
+        } catch (const DatabaseError &e) {
+            if (e.kind() != DatabaseError::Kind::ConnectionLost)
+                throw;
+        }
+        QThread::msleep(kLookIntervalMs);
+    }
+    throw SaleOutcomeUnknownError(invoice.invoiceNumber, cause);
+}

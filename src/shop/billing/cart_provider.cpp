@@ -1,0 +1,97 @@
+#include "shop/billing/cart_provider.h"
+
+#include "core/async/deliver.h"
+
+CartNotifier::CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function<void(const Invoice &)> onRecorded,
+                           std::function<void()> afterSale)
+    : _checkout(std::move(checkout))
+    , _onRecorded(std::move(onRecorded))
+    , _afterSale(std::move(afterSale))
+{
+}
+
+InvoiceItem CartNotifier::_calculateItem(const Product &product, qint64 quantity)
+{
+    return InvoiceItem::priced(product, quantity);
+}
+
+namespace {
+
+qsizetype lineOf(const QList<InvoiceItem> &items, const Product &product)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].productId == product.id.value_or(0))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CartNotifier::addProduct(const Product &product)
+{
+    QList<InvoiceItem> items = _state.items;
+    const qsizetype at = lineOf(items, product);
+    if (at < 0) {
+        // The first unit goes in without a look at the stock.
+        items.append(_calculateItem(product, 1));
+    } else if (items[at].quantity < product.stockQuantity) {
+        items[at] = _calculateItem(product, items[at].quantity + 1);
+    }
+    setState(_state.copyWith(items));
+}
+
+void CartNotifier::decreaseProduct(const Product &product)
+{
+    QList<InvoiceItem> items = _state.items;
+    const qsizetype at = lineOf(items, product);
+    if (at < 0)
+        return;
+    if (items[at].quantity > 1)
+        items[at] = _calculateItem(product, items[at].quantity - 1);
+    else
+        items.removeAt(at);
+    setState(_state.copyWith(items));
+}
+
+void CartNotifier::removeProduct(qint64 productId)
+{
+    QList<InvoiceItem> items = _state.items;
+    const auto removed = items.removeIf([productId](const InvoiceItem &item) { return item.productId == productId; });
+    if (removed == 0)
+        return;
+    setState(_state.copyWith(items));
+}
+
+void CartNotifier::updateCustomer(const QString &name, const QString &phone)
+{
+    setState(_state.copyWith(std::nullopt, name, phone));
+}
+
+void CartNotifier::updatePaymentMode(const QString &mode)
+{
+    setState(_state.copyWith(std::nullopt, std::nullopt, std::nullopt, mode));
+}
+
+void CartNotifier::clearCart()
+{
+    setState(CartState{});
+}
+
+QFuture<CheckoutResult> CartNotifier::checkout()
+{
+    return deliver(_checkout->checkout(_state, this, _onRecorded), this, [this](const CheckoutResult &result) {
+        if (result.recorded()) {
+            if (_afterSale)
+                _afterSale();
+            clearCart();
+        }
+        return result;
+    });
+}
+
+void CartNotifier::setState(CartState state)
+{
+    _state = std::move(state);
+    emit changed();
+}

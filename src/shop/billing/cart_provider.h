@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shop/billing/cart_state.h"
+#include "shop/billing/sale_checkout.h"
+#include "shop/products/product_model.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// The cart at the counter, its line pricing and its checkout. Lives on the UI thread.
+class CartNotifier final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CartNotifier)
+
+public:
+    // onRecorded hears each sale as soon as it is in the database (for the figures);
+    // afterSale runs once a recorded sale has left the counter, before the cart empties (the
+    // catalogue is read again for its stock).
+    CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function<void(const Invoice &)> onRecorded,
+                 std::function<void()> afterSale);
+
+    const CartState &state() const { return _state; }
+
+    // One more unit; beyond the first only while the line stays within the product's stock.
+    void addProduct(const Product &product);
+    // One unit less; a line of one unit goes.
+    void decreaseProduct(const Product &product);
+    // Takes the product's whole line away; nothing happens when it has none.
+    void removeProduct(qint64 productId);
+    void updateCustomer(const QString &name, const QString &phone);
+    void updatePaymentMode(const QString &mode);
+    void clearCart();
+
+    // Records the sale and prints it; once it is recorded, reloads the catalogue and empties
+    // the cart, so it can never be recorded twice. Never fails: the result tells what happened.
+    QFuture<CheckoutResult> checkout();
+
+signals:
+    void changed();
+
+private:
+    // Prices one line, in double precision and without rounding.
+    static InvoiceItem _calculateItem(const Product &product, qint64 quantity);
+    void setState(CartState state);
+
+    std::shared_ptr<SaleCheckout> _checkout;
+    std::function<void(const Invoice &)> _onRecorded;
+    std::function<void()> _afterSale;
+    CartState _state;
+};

@@ -1,0 +1,53 @@
+#include "shop/billing/invoice_item.h"
+
+#include <cmath>
+
+InvoiceItem InvoiceItem::priced(const Product &product, qint64 quantity)
+{
+    // The order of operations is part of the contract: amounts must match to the last bit.
+    const double unitDiscount = (product.discountPercentage / 100) * product.sellingPrice;
+    const double taxable = (product.sellingPrice - unitDiscount) * double(quantity);
+    const double gst = (taxable * product.gstPercentage) / 100;
+    InvoiceItem item;
+    item.productId = product.id.value_or(0);
+    item.productName = product.name;
+    item.hsnCode = product.hsnCode;
+    item.quantity = quantity;
+    item.price = product.sellingPrice;
+    item.discount = unitDiscount;
+    item.gstPercentage = product.gstPercentage;
+    item.gstAmount = gst;
+    item.total = taxable + gst;
+    return item;
+}
+
+InvoiceItem InvoiceItem::fromMap(const Row &row)
+{
+    InvoiceItem item;
+    item.productId = row.isNull(QStringLiteral("product_id")) ? 0 : row.integer(QStringLiteral("product_id"));
+    item.productName = row.textOr(QStringLiteral("product_name"));
+    item.hsnCode = row.textOr(QStringLiteral("hsn_code"));
+    item.gstPercentage = row.realOr(QStringLiteral("gst_percentage"), 0);
+    item.quantity = qint64(std::llround(row.real(QStringLiteral("quantity"))));
+    item.price = row.real(QStringLiteral("price"));
+    item.discount = row.realOr(QStringLiteral("discount"), 0);
+    item.gstAmount = row.real(QStringLiteral("gst_amount"));
+    item.total = row.real(QStringLiteral("total"));
+    return item;
+}
+
+Row InvoiceItem::toMap(qint64 invoiceId) const
+{
+    return Row{
+        {QStringLiteral("invoice_id"), invoiceId},
+        {QStringLiteral("product_id"), productId},
+        {QStringLiteral("quantity"), quantity},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("discount"), discount},
+        {QStringLiteral("gst_amount"), gstAmount},
+        {QStringLiteral("total"), total},
+        {QStringLiteral("product_name"), productName},
+        {QStringLiteral("hsn_code"), hsnCode.isNull() ? QStringLiteral("") : hsnCode},
+        {QStringLiteral("gst_percentage"), gstPercentage},
+    };
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "shop/products/product_model.h"
+
+#include <QString>
+
+// One priced line of a cart or an invoice. Amounts are rupees, never rounded.
+struct InvoiceItem
+{
+    qint64 productId = 0;
+    QString productName; // as sold
+    qint64 quantity = 0;
+    double price = 0; // selling price per unit
+    double discount = 0; // per unit, in rupees
+    double gstPercentage = 0; // rate as sold
+    double gstAmount = 0; // on the whole line
+    double total = 0; // whole line after discount, GST included
+    QString hsnCode; // as sold; empty: none
+
+    // A line of the product at that quantity, in double precision and without rounding.
+    static InvoiceItem priced(const Product &product, qint64 quantity);
+
+    // The invoice_items row written at checkout, with the line's product as sold (name, HSN
+    // code, rate), so the invoice reads the same whatever the catalogue becomes.
+    Row toMap(qint64 invoiceId) const;
+    // A stored line. The product as sold may be NULL or missing (an empty name and HSN code, a
+    // rate of 0). The amounts are read strictly: a missing one, or one of another kind, throws
+    // RowError; a missing discount is none.
+    static InvoiceItem fromMap(const Row &row);
+
+    bool operator==(const InvoiceItem &other) const = default;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "shop/billing/invoice_item.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A finished sale with its lines in cart order.
+struct Invoice
+{
+    std::optional<qint64> id;
+    QString invoiceNumber;
+    std::optional<qint64> customerId;
+    std::optional<QString> customerName;
+    std::optional<QString> customerPhone;
+    double subtotal = 0; // sum of price x quantity, before discount and GST
+    double cgst = 0;
+    double sgst = 0;
+    double total = 0;
+    QString paymentMode;
+    QDateTime createdAt;
+    int createdAtMicros = 0; // microseconds within createdAt's millisecond, 0 to 999
+    QList<InvoiceItem> items;
+
+    // "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits when createdAtMicros is not zero.
+    QString createdAtText() const;
+
+    // The invoices row; items are stored separately.
+    Row toMap() const;
+    // A stored invoices row, without its lines. The amounts are read strictly (RowError when
+    // one is missing or of another kind); a created_at that cannot be read gives an invalid time,
+    // and the time is kept to the millisecond.
+    static Invoice fromMap(const Row &row);
+
+    bool operator==(const Invoice &other) const = default;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/database/row.h"
+#include "core/utils/shared_list.h"
+#include "shop/billing/invoice_list.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+class DatabaseHelper;
+
+// The report queries. Synchronous: runs only on the database thread. Rows keep SQLite's
+// value kinds (an empty day's sums are NULL, a sum of literal zeros the integer 0).
+class ReportsRepository
+{
+public:
+    explicit ReportsRepository(DatabaseHelper &database);
+
+    // count, total_sales, cash_sales, upi_sales, online_sales of the date's local day.
+    Row getDailyStats(const QDateTime &date);
+    // cgst and sgst (decimals, 0.0 for none) of the date's calendar month.
+    Row getMonthlyGST(const QDateTime &date);
+    // Products with fewer than 5 in stock, the lowest first.
+    SharedList<Row> getLowStockItems();
+    // Every invoice ever recorded, newest first.
+    InvoiceList::Ptr getRecentInvoices();
+    // The invoices of the date's local day, newest first, through the created_at index.
+    InvoiceList::Ptr getInvoicesOfDay(const QDateTime &date);
+    // One invoice's own row (no lines), or none when there is no such invoice.
+    std::optional<Row> getInvoice(qint64 invoiceId);
+    // The invoice's lines in the order they were sold, each with its product as sold.
+    std::vector<Row> getInvoiceItems(qint64 invoiceId);
+
+private:
+    DatabaseHelper &_database;
+};

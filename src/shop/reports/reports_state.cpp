@@ -1,0 +1,135 @@
+#include "shop/reports/reports_state.h"
+
+#include "shop/reports/reports_repository.h"
+
+#include <numeric>
+
+SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
+{
+    SalesFigures f;
+    f.total = dailyStats.realOr(QStringLiteral("total_sales"), 0);
+    f.count = qint64(dailyStats.realOr(QStringLiteral("count"), 0));
+    f.cash = dailyStats.realOr(QStringLiteral("cash_sales"), 0);
+    f.upi = dailyStats.realOr(QStringLiteral("upi_sales"), 0);
+    f.online = dailyStats.realOr(QStringLiteral("online_sales"), 0);
+    f.cgst = monthlyGst.realOr(QStringLiteral("cgst"), 0);
+    f.sgst = monthlyGst.realOr(QStringLiteral("sgst"), 0);
+    return f;
+}
+
+SalesFigures SalesFigures::ofAll(const InvoiceList &list)
+{
+    SalesFigures f;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const double total = list.total(i);
+        f.total += total;
+        const QString &mode = list.paymentMode(i);
+        // Over all time only "Online" counts as online; another mode counts on no card.
+        if (mode == QStringLiteral("Cash"))
+            f.cash += total;
+        else if (mode == QStringLiteral("UPI"))
+            f.upi += total;
+        else if (mode == QStringLiteral("Online"))
+            f.online += total;
+        f.cgst += list.cgst(i);
+        f.sgst += list.sgst(i);
+    }
+    f.count = list.size();
+    return f;
+}
+
+ReportsState ReportsState::load(ReportsRepository &repository, const QDateTime &date)
+{
+    ReportsState next;
+    next.dailyStats = repository.getDailyStats(date);
+    next.recentInvoices = repository.getRecentInvoices();
+    next.lowStockItems = repository.getLowStockItems();
+    next.monthlyGst = repository.getMonthlyGST(date);
+    next.isLoading = false;
+    next.selectedDate = date;
+    return next.withFigures();
+}
+
+ReportsState ReportsState::loadDay(ReportsRepository &repository, const QDateTime &date)
+{
+    ReportsState next;
+    next.dailyStats = repository.getDailyStats(date);
+    next.recentInvoices = repository.getInvoicesOfDay(date);
+    next.lowStockItems = repository.getLowStockItems();
+    next.monthlyGst = repository.getMonthlyGST(date);
+    next.selectedDate = date;
+    next.day = SalesFigures::ofDay(next.dailyStats, next.monthlyGst);
+    std::vector<qsizetype> rows(size_t(next.recentInvoices->size()));
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    next.dayRows = SharedList<qsizetype>(std::move(rows));
+    next.isLoading = true;
+    next.dayFirst = true;
+    return next;
+}
+
+ReportsState ReportsState::withFigures() const
+{
+    ReportsState next = *this;
+    next.day = SalesFigures::ofDay(dailyStats, monthlyGst);
+    next.allTime = SalesFigures::ofAll(*recentInvoices);
+    const QByteArray prefix = selectedDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    std::vector<qsizetype> rows;
+    for (qsizetype i = 0; i < recentInvoices->size(); ++i) {
+        if (recentInvoices->createdAtText(i).startsWith(prefix))
+            rows.push_back(i);
+    }
+    next.dayRows = SharedList<qsizetype>(std::move(rows));
+    return next;
+}
+
+ReportsState ReportsState::withSale(const Invoice &invoice) const
+{
+    ReportsState next = *this;
+    next.recentInvoices = InvoiceList::withNewest(recentInvoices, invoice);
+    const QString &mode = invoice.paymentMode;
+    const bool cash = mode == QStringLiteral("Cash");
+    const bool upi = mode == QStringLiteral("UPI");
+
+    next.allTime.total += invoice.total;
+    next.allTime.count += 1;
+    next.allTime.cgst += invoice.cgst;
+    next.allTime.sgst += invoice.sgst;
+    if (cash)
+        next.allTime.cash += invoice.total;
+    else if (upi)
+        next.allTime.upi += invoice.total;
+    else if (mode == QStringLiteral("Online"))
+        next.allTime.online += invoice.total;
+
+    // The rows held move down by one.
+    const QString created = invoice.createdAtText();
+    const bool onDay = created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM-dd")));
+    std::vector<qsizetype> rows;
+    rows.reserve(size_t(dayRows.size()) + 1);
+    if (onDay)
+        rows.push_back(0);
+    for (qsizetype row : dayRows)
+        rows.push_back(row + 1);
+    next.dayRows = SharedList<qsizetype>(std::move(rows));
+
+    if (onDay) {
+        // On the day, a mode that is neither cash nor UPI counts as online.
+        next.day.total += invoice.total;
+        next.day.count += 1;
+        (cash ? next.day.cash : upi ? next.day.upi : next.day.online) += invoice.total;
+        const auto add = [&](const char *key, double amount) {
+            const QString name = QString::fromLatin1(key);
+            next.dailyStats.set(name, next.dailyStats.realOr(name, 0) + amount);
+        };
+        add("total_sales", invoice.total);
+        add(cash ? "cash_sales" : upi ? "upi_sales" : "online_sales", invoice.total);
+        next.dailyStats.set(QStringLiteral("count"), next.day.count);
+    }
+    if (created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM")))) {
+        next.day.cgst += invoice.cgst;
+        next.day.sgst += invoice.sgst;
+        next.monthlyGst.set(QStringLiteral("cgst"), next.day.cgst);
+        next.monthlyGst.set(QStringLiteral("sgst"), next.day.sgst);
+    }
+    return next;
+}

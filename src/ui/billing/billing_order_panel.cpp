@@ -1,0 +1,437 @@
+#include "ui/billing/billing_order_panel.h"
+
+#include "core/providers/provider_container.h"
+#include "core/utils/number_format.h"
+#include "services/invoice_document.h"
+#include "services/state_providers.h"
+#include "ui/billing/billing_parts.h"
+#include "ui/billing/billing_product_delegate.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/progress_spinner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using AppTheme::label;
+using BillingParts::emptyState;
+using BillingParts::kSelectedInk;
+using BillingParts::twoDecimals;
+using BillingParts::wholeRupees;
+
+} // namespace
+
+BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *parent)
+    : QFrame(parent)
+    , _container(container)
+{
+    setObjectName(QStringLiteral("orderPanel"));
+    setStyleSheet(QStringLiteral("QFrame#orderPanel { background: white; border-left: 1px solid #E0E0E0; }"));
+    auto *panelLayout = new QVBoxLayout(this);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+
+    auto *heading = new QWidget(this);
+    heading->setObjectName(QStringLiteral("orderHeading"));
+    heading->setAttribute(Qt::WA_StyledBackground);
+    heading->setStyleSheet(QStringLiteral("QWidget#orderHeading { background: #E3F2FD; }"));
+    auto *headingLayout = new QHBoxLayout(heading);
+    headingLayout->setContentsMargins(20, 10, 16, 10);
+    auto *cartIcon = new QLabel(heading);
+    cartIcon->setPixmap(AppIcons::pixmap(AppIcon::Cart, kSelectedInk, 22));
+    headingLayout->addWidget(cartIcon);
+    headingLayout->addWidget(label(tr("CURRENT ORDER"), 11, QFont::Bold, kSelectedInk, heading));
+    headingLayout->addStretch(1);
+    _clear = new QPushButton(tr("CLEAR"), heading);
+    _clear->setObjectName(QStringLiteral("clearCart"));
+    _clear->setCursor(Qt::PointingHandCursor);
+    _clear->setToolTip(tr("Empty the order and the customer fields"));
+    _clear->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #D32F2F; background: #FFEBEE; border: none; border-radius: 6px; padding: 4px 10px; "
+        "font-weight: bold; } QPushButton:focus { border: 1px solid #D32F2F; }"));
+    connect(_clear, &QPushButton::clicked, this, [this] {
+        _container.read(cartProvider).clearCart();
+        _name->clear();
+        _phone->clear();
+    });
+    // Hidden, it keeps its room, so the heading does not grow when it shows.
+    QSizePolicy clearPolicy = _clear->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    _clear->setSizePolicy(clearPolicy);
+    headingLayout->addWidget(_clear);
+    panelLayout->addWidget(heading);
+
+    auto *customer = new QWidget(this);
+    auto *customerLayout = new QVBoxLayout(customer);
+    customerLayout->setContentsMargins(16, 12, 16, 8);
+    customerLayout->setSpacing(8);
+    _name = _buildModernTextField(tr("Customer Name (Optional)"), false);
+    _phone = _buildModernTextField(tr("Phone Number (Optional)"), true);
+    customerLayout->addWidget(_name);
+    customerLayout->addWidget(_phone);
+    connect(_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        CartNotifier &cart = _container.read(cartProvider);
+        cart.updateCustomer(text, cart.state().customerPhone);
+    });
+    connect(_phone, &QLineEdit::textChanged, this, [this](const QString &text) {
+        CartNotifier &cart = _container.read(cartProvider);
+        cart.updateCustomer(cart.state().customerName, text);
+    });
+    panelLayout->addWidget(customer);
+
+    _cartBody = new QStackedWidget(this);
+    _cartBody->addWidget(emptyState(_cartBody, AppIcon::Basket, tr("Cart is empty"), QStringLiteral("emptyCart")));
+    auto *scroll = new QScrollArea(_cartBody);
+    scroll->setObjectName(QStringLiteral("cartLines"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through the lines' buttons instead
+    _lines = new QWidget(scroll);
+    _lines->setObjectName(QStringLiteral("lines"));
+    _linesLayout = new QVBoxLayout(_lines);
+    _linesLayout->setContentsMargins(12, 4, 12, 4);
+    _linesLayout->setSpacing(0);
+    scroll->setWidget(_lines);
+    _cartBody->addWidget(scroll);
+    // The lines give way first in a short window: they scroll, and the rest keeps its size.
+    _cartBody->setMinimumHeight(48);
+    panelLayout->addWidget(_cartBody, 1);
+
+    _totals = new QFrame(this);
+    _totals->setObjectName(QStringLiteral("totals"));
+    _totals->setStyleSheet(QStringLiteral("QFrame#totals { background: #FAFAFA; border-top: 1px solid #E0E0E0; }"));
+    _totalsLayout = new QVBoxLayout(_totals);
+    _totalsLayout->setContentsMargins(20, 10, 20, 10);
+    _totalsLayout->setSpacing(4);
+    panelLayout->addWidget(_totals);
+
+    auto *actions = new QWidget(this);
+    auto *actionsLayout = new QVBoxLayout(actions);
+    actionsLayout->setContentsMargins(16, 10, 16, 12);
+    actionsLayout->setSpacing(10);
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(12);
+    _cash = _buildPaymentToggle(QStringLiteral("Cash"));
+    _upi = _buildPaymentToggle(QStringLiteral("UPI"));
+    modes->addWidget(_cash);
+    modes->addWidget(_upi);
+    actionsLayout->addLayout(modes);
+
+    _checkout = new QPushButton(AppIcons::icon(AppIcon::Print, Qt::white, 22), tr("PRINT INVOICE"), actions);
+    _checkout->setObjectName(QStringLiteral("printInvoice"));
+    _checkout->setFixedHeight(60);
+    _checkout->setIconSize(QSize(22, 22));
+    _checkout->setCursor(Qt::PointingHandCursor);
+    _checkout->setToolTip(tr("Record the sale and print the invoice (F12 or Ctrl+P)"));
+    _checkout->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1976D2; color: white; border: none; border-radius: 10px; font-size: 13pt; "
+        "font-weight: bold; padding: 0 18px; min-height: 60px; max-height: 60px; } QPushButton:disabled { background: "
+        "#B0BEC5; } "
+        "QPushButton:focus { border: 2px solid #0D47A1; }"));
+    auto *spinner = new ProgressSpinner(_checkout);
+    spinner->setObjectName(QStringLiteral("checkoutSpinner"));
+    spinner->hide();
+    connect(_checkout, &QPushButton::clicked, this, &BillingOrderPanel::checkoutRequested);
+    actionsLayout->addWidget(_checkout);
+    panelLayout->addWidget(actions);
+
+    container.watch(cartProvider, this, [this] { render(); });
+    render();
+}
+
+void BillingOrderPanel::setCurrentLine(std::optional<qint64> productId)
+{
+    _currentLine = productId; // shown with the cart's next change
+}
+
+void BillingOrderPanel::clearCustomer()
+{
+    _name->clear();
+    _phone->clear();
+}
+
+void BillingOrderPanel::setBusy(bool busy)
+{
+    _busy = busy;
+    render();
+}
+
+void BillingOrderPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    centreSpinner();
+}
+
+void BillingOrderPanel::centreSpinner()
+{
+    auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
+    spinner->move((_checkout->width() - spinner->width()) / 2, (_checkout->height() - spinner->height()) / 2);
+}
+
+void BillingOrderPanel::render()
+{
+    const CartState &cart = _container.read(cartProvider).state();
+    const bool hasLines = !cart.items.isEmpty();
+    _clear->setVisible(hasLines);
+
+    if (_currentLine) {
+        const bool present = std::any_of(cart.items.begin(), cart.items.end(),
+                                         [this](const InvoiceItem &i) { return i.productId == *_currentLine; });
+        if (!present)
+            _currentLine.reset();
+    }
+    if (!_currentLine && hasLines)
+        _currentLine = cart.items.back().productId;
+
+    // The lines and totals are built again only when the lines (or the current one) change:
+    // a keystroke in the customer fields or a payment mode changes none of them.
+    if (!_shownLines || cart.items != *_shownLines || _currentLine != _shownCurrentLine) {
+        renderLines(cart);
+        _shownLines = cart.items;
+        _shownCurrentLine = _currentLine;
+    }
+    _cartBody->setCurrentIndex(hasLines ? 1 : 0);
+
+    _cash->setChecked(cart.paymentMode == QStringLiteral("Cash"));
+    _upi->setChecked(cart.paymentMode == QStringLiteral("UPI"));
+    _cash->update();
+    _upi->update();
+
+    _checkout->setEnabled(hasLines && !_busy);
+    auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
+    spinner->setVisible(_busy);
+    centreSpinner();
+    _checkout->setText(_busy ? QString() : tr("PRINT INVOICE"));
+    _checkout->setIcon(_busy ? QIcon() : AppIcons::icon(AppIcon::Print, Qt::white, 22));
+}
+
+void BillingOrderPanel::renderLines(const CartState &cart)
+{
+    while (QLayoutItem *item = _linesLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        if (i > 0) {
+            auto *divider = new QFrame(_lines);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+            _linesLayout->addWidget(divider);
+        }
+        _linesLayout->addWidget(_buildCartLine(cart.items[i], cart.items[i].productId == _currentLine));
+    }
+    _linesLayout->addStretch(1);
+    // Tab follows the panel down: the customer fields, each line's buttons, the payment modes.
+    QWidget *previous = _phone;
+    for (QToolButton *button : _lines->findChildren<QToolButton *>()) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, _cash);
+
+    while (QLayoutItem *item = _totalsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // The lines a reader adds: the discount when there is one, and a round-off when the rounded
+    // lines would not make the rounded grand total.
+    const double discount = InvoiceDocument::discountTotal(cart.items);
+    const qint64 subtotal = NumberFormat::toPaisa(cart.subtotal());
+    const qint64 off = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
+    const qint64 tax = NumberFormat::toPaisa(cart.totalGST());
+    const qint64 grand = NumberFormat::toPaisa(cart.grandTotal());
+    _totalsLayout->addWidget(_buildSummaryRow(tr("Subtotal"), twoDecimals(cart.subtotal()), false));
+    if (off != 0)
+        _totalsLayout->addWidget(_buildSummaryRow(tr("Discount"), QStringLiteral("-") + twoDecimals(discount), false));
+    _totalsLayout->addWidget(_buildSummaryRow(tr("Total Tax"), twoDecimals(cart.totalGST()), false));
+    if (grand != subtotal - off + tax)
+        _totalsLayout->addWidget(
+            _buildSummaryRow(tr("Round off"), InvoiceDocument::roundOffText(grand - (subtotal - off + tax)), false));
+    auto *divider = new QFrame(_totals);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    _totalsLayout->addWidget(divider);
+    _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), twoDecimals(cart.grandTotal()), true));
+}
+
+QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current)
+{
+    auto *row = new QWidget(_lines);
+    row->setObjectName(QStringLiteral("cartLine"));
+    row->setProperty("productId", line.productId);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(current ? QStringLiteral("QWidget#cartLine { background: #E3F2FD; border-radius: 8px; }")
+                               : QStringLiteral("QWidget#cartLine { background: transparent; }"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(10);
+    layout->addWidget(BillingParts::initialBadge(line.productName, row));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = label(line.productName, 10, QFont::Bold, AppTheme::onSurface, row);
+    name->setObjectName(QStringLiteral("lineName"));
+    name->setMinimumWidth(40);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *price = label(twoDecimals(line.price), 9, QFont::Normal, AppTheme::grey, row);
+    price->setObjectName(QStringLiteral("linePrice"));
+    texts->addWidget(name);
+    texts->addWidget(price);
+    layout->addLayout(texts, 1);
+
+    auto *quantityBox = new QFrame(row);
+    quantityBox->setObjectName(QStringLiteral("quantityBox"));
+    quantityBox->setStyleSheet(
+        QStringLiteral("QFrame#quantityBox { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"));
+    auto *qty = new QHBoxLayout(quantityBox);
+    qty->setContentsMargins(2, 2, 2, 2);
+    qty->setSpacing(2);
+    const auto button = [quantityBox](AppIcon icon, const QString &objectName, const QString &tip) {
+        auto *b = new QToolButton(quantityBox);
+        b->setObjectName(objectName);
+        b->setIcon(AppIcons::icon(icon, AppTheme::primary, 16));
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        return b;
+    };
+    QToolButton *minus = button(AppIcon::Remove, QStringLiteral("minus"), tr("One less (Ctrl+-)"));
+    QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), tr("One more (Ctrl+=)"));
+    auto *count = label(QString::number(line.quantity), 10, QFont::Bold, AppTheme::onSurface, quantityBox);
+    count->setObjectName(QStringLiteral("lineQuantity"));
+    count->setAlignment(Qt::AlignCenter);
+    count->setMinimumWidth(28);
+    qty->addWidget(minus);
+    qty->addWidget(count);
+    qty->addWidget(plus);
+    layout->addWidget(quantityBox);
+    const qint64 productId = line.productId;
+    connect(minus, &QToolButton::clicked, this, [this, productId] {
+        _currentLine = productId;
+        changeCurrentLine(-1);
+    });
+    connect(plus, &QToolButton::clicked, this, [this, productId] {
+        _currentLine = productId;
+        changeCurrentLine(+1);
+    });
+
+    auto *total = label(wholeRupees(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
+    total->setObjectName(QStringLiteral("lineTotal"));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total->setFixedWidth(70);
+    layout->addWidget(total);
+    return row;
+}
+
+QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool isPhone)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(isPhone ? QStringLiteral("customerPhone") : QStringLiteral("customerName"));
+    AppIcons::iconField(field, isPhone ? AppIcon::Phone : AppIcon::Person, hint);
+    field->setMinimumHeight(40);
+    field->setToolTip(isPhone ? tr("Customer's phone (F4)") : tr("Customer's name (F3)"));
+    if (isPhone)
+        field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    return field;
+}
+
+QWidget *BillingOrderPanel::_buildSummaryRow(const QString &text, const QString &amount, bool grand)
+{
+    auto *row = new QWidget(_totals);
+    row->setObjectName(text);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label(text, grand ? 12 : 10, grand ? QFont::Bold : QFont::Normal,
+                            grand ? AppTheme::onSurface : AppTheme::grey, row));
+    layout->addStretch(1);
+    auto *value = label(amount, grand ? 17 : 10, grand ? QFont::Bold : QFont::Medium,
+                        grand ? AppTheme::primary : AppTheme::onSurface, row);
+    value->setObjectName(QStringLiteral("amount"));
+    layout->addWidget(value);
+    return row;
+}
+
+QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
+{
+    const bool cash = text == QStringLiteral("Cash");
+    auto *tile = new BillingParts::PaymentTile(text, cash ? AppIcon::Banknote : AppIcon::QrCode, this);
+    tile->setToolTip(cash ? tr("Paid in cash (F6)") : tr("Paid by UPI (F7)"));
+    connect(tile, &QAbstractButton::clicked, this, [this, text] {
+        _container.read(cartProvider).updatePaymentMode(text);
+        render(); // a click on the marked tile must not unmark it
+    });
+    return tile;
+}
+
+void BillingOrderPanel::moveCurrentLine(int step)
+{
+    const CartState &cart = _container.read(cartProvider).state();
+    if (cart.items.isEmpty())
+        return;
+    qsizetype at = cart.items.size() - 1;
+    for (qsizetype i = 0; i < cart.items.size(); ++i) {
+        if (cart.items[i].productId == _currentLine)
+            at = i;
+    }
+    at = qBound<qsizetype>(0, at + step, cart.items.size() - 1);
+    _currentLine = cart.items[at].productId;
+    render();
+}
+
+void BillingOrderPanel::changeCurrentLine(int step)
+{
+    CartNotifier &cart = _container.read(cartProvider);
+    for (const InvoiceItem &line : cart.state().items) {
+        if (line.productId != _currentLine)
+            continue;
+        const std::optional<Product> product = productOfLine(line);
+        if (!product)
+            return;
+        if (step > 0)
+            cart.addProduct(*product);
+        else
+            cart.decreaseProduct(*product);
+        return;
+    }
+}
+
+void BillingOrderPanel::removeCurrentLine()
+{
+    if (_currentLine)
+        _container.read(cartProvider).removeProduct(*_currentLine);
+}
+
+std::optional<Product> BillingOrderPanel::productOfLine(const InvoiceItem &line) const
+{
+    const ProductsState &state = _container.read(productsProvider).state();
+    if (!state.hasData())
+        return std::nullopt;
+    for (const Product &p : state.products) {
+        if (p.id == line.productId)
+            return p;
+    }
+    // The product has left the catalogue: carry on with what the line knows.
+    Product substitute;
+    substitute.id = line.productId;
+    substitute.name = line.productName;
+    substitute.hsnCode = QString(QLatin1String(""));
+    substitute.sellingPrice = line.price;
+    substitute.gstPercentage = line.gstPercentage;
+    substitute.stockQuantity = 9999;
+    return substitute;
+}

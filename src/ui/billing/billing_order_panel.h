@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shop/billing/invoice_item.h"
+#include "shop/products/product_model.h"
+
+#include <QFrame>
+#include <QList>
+
+#include <optional>
+
+struct CartState;
+class ProviderContainer;
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The counter's right side: the current order with its customer, lines, totals, payment
+// mode and the print button. One line is current (highlighted); the keys change it.
+class BillingOrderPanel final : public QFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BillingOrderPanel)
+
+public:
+    explicit BillingOrderPanel(ProviderContainer &container, QWidget *parent = nullptr);
+
+    QLineEdit *nameField() const { return _name; }
+    QLineEdit *phoneField() const { return _phone; }
+    QPushButton *checkoutButton() const { return _checkout; }
+    // The product of the highlighted or current cart line, if any.
+    std::optional<qint64> currentLine() const { return _currentLine; }
+
+    // Takes effect with the cart's next change (a line for it may be about to be added).
+    void setCurrentLine(std::optional<qint64> productId);
+    // To the line above (-1) or below (+1).
+    void moveCurrentLine(int step);
+    // One unit more (+1) or less (-1) on the current line.
+    void changeCurrentLine(int step);
+    void removeCurrentLine();
+    void clearCustomer();
+    // While a checkout runs, the button shows a spinner and takes no clicks.
+    void setBusy(bool busy);
+    bool isBusy() const { return _busy; }
+
+signals:
+    void checkoutRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render();
+    // The cart lines and the totals under them.
+    void renderLines(const CartState &cart);
+    void centreSpinner();
+    // The catalogue's product for a cart line, a substitute when it has left the catalogue,
+    // or nothing while the catalogue is loading or failed.
+    std::optional<Product> productOfLine(const InvoiceItem &line) const;
+
+    QWidget *_buildCartLine(const InvoiceItem &line, bool current);
+    QLineEdit *_buildModernTextField(const QString &hint, bool isPhone);
+    QWidget *_buildSummaryRow(const QString &label, const QString &amount, bool grand);
+    QAbstractButton *_buildPaymentToggle(const QString &label);
+
+    ProviderContainer &_container;
+    QPushButton *_clear;
+    QLineEdit *_name;
+    QLineEdit *_phone;
+    QStackedWidget *_cartBody;
+    QWidget *_lines;
+    QVBoxLayout *_linesLayout;
+    QWidget *_totals;
+    QVBoxLayout *_totalsLayout;
+    QAbstractButton *_cash;
+    QAbstractButton *_upi;
+    QPushButton *_checkout;
+    bool _busy = false;
+    std::optional<qint64> _currentLine;
+    std::optional<QList<InvoiceItem>> _shownLines; // what the lines on screen were built from
+    std::optional<qint64> _shownCurrentLine;
+};

@@ -1,0 +1,121 @@
+#include "ui/billing/billing_parts.h"
+
+#include "core/utils/number_format.h"
+#include "ui/billing/billing_product_delegate.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+QString BillingParts::twoDecimals(double value)
+{
+    return QStringLiteral("₹") + NumberFormat::fixed2(value);
+}
+
+QString BillingParts::wholeRupees(double value)
+{
+    return QStringLiteral("₹") + NumberFormat::whole(value);
+}
+
+namespace {
+
+// The picture gives way when the box is too short for it; the words always show.
+class EmptyState final : public QWidget
+{
+public:
+    EmptyState(QWidget *parent, AppIcon icon, const QString &text)
+        : QWidget(parent)
+        , _image(new QLabel(this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        _image->setPixmap(AppIcons::pixmap(icon, QColor(0xBD, 0xBD, 0xBD), 72));
+        layout->addWidget(_image, 0, Qt::AlignCenter);
+        _text = AppTheme::label(text, 12, QFont::Medium, AppTheme::grey, this);
+        layout->addWidget(_text, 0, Qt::AlignCenter);
+        layout->addStretch(1);
+    }
+
+    // As short as the words: the picture is left out below its full height.
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = layout()->contentsMargins();
+        return QSize(_text->sizeHint().width() + m.left() + m.right(),
+                     _text->sizeHint().height() + m.top() + m.bottom());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const QMargins m = layout()->contentsMargins();
+        const int whole =
+            _image->sizeHint().height() + layout()->spacing() + _text->sizeHint().height() + m.top() + m.bottom();
+        _image->setVisible(height() >= whole);
+    }
+
+private:
+    QLabel *_image;
+    QLabel *_text = nullptr;
+};
+
+} // namespace
+
+QWidget *BillingParts::emptyState(QWidget *parent, AppIcon icon, const QString &text, const QString &name)
+{
+    auto *box = new EmptyState(parent, icon, text);
+    box->setObjectName(name);
+    return box;
+}
+
+QLabel *BillingParts::initialBadge(const QString &name, QWidget *parent)
+{
+    auto *badge = new QLabel(parent);
+    badge->setObjectName(QStringLiteral("initialBadge"));
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(48, 48) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    BillingProductDelegate::paintInitial(p, QRectF(0, 0, 48, 48), name);
+    p.end();
+    badge->setPixmap(pixmap);
+    badge->setFixedSize(48, 48);
+    badge->setProperty("initial", name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    return badge;
+}
+
+BillingParts::PaymentTile::PaymentTile(const QString &text, AppIcon icon, QWidget *parent)
+    : QAbstractButton(parent)
+    , _icon(icon)
+{
+    setText(text);
+    setObjectName(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(64);
+}
+
+void BillingParts::PaymentTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool on = isChecked();
+    const qreal border = on ? 2 : 1;
+    p.setPen(QPen(on ? AppTheme::seed : QColor(0xE0, 0xE0, 0xE0), border));
+    p.setBrush(on ? kSelectedFill : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 10, 10);
+    if (hasFocus()) {
+        p.setPen(QPen(AppTheme::primary, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 8, 8);
+    }
+    const QColor ink = on ? kSelectedInk : AppTheme::grey;
+    p.drawPixmap(QPointF(width() / 2.0 - 12, 10), AppIcons::pixmap(_icon, ink, 24));
+    p.setPen(ink);
+    p.setFont(AppTheme::font(10, on ? QFont::Bold : QFont::Medium));
+    p.drawText(QRectF(0, 36, width(), 22), Qt::AlignCenter, text());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/theme/app_icons.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// What the counter's product picker and order panel share.
+namespace BillingParts {
+
+inline const QColor kWarning{0xEF, 0x6C, 0x00};
+inline const QColor kSelectedFill{0xE3, 0xF2, 0xFD};
+inline const QColor kSelectedInk{0x0D, 0x47, 0xA1};
+
+// "₹" and the amount with two decimals.
+QString twoDecimals(double value);
+// "₹" and the whole rupees.
+QString wholeRupees(double value);
+// A large grey icon over a short text, centred: what an empty list shows.
+QWidget *emptyState(QWidget *parent, AppIcon icon, const QString &text, const QString &name);
+// A product's coloured initial, 48 pixels square, as its cards show it.
+QLabel *initialBadge(const QString &name, QWidget *parent);
+
+// One payment mode: icon over label, marked when it is the cart's mode.
+class PaymentTile final : public QAbstractButton
+{
+public:
+    PaymentTile(const QString &text, AppIcon icon, QWidget *parent);
+    QSize sizeHint() const override { return {120, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppIcon _icon;
+};
+
+} // namespace BillingParts

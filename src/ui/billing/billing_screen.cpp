@@ -1,0 +1,278 @@
+#include "ui/billing/billing_screen.h"
+
+#include "core/async/deliver.h"
+#include "core/errors/app_error.h"
+#include "core/platform/clock.h"
+#include "core/providers/provider_container.h"
+#include "core/utils/barcode.h"
+#include "services/state_providers.h"
+#include "ui/billing/billing_order_panel.h"
+#include "ui/billing/billing_parts.h"
+#include "ui/billing/billing_product_picker.h"
+#include "ui/billing/scan_reader.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/messenger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent)
+    , _container(container)
+    , _picker(new BillingProductPicker(container, this))
+    , _order(new BillingOrderPanel(container, this))
+    , _scanner(new ScanReader(
+          this, [clock = container.platform().clock] { return clock->nowMicros() / 1000; },
+          [this](const QString &code) { return isCode(code); }, this))
+{
+    setObjectName(QStringLiteral("billingPage"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_picker, 65);
+    layout->addWidget(_order, 35);
+
+    connect(_picker, &BillingProductPicker::productClicked, this,
+            [this](const Product &product) { _container.read(cartProvider).addProduct(product); });
+    connect(_picker, &BillingProductPicker::productEntered, this, [this](const Product &product) {
+        _order->setCurrentLine(product.id);
+        _container.read(cartProvider).addProduct(product);
+    });
+    connect(_order, &BillingOrderPanel::checkoutRequested, this, &BillingScreen::_handleCheckout);
+    // The counter's keys work from the text fields too (Ctrl+Delete there removes the line).
+    // Installed after the picker's own filter, so they are seen first.
+    for (QLineEdit *field : {_picker->searchField(), _order->nameField(), _order->phoneField()})
+        field->installEventFilter(this);
+
+    connect(_scanner, &ScanReader::scanned, this, &BillingScreen::addScanned);
+    // Scans kept while the catalogue was read again go in once it is back.
+    container.watch(productsProvider, this, [this] { addWaitingScans(); });
+}
+
+bool BillingScreen::isCode(const QString &code) const
+{
+    // A product's code, or one of the product-code forms (EAN-13, EAN-8, UPC-A) not in the
+    // catalogue, which is said; other quick text followed by Enter stays typing.
+    if (!Barcode::kind(code).isEmpty())
+        return true;
+    for (const Product &product : _container.read(productsProvider).state().products) {
+        if (product.barcode == code)
+            return true;
+    }
+    return false;
+}
+
+void BillingScreen::addScanned(const QString &code)
+{
+    const ProductsState &products = _container.read(productsProvider).state();
+    if (_order->isBusy() || !products.hasData()) {
+        _waitingScans << code;
+        return;
+    }
+    Messenger *messenger = Messenger::of(this);
+    const Product *found = nullptr;
+    for (const Product &product : products.products) {
+        if (product.barcode == code) {
+            found = &product;
+            break;
+        }
+    }
+    if (!found) {
+        QApplication::beep();
+        if (messenger)
+            messenger->showMessage(tr("❌ No product has the barcode %1.").arg(code), AppTheme::danger, 4000);
+        return;
+    }
+    CartNotifier &cart = _container.read(cartProvider);
+    for (const InvoiceItem &line : cart.state().items) {
+        if (line.productId == found->id.value_or(-1) && line.quantity >= found->stockQuantity) {
+            QApplication::beep();
+            if (messenger)
+                messenger->showMessage(
+                    tr("⚠️ All %1 of \"%2\" in stock are in the order.").arg(found->stockQuantity).arg(found->name),
+                    BillingParts::kWarning, 4000);
+            return;
+        }
+    }
+    _order->setCurrentLine(found->id);
+    cart.addProduct(*found);
+}
+
+void BillingScreen::addWaitingScans()
+{
+    if (_order->isBusy() || !_container.read(productsProvider).state().hasData())
+        return;
+    for (const QString &code : std::exchange(_waitingScans, {}))
+        addScanned(code);
+}
+
+bool BillingScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)
+        && handleCounterKey(static_cast<QKeyEvent *>(event), true))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void BillingScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleCounterKey(event, false))
+        QWidget::keyPressEvent(event);
+}
+
+bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool typing = inField || qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    CartNotifier &cart = _container.read(cartProvider);
+    switch (event->key()) {
+    case Qt::Key_F2:
+        _picker->focusSearch();
+        return true;
+    case Qt::Key_Slash:
+        if (!typing) {
+            _picker->focusSearch();
+            return true;
+        }
+        break;
+    case Qt::Key_F3:
+        _order->nameField()->setFocus();
+        return true;
+    case Qt::Key_F4:
+        _order->phoneField()->setFocus();
+        return true;
+    case Qt::Key_F6:
+        cart.updatePaymentMode(QStringLiteral("Cash"));
+        return true;
+    case Qt::Key_F7:
+        cart.updatePaymentMode(QStringLiteral("UPI"));
+        return true;
+    case Qt::Key_F12:
+        _handleCheckout();
+        return true;
+    case Qt::Key_P:
+        if (ctrl) {
+            _handleCheckout();
+            return true;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (ctrl) {
+            _order->moveCurrentLine(event->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        break;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        if (ctrl) {
+            _order->changeCurrentLine(+1);
+            return true;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (ctrl) {
+            _order->changeCurrentLine(-1);
+            return true;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (ctrl) {
+            _order->removeCurrentLine();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void BillingScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _scanner->setActive(true);
+    // What the checkout says shows beside the order panel and above the key hint, never on them.
+    if (Messenger *messenger = Messenger::of(this)) {
+        messenger->keepClear(_order);
+        if (auto *hint = _picker->findChild<QWidget *>(QStringLiteral("shortcutHint")))
+            messenger->keepClear(hint);
+    }
+    // The counter starts in the search field, so the page's keys work at once.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        _picker->searchField()->setFocus();
+}
+
+void BillingScreen::_handleCheckout()
+{
+    CartNotifier &cart = _container.read(cartProvider);
+    if (_order->isBusy() || cart.state().items.isEmpty())
+        return;
+    _order->setBusy(true);
+    Messenger *messenger = Messenger::of(this);
+    if (messenger) {
+        messenger->hideCurrent();
+        messenger->showMessage(tr("Processing Invoice..."), QColor(0x32, 0x32, 0x32), 1000);
+    }
+    deliver(cart.checkout(), this, [this](const QFuture<CheckoutResult> &done) {
+        const auto show = [messenger = Messenger::of(this)](const QString &text, const QColor &colour, int ms,
+                                                            Messenger::Placement placement =
+                                                                Messenger::Placement::Floating) {
+            if (messenger)
+                messenger->showMessage(text, colour, ms, placement);
+        };
+        try {
+            const CheckoutResult result = done.result();
+            switch (result.status) {
+            case CheckoutResult::Status::Printed:
+                _order->clearCustomer();
+                // Only a job that went to a printer is called printed.
+                switch (result.printed.kind) {
+                case PrintOutcome::Kind::Sent:
+                    show(tr("✅ Invoice Printed Successfully!"), AppTheme::success, 4000);
+                    break;
+                case PrintOutcome::Kind::SavedToFile:
+                    show(tr("✅ Invoice %1 saved to %2")
+                             .arg(result.invoiceNumber, QDir::toNativeSeparators(result.printed.file)),
+                         AppTheme::success, 8000);
+                    break;
+                case PrintOutcome::Kind::Cancelled:
+                    show(tr("⚠️ Invoice %1 was saved, not printed: reprint it from Invoices.")
+                             .arg(result.invoiceNumber),
+                         BillingParts::kWarning, 8000);
+                    break;
+                }
+                break;
+            case CheckoutResult::Status::RecordedNotPrinted:
+                // The sale is saved and the cart is empty: say so, so nobody records it again.
+                _order->clearCustomer();
+                show(tr("⚠️ Invoice %1 was saved, but printing failed: %2 Reprint it from Invoices.")
+                         .arg(result.invoiceNumber, AppError::asSentence(result.error)),
+                     BillingParts::kWarning, 8000);
+                break;
+            case CheckoutResult::Status::NotKnown:
+                // Neither "saved" nor "failed": the cashier checks before billing it again.
+                show(QStringLiteral("⚠️ ") + AppError::asSentence(result.error), BillingParts::kWarning, 15000);
+                break;
+            case CheckoutResult::Status::NotRecorded:
+                // The cause goes with it, in words a shop understands.
+                show(tr("❌ Failed to create invoice.") + QLatin1Char(' ') + AppError::inPlainWords(result.error),
+                     AppTheme::danger, 8000);
+                break;
+            }
+        } catch (...) {
+            show(tr("Error: ") + describeCurrentException(), AppTheme::danger, 4000, Messenger::Placement::AtEdge);
+        }
+        _order->setBusy(false);
+        addWaitingScans();
+    });
+}
+
+void BillingScreen::hideEvent(QHideEvent *event)
+{
+    _scanner->setActive(false);
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/utils/shop_details.h"
+#include "shop/billing/invoice_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class InvoiceHistoryModel;
+class ProviderContainer;
+class QComboBox;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+
+// Every recorded invoice, newest first, narrowed by a search text, a month and a year; a
+// details dialog per invoice, from which it is printed again.
+class InvoiceHistoryScreen final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InvoiceHistoryScreen)
+
+public:
+    explicit InvoiceHistoryScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    InvoiceHistoryModel *model() const { return _model; }
+    QTableView *table() const { return _table; }
+    QLineEdit *searchField() const { return _search; }
+    QComboBox *monthBox() const { return _monthBox; }
+    QComboBox *yearBox() const { return _yearBox; }
+    bool isShowingTable() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Reads the invoice's lines and the shop profile, then opens the dialog.
+    void _showInvoiceDetails(const Invoice &invoice);
+    // The dialog itself, for the invoice with its lines.
+    QWidget *openDetailsDialog(const Invoice &invoice, const ShopDetails &shop);
+    void render();
+    void applyFilter();
+
+    ProviderContainer &_container;
+    QLineEdit *_search;
+    QComboBox *_monthBox;
+    QComboBox *_yearBox;
+    QStackedWidget *_body;
+    QWidget *_problem = nullptr; // shown while the data cannot be read
+    QTableView *_table;
+    InvoiceHistoryModel *_model;
+    QString _selectedYear = QStringLiteral("All");
+    bool _openingDetails = false;
+    QPointer<QWidget> _detailsDialog;
+};

@@ -1,0 +1,48 @@
+#include "ui/settings/shop_profile_dialog.h"
+
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(const ShopDetails &typed)> onSave)
+{
+    auto *dialog = new AppDialog(480);
+    dialog->setObjectName(QStringLiteral("profileDialog"));
+    dialog->setHeader(AppIcon::Storefront, AppTheme::primary, QObject::tr("Edit Shop Profile"));
+    auto *name = new QLineEdit(d.name);
+    auto *owner = new QLineEdit(d.ownerName);
+    auto *address = new QLineEdit(d.address);
+    auto *phone = new QLineEdit(d.phone);
+    auto *gstin = new QLineEdit(d.gstin);
+    auto *fields = new QWidget(dialog);
+    auto *fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->setSpacing(10);
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Store Name"), name, AppIcon::Storefront));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Owner Name"), owner, AppIcon::Person));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Shop Address"), address, AppIcon::Location));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Registered Phone"), phone, AppIcon::Phone));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("GSTIN / Tax ID"), gstin, AppIcon::Receipt));
+    dialog->body()->addWidget(fields);
+    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *save = dialog->addButton(QObject::tr("Save Changes"), true);
+    save->setObjectName(QStringLiteral("save"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        save->setEnabled(false);
+        onSave(ShopDetails{name->text(), owner->text(), address->text(), phone->text(), gstin->text()});
+    });
+    return dialog;
+}
+
+void ShopProfileDialog::saveFailed(AppDialog *dialog)
+{
+    if (auto *save = dialog->findChild<QPushButton *>(QStringLiteral("save")))
+        save->setEnabled(true);
+}

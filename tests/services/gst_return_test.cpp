@@ -1,0 +1,203 @@
+#include "core/utils/gstin.h"
+#include "services/checkout_service.h"
+#include "services/gst_return.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_state.h"
+#include "shop/products/product_model.h"
+#include "shop/reports/reports_repository.h"
+
+#include "core/database/database_helper.h"
+#include "core/database/sql_connection.h"
+#include "core/utils/number_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+TEST(Gstin, ChecksEveryPartOfTheNumber)
+{
+    const struct
+    {
+        const char *gstin;
+        const char *problem; // a part of the message; nullptr: valid
+    } cases[] = {
+        {"27AAPFU0939F1ZV", nullptr},
+        {"29AAGCB7383J1Z4", nullptr},
+        {" 23abcde1234f1z8 ", nullptr},
+        {"38AAPFU0939F1ZS", nullptr},
+        {"", "no GSTIN"},
+        {"27AAPFU0939F1Z", "15 characters"},
+        {"27AAPFU0939F1ZVX", "15 characters"},
+        {"27AAPFU0939F1XV", "not shaped like a GSTIN"},
+        {"2AAAPFU0939F1ZV", "not shaped like a GSTIN"},
+        {"00AAPFU0939F1ZB", "state code from 01 to 38"},
+        {"39AAPFU0939F1ZQ", "state code from 01 to 38"},
+        {"99AAPFU0939F1ZK", "state code from 01 to 38"},
+        {"27AAPFU0939F1ZW", "does not match"},
+        {"27AAPFU0939F1Z5", "does not match"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gstin);
+        const QString problem = Gstin::problem(QString::fromLatin1(c.gstin));
+        if (c.problem)
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+        else
+            EXPECT_EQ(problem, QString());
+    }
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("23ABCDE1234F1Z8")), QStringLiteral("23-Madhya Pradesh"));
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("27AAPFU0939F1ZV")), QStringLiteral("27-Maharashtra"));
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("27AAPFU0939F1ZW")), QStringLiteral("27-Maharashtra"));
+    EXPECT_EQ(Gstin::placeOfSupply(QStringLiteral("39AAPFU0939F1ZQ")), QString());
+    EXPECT_EQ(Gstin::placeOfSupply(QString()), QString());
+}
+
+namespace {
+
+struct Line
+{
+    const char *name, *hsn;
+    double price, discountPercent, gstPercent;
+    qint64 quantity;
+};
+
+class GstReturnTest : public ::testing::Test
+{
+protected:
+    void sell(const QDateTime &at, std::initializer_list<Line> lines)
+    {
+        CartState cart;
+        for (const Line &l : lines) {
+            Product p;
+            p.id = ++_lastProduct;
+            p.name = QString::fromUtf8(l.name);
+            p.hsnCode = QString::fromLatin1(l.hsn);
+            p.sellingPrice = l.price;
+            p.discountPercentage = l.discountPercent;
+            p.gstPercentage = l.gstPercent;
+            p.stockQuantity = 1000;
+            database.database().insert(QStringLiteral("products"), p.toMap(at));
+            cart.items.append(InvoiceItem::priced(p, l.quantity));
+        }
+        BillingRepository(database).createInvoice(CheckoutService::invoiceFor(cart, at.toMSecsSinceEpoch() * 1000));
+    }
+    static QDateTime at(int year, int month, int day, int hour = 10)
+    {
+        return QDateTime(QDate(year, month, day), QTime(hour, 0));
+    }
+
+    QTemporaryDir dir;
+    DatabaseHelper database{dir.path()};
+    qint64 _lastProduct = 0;
+};
+
+} // namespace
+
+// A month of awkward sales, worked by hand: odd-paisa tax at several rates, a discount, a lakh
+// and more, lines without an HSN code; a sale either side of the month is left out. Every
+// table adds up to the month's invoices to the paisa, as the Reports page shows them.
+TEST_F(GstReturnTest, AMonthAddsUpToItsInvoicesToThePaisa)
+{
+    sell(at(2025, 11, 30, 23), {{"Outside before", "1006", 100, 0, 5, 1}});
+    sell(at(2025, 12, 1, 9),
+         {{"Surf Excel 1kg", "3402", 135.50, 10, 18, 1},
+          {"Toned Milk 1L", "0401", 54, 0, 5, 1},
+          {"चीनी 1kg", "", 48, 0, 5, 5}});
+    sell(at(2025, 12, 15), {{"Pen, blue \"Gel\"", "9608", 10, 0, 18, 3}});
+    sell(at(2025, 12, 31, 23), {{"Refrigerator", "8418", 62300, 0, 28, 2}});
+    sell(at(2026, 1, 1, 0), {{"Outside after", "1006", 100, 0, 5, 1}});
+
+    const GstReturn r =
+        GstReturn::read(database, GstPeriod::month(QDate(2025, 12, 14)), QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(r.placeOfSupply, QStringLiteral("23-Madhya Pradesh"));
+    EXPECT_EQ(r.invoices, 3);
+    EXPECT_EQ(r.cgst, 1746503); // 18.3255 + 2.70 + 17444.00
+    EXPECT_EQ(r.sgst, 1746503);
+    EXPECT_EQ(r.total, 15997600); // 452.601 + 35.40 + 159488.00
+    // The same figures as the Reports page's month.
+    const Row month = ReportsRepository(database).getMonthlyGST(at(2025, 12, 14));
+    EXPECT_EQ(NumberFormat::toPaisa(month.real(QStringLiteral("cgst"))), r.cgst);
+
+    const std::vector<GstReturn::RateRow> rates{
+        {5, 29400, 735, 735}, // 54 + 240 taxable, 14.70 tax
+        {18, 15195, 1368, 1368}, // 121.95 + 30 taxable, 27.351 tax: 13.6755 takes the paisa
+        {28, 12460000, 1744400, 1744400}, // 1,24,600 taxable
+    };
+    EXPECT_EQ(r.rates, rates);
+    const std::vector<GstReturn::HsnRow> hsn{
+        {QStringLiteral("0401"), QStringLiteral("Toned Milk 1L"), 5, 1, 5670, 5400, 135, 135},
+        {QStringLiteral("3402"), QStringLiteral("Surf Excel 1kg"), 18, 1, 14390, 12195, 1098, 1098},
+        {QStringLiteral("8418"), QStringLiteral("Refrigerator"), 28, 2, 15948800, 12460000, 1744400, 1744400},
+        {QStringLiteral("9608"), QStringLiteral("Pen, blue \"Gel\""), 18, 3, 3540, 3000, 270, 270},
+        {QString(), QString::fromUtf8("No HSN code: चीनी 1kg"), 5, 5, 25200, 24000, 600, 600},
+    };
+    EXPECT_EQ(r.hsn, hsn);
+    EXPECT_EQ(r.withoutHsn, QStringList{QString::fromUtf8("चीनी 1kg")});
+    EXPECT_EQ(r.firstNumber, QStringLiteral("INV-%1").arg(at(2025, 12, 1, 9).toMSecsSinceEpoch()));
+    EXPECT_EQ(r.lastNumber, QStringLiteral("INV-%1").arg(at(2025, 12, 31, 23).toMSecsSinceEpoch()));
+
+    // The quarter holds the month's sales, and reports as its last month.
+    const GstReturn quarter =
+        GstReturn::read(database, GstPeriod::quarter(QDate(2025, 11, 2)), QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(quarter.invoices, 4);
+    EXPECT_EQ(quarter.period.returnPeriod(), QStringLiteral("122025"));
+    EXPECT_EQ(quarter.period.label(), QStringLiteral("October - December 2025"));
+}
+
+// The files are written whole into a folder of their own and read back by Python's csv and json
+// modules, their sums the month's to the paisa; a shop without a valid GSTIN is told why.
+TEST_F(GstReturnTest, TheFilesReadBackAndAddUp)
+{
+    sell(at(2025, 12, 1, 9),
+         {{"Surf Excel 1kg", "3402", 135.50, 10, 18, 1},
+          {"Toned Milk 1L", "0401", 54, 0, 5, 1},
+          {"चीनी 1kg", "", 48, 0, 5, 5}});
+    sell(at(2025, 12, 15), {{"Pen, blue \"Gel\"", "9608", 10, 0, 18, 3}});
+    try {
+        GstReturn::read(database, GstPeriod::month(QDate(2025, 12, 1)), QStringLiteral("23ABCDE1234F1Z9"));
+        ADD_FAILURE() << "a wrong GSTIN was accepted";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("does not match"))) << e.message().toStdString();
+    }
+
+    const GstReturn r =
+        GstReturn::read(database, GstPeriod::month(QDate(2025, 12, 1)), QStringLiteral("23ABCDE1234F1Z8"));
+    const QString folder = r.write(dir.path());
+    EXPECT_EQ(folder, QDir(dir.path()).filePath(QStringLiteral("GSTR1_23ABCDE1234F1Z8_122025")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("GSTR1_23ABCDE1234F1Z8_122025.json"), QStringLiteral("b2cs.csv"),
+                           QStringLiteral("docs.csv"), QStringLiteral("hsn.csv")}));
+
+    QProcess python;
+    python.setWorkingDirectory(folder);
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import csv, json, decimal
+D = decimal.Decimal
+def rows(name):
+    with open(name, newline='', encoding='utf-8') as f:
+        return list(csv.DictReader(f))
+b2cs, hsn, docs = rows('b2cs.csv'), rows('hsn.csv'), rows('docs.csv')
+ret = json.load(open('GSTR1_23ABCDE1234F1Z8_122025.json', encoding='utf-8'))
+print(sum(D(r['Taxable Value']) for r in b2cs), {r['Place Of Supply'] for r in b2cs}, [r['Rate'] for r in b2cs])
+print(sum(D(r['Total Value']) for r in hsn), sum(D(r['Central Tax Amount']) for r in hsn),
+      sum(D(r['State/UT Tax Amount']) for r in hsn), [r['HSN'] for r in hsn], hsn[2]['Description'])
+print(docs[0]['Nature of Document'], docs[0]['Total Number'], docs[0]['Cancelled'])
+print(ret['gstin'], ret['fp'], round(sum(D(str(r['camt'])) for r in ret['b2cs']), 2),
+      [(r['rt'], r['pos'], r['typ'], r['sply_ty']) for r in ret['b2cs']], len(ret['hsn']['data']),
+      ret['doc_issue']['doc_det'][0]['docs'][0]['totnum'])
+)")});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(out.size(), 4);
+    EXPECT_EQ(out[0], QStringLiteral("445.95 {'23-Madhya Pradesh'} ['5', '18']"));
+    EXPECT_EQ(out[1], QString::fromUtf8("488.00 21.03 21.03 ['0401', '3402', '9608', ''] Pen, blue \"Gel\""));
+    EXPECT_EQ(out[2], QStringLiteral("Invoices for outward supply 2 0"));
+    EXPECT_EQ(out[3],
+              QStringLiteral("23ABCDE1234F1Z8 122025 21.03 [(5, '23', 'OE', 'INTRA'), (18, '23', 'OE', "
+                             "'INTRA')] 4 2"));
+}

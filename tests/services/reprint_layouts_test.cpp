@@ -1,0 +1,297 @@
+#include "app/my_app.h"
+#include "services/printing_service.h"
+#include "support/pdf_tools.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+#include "ui/home/home_screen.h"
+#include "ui/widgets/overlay_host.h"
+#include "ui/widgets/print_helper.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Row invoiceRow()
+{
+    return Row{{QStringLiteral("id"), qint64(1)},
+               {QStringLiteral("invoice_number"), QStringLiteral("INV-1")},
+               {QStringLiteral("customer_id"), SqlValue()},
+               {QStringLiteral("customer_name"), QStringLiteral("Anita Sharma")},
+               {QStringLiteral("customer_phone"), QStringLiteral("90000 12345")},
+               {QStringLiteral("subtotal"), 800.0},
+               {QStringLiteral("cgst"), 26.25},
+               {QStringLiteral("sgst"), 26.25},
+               {QStringLiteral("total"), 842.5},
+               {QStringLiteral("payment_mode"), QStringLiteral("UPI")},
+               {QStringLiteral("created_at"), QStringLiteral("2025-12-14T21:05:00.000")}};
+}
+
+Row itemRow(const QString &name, double discount = 0)
+{
+    return Row{{QStringLiteral("id"), qint64(1)},         {QStringLiteral("invoice_id"), qint64(1)},
+               {QStringLiteral("product_id"), qint64(1)}, {QStringLiteral("quantity"), qint64(2)},
+               {QStringLiteral("price"), 100.0},          {QStringLiteral("discount"), discount},
+               {QStringLiteral("gst_amount"), 36.0},      {QStringLiteral("total"), 236.0},
+               {QStringLiteral("product_name"), name},    {QStringLiteral("hsn_code"), QStringLiteral("3401")},
+               {QStringLiteral("gst_percentage"), 18.0}};
+}
+
+std::vector<Row> items(int count)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(itemRow(QStringLiteral("Item %1").arg(i + 1)));
+    return rows;
+}
+
+const ShopDetails kShop{QStringLiteral("Gupta Stores"), QStringLiteral("Ramesh"), QStringLiteral("12 MG Road, Pune"),
+                        QStringLiteral("98765 43210"), QStringLiteral("27ABCDE1234F1Z5")};
+
+class ReprintTest : public ::testing::Test
+{
+protected:
+    // Prints through the recording facility; returns the document, or nothing when none was printed.
+    std::optional<PdfFacts> print(const QString &key, const Row &invoice, const std::vector<Row> &rows,
+                                  const ShopDetails &shop = kShop)
+    {
+        const size_t before = t.printer.jobs.size();
+        // Read as the history reads a stored invoice; one that cannot be read prints nothing.
+        Invoice typed;
+        try {
+            typed = Invoice::fromMap(invoice);
+            for (const Row &row : rows)
+                typed.items.append(InvoiceItem::fromMap(row));
+        } catch (const RowError &) {
+            return std::nullopt;
+        }
+        auto done = PrintingService(t.printer, {}).reprint(key, typed, shop, t.clock.now());
+        EXPECT_TRUE(waitFor(done));
+        if (t.printer.jobs.size() == before)
+            return std::nullopt;
+        return readPdf(t.printer.jobs.back().bytes);
+    }
+
+    TestPlatform t;
+};
+
+} // namespace
+
+TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
+{
+    const auto one = print(QStringLiteral("Thermal"), invoiceRow(), items(1));
+    const auto forty = print(QStringLiteral("Thermal"), invoiceRow(), items(40));
+    ASSERT_TRUE(one && forty);
+    EXPECT_EQ(one->pages, 1);
+    EXPECT_EQ(forty->pages, 1);
+    EXPECT_NEAR(one->pageSize.width(), 226.77, 0.01);
+    EXPECT_NEAR(forty->pageSize.width(), 226.77, 0.01);
+    EXPECT_GT(forty->pageSize.height(), one->pageSize.height() + 39 * 15);
+    EXPECT_TRUE(forty->text.contains(QStringLiteral("Item 40")));
+
+    const auto &job = t.printer.jobs.back();
+    EXPECT_EQ(job.name, QStringLiteral("Invoice_INV-1"));
+    ASSERT_TRUE(job.format.has_value());
+    EXPECT_EQ(job.format->name, QStringLiteral("Thermal"));
+
+    const QString &text = one->text;
+    for (const char *expected :
+         {"GUPTA STORES", "Invoice: #INV-1", "Date: 14 Dec 2025, 09:05 PM", "Mode: UPI", "Bill To:", "Anita Sharma",
+          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "Rs. 800.00", "CGST:", "Rs. 26.25", "SGST:", "GRAND",
+          "Rs. 842.50", "Thank you for your business!"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QStringLiteral("Price")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
+    EXPECT_FALSE(text.contains(QStringLiteral("GST ")));
+    // Liberation Sans stands in for Helvetica: the same widths, embedded.
+    EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()),
+              (QSet<QString>{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
+                             QStringLiteral("LiberationSans-Italic")}));
+    EXPECT_EQ(one->embeddedFonts, one->fonts);
+}
+
+TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndColumns)
+{
+    const struct
+    {
+        const char *key;
+        double width, height;
+    } layouts[] = {{"A4", 595.28, 841.89}, {"A5", 595.28, 419.53}, {"Letter", 595.28, 841.89}, {"", 595.28, 841.89}};
+    std::vector<Row> rows{itemRow(QStringLiteral("Soap"), 12.5), itemRow(QStringLiteral("Rice"))};
+    rows.push_back(itemRow(QString()));
+    rows.back().set(QStringLiteral("discount"), SqlValue());
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.key);
+        const auto pdf = print(QString::fromLatin1(layout.key), invoiceRow(), rows);
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pdf->pages, 1);
+        EXPECT_NEAR(pdf->pageSize.width(), layout.width, 0.01);
+        EXPECT_NEAR(pdf->pageSize.height(), layout.height, 0.01);
+        // The totals' label column (1.5 of 3.5 shares) is narrower than the bold label, which wraps.
+        for (const char *expected :
+             {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-12.50", "Unknown Item", "Invoice: #INV-1",
+              "GRAND", "TOTAL:", "Rs. 842.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
+            EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
+                        .match(pdf->text)
+                        .hasMatch())
+            << pdf->text.toStdString();
+    }
+    EXPECT_EQ(t.printer.jobs[1].format->name, QStringLiteral("A5"));
+    EXPECT_GT(t.printer.jobs[1].format->width, t.printer.jobs[1].format->height);
+}
+
+TEST_F(ReprintTest, CustomerAndShopLinesFollowWhatIsThere)
+{
+    const struct
+    {
+        SqlValue name;
+        SqlValue phone;
+        const char *customer;
+        const char *phoneLine; // nullptr: no phone line
+    } cases[] = {
+        {SqlValue(), SqlValue(), "Walk-in Customer", nullptr},
+        {QString(), QStringLiteral("N/A"), "Walk-in Customer", nullptr},
+        {QStringLiteral("Ravi"), QString(), "Ravi", "Ph: \n"},
+    };
+    const ShopDetails bare{QStringLiteral("Gupta Stores"), {}, QStringLiteral("Pune"), {}, {}};
+    for (const auto &c : cases) {
+        Row invoice = invoiceRow();
+        invoice.set(QStringLiteral("customer_name"), c.name);
+        invoice.set(QStringLiteral("customer_phone"), c.phone);
+        const auto pdf = print(QStringLiteral("Thermal"), invoice, items(1), bare);
+        ASSERT_TRUE(pdf);
+        EXPECT_TRUE(pdf->text.contains(QString::fromLatin1(c.customer)));
+        if (c.phoneLine)
+            EXPECT_TRUE(pdf->text.contains(QStringLiteral("Ph:"))) << pdf->text.toStdString();
+        else
+            EXPECT_FALSE(pdf->text.contains(QStringLiteral("Ph:")));
+        EXPECT_FALSE(pdf->text.contains(QStringLiteral("GSTIN")));
+        EXPECT_FALSE(pdf->text.contains(QStringLiteral("Phone:")));
+    }
+}
+
+TEST_F(ReprintTest, UnreadableDateUsesThePrintTime)
+{
+    Row invoice = invoiceRow();
+    invoice.set(QStringLiteral("created_at"), QStringLiteral("not a date"));
+    t.clock.time = QDateTime(QDate(2026, 1, 2), QTime(9, 7));
+    const auto pdf = print(QStringLiteral("A4"), invoice, items(1));
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->text.contains(QStringLiteral("02 Jan 2026, 09:07 AM")));
+}
+
+TEST_F(ReprintTest, MissingAmountsPrintNothing)
+{
+    for (const char *column : {"price", "gst_amount", "total"}) {
+        std::vector<Row> rows = items(2);
+        rows[1].set(QString::fromLatin1(column), SqlValue());
+        EXPECT_FALSE(print(QStringLiteral("A4"), invoiceRow(), rows)) << column;
+    }
+    for (const char *column : {"subtotal", "cgst", "sgst", "total"}) {
+        Row invoice = invoiceRow();
+        invoice.set(QString::fromLatin1(column), QStringLiteral("abc"));
+        EXPECT_FALSE(print(QStringLiteral("Thermal"), invoice, items(1))) << column;
+    }
+    EXPECT_TRUE(t.printer.jobs.empty());
+}
+
+TEST_F(ReprintTest, LongSheetInvoicesContinueOnFurtherPages)
+{
+    const auto pdf = print(QStringLiteral("A5"), invoiceRow(), items(45));
+    ASSERT_TRUE(pdf);
+    ASSERT_GT(pdf->pages, 2);
+    for (const QSizeF &size : pdf->pageSizes)
+        EXPECT_NEAR(size.width(), 595.28, 0.01);
+    for (int i = 1; i <= 45; ++i)
+        EXPECT_EQ(pdf->text.count(QRegularExpression(QStringLiteral("Item %1\\s").arg(i))), 1) << i;
+    // The header row repeats on every page; totals and the closing line come after the last row.
+    for (int p = 0; p < pdf->pages; ++p)
+        EXPECT_TRUE(pdf->pageTexts[p].contains(QStringLiteral("Item Description"))) << p;
+    const QString &last = pdf->pageTexts[pdf->pages - 1];
+    EXPECT_TRUE(last.contains(QStringLiteral("GRAND")));
+    EXPECT_GT(last.indexOf(QStringLiteral("Thank you")), last.indexOf(QStringLiteral("Item 45")));
+    EXPECT_EQ(pdf->text.count(QStringLiteral("GRAND")), 1);
+}
+
+TEST_F(ReprintTest, ChooserOffersFourLayoutsAndPrintsThePickedOne)
+{
+    MyApp app(*t.container);
+    app.show();
+    QStringList chosen;
+    PrintHelper::showPrintOptions(app.homeScreen(), [&](const QString &key) { chosen << key; });
+    ASSERT_EQ(app.overlays()->count(), 1);
+    QWidget *sheet = app.overlays()->topPanel();
+    QStringList titles;
+    for (auto *option : sheet->findChildren<QAbstractButton *>())
+        titles << option->text();
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Thermal Receipt (80mm)"), QStringLiteral("Thermal Receipt (58mm)"),
+                           QStringLiteral("Professional Invoice (A4)"), QStringLiteral("Multi-part Invoice (A5)")}));
+    QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("Multi-part Invoice (A5)")), Qt::LeftButton);
+    EXPECT_EQ(app.overlays()->count(), 0);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("A5")});
+}
+
+TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
+{
+    // An 80-character name and a discounted line: every amount stays whole on every layout.
+    std::vector<Row> rows{itemRow(QStringLiteral("Organic Cold Pressed Groundnut Oil Family Pack With Free Steel "
+                                                 "Container 5 Litre")),
+                          itemRow(QStringLiteral("Sugar"), 5)};
+    rows[1].set(QStringLiteral("total"), 226.8);
+    for (const char *key : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(key), invoiceRow(), rows);
+        ASSERT_TRUE(pdf) << key;
+        const QString text = pdf->text;
+        for (const char *whole : {"236.00", "226.80", "Rs. 842.50", "GRAND TOTAL:"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(whole))) << key << " lost " << whole << "\n"
+                                                                   << text.toStdString();
+        if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
+            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-5.00"})
+                EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
+        }
+        // The discount shows, so subtotal - discount + CGST + SGST is the grand total.
+        EXPECT_TRUE(text.contains(QStringLiteral("Discount:"))) << key;
+        EXPECT_TRUE(text.contains(QStringLiteral("- Rs. 10.00"))) << key;
+    }
+    const auto narrow = print(QStringLiteral("Thermal58"), invoiceRow(), rows);
+    ASSERT_TRUE(narrow);
+    EXPECT_NEAR(narrow->pageSize.width(), 164.41, 0.01);
+    EXPECT_EQ(narrow->pages, 1);
+}
+
+TEST_F(ReprintTest, EveryContinuationPageNamesTheInvoiceAndItsPageCount)
+{
+    const auto pdf = print(QStringLiteral("A5"), invoiceRow(), items(12));
+    ASSERT_TRUE(pdf);
+    ASSERT_GT(pdf->pages, 1);
+    for (int page = 0; page < pdf->pages; ++page)
+        EXPECT_TRUE(pdf->pageTexts[page].simplified().contains(
+            QStringLiteral("Invoice #INV-1 - Page %1 of %2").arg(page + 1).arg(pdf->pages)))
+            << pdf->pageTexts[page].toStdString();
+    EXPECT_TRUE(pdf->pageTexts[pdf->pages - 1].contains(QStringLiteral("Item 12")));
+    const auto single = print(QStringLiteral("A4"), invoiceRow(), items(3));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->pages, 1);
+    EXPECT_FALSE(single->text.contains(QStringLiteral("Page 1 of")));
+}
+
+TEST_F(ReprintTest, WhateverTheShopTypesPrintsAsTypedOnEveryLayout)
+{
+    Row invoice = invoiceRow();
+    invoice.set(QStringLiteral("customer_name"), QString::fromUtf8("श्री क्षत्रिय"));
+    const ShopDetails shop{QString::fromUtf8("गुप्ता किराना"), QStringLiteral("Ramesh"),
+                           QString::fromUtf8("त्रिवेणी नगर, ₹ दर"), QStringLiteral("98765 43210"),
+                           QStringLiteral("27ABCDE1234F1Z5")};
+    const std::vector<Row> rows{itemRow(QString::fromUtf8("चीनी 1kg ₹45"))};
+    for (const char *layout : {"Thermal", "Thermal58", "A4", "A5"}) {
+        const auto pdf = print(QString::fromLatin1(layout), invoice, rows, shop);
+        ASSERT_TRUE(pdf) << layout;
+        for (const char *typed : {"गुप्ता किराना", "त्रिवेणी नगर, ₹ दर", "श्री क्षत्रिय", "चीनी 1kg ₹45"})
+            EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(typed))) << layout << ": " << typed << "\n"
+                                                                      << pdf->text.toStdString();
+        EXPECT_EQ(pdf->embeddedFonts, pdf->fonts) << layout;
+    }
+}

@@ -1,0 +1,632 @@
+#include "app/my_app.h"
+#include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
+#include "services/state_providers.h"
+#include "shop/products/products_repository.h"
+#include "shop/products/products_table_model.h"
+#include "support/fault_vfs.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+#include "ui/billing/billing_order_panel.h"
+#include "ui/billing/billing_product_delegate.h"
+#include "ui/billing/billing_product_picker.h"
+#include "ui/billing/billing_screen.h"
+#include "ui/home/home_screen.h"
+#include "ui/widgets/messenger.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BillingScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProductsRepository repository(t.database, t.clock);
+        for (const auto &[name, price, discount, stock] :
+             std::initializer_list<std::tuple<const char *, double, double, qint64>>{{"Stapler", 100, 10, 9},
+                                                                                     {"Blue Pen", 120, 10, 4},
+                                                                                     {"PENCIL", 5, 0, 5},
+                                                                                     {"Pencil box", 60, 0, 50},
+                                                                                     {"Eraser", 3, 0, 9}}) {
+            Product p;
+            p.name = QString::fromUtf8(name);
+            p.sellingPrice = price;
+            p.discountPercentage = discount;
+            p.gstPercentage = 18;
+            p.stockQuantity = stock;
+            repository.addProduct(p);
+        }
+        t.database.close();
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        t.container->read(navigationProvider).setIndex(1);
+        screen = qobject_cast<BillingScreen *>(app->homeScreen()->page(1));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->picker()->productBody() == QStringLiteral("products"); }));
+    }
+    void TearDown() override { app.reset(); }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            names << screen->picker()->model()->productAt(r).name;
+        return names;
+    }
+    const Product &productNamed(const QString &name) const
+    {
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            if (screen->picker()->model()->productAt(r).name == name)
+                return screen->picker()->model()->productAt(r);
+        throw std::runtime_error("no such product");
+    }
+    void clickProduct(const QString &name)
+    {
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r) {
+            if (screen->picker()->model()->productAt(r).name != name)
+                continue;
+            const QRect rect = screen->picker()->productView()->visualRect(screen->picker()->model()->index(r, 0));
+            QTest::mouseClick(screen->picker()->productView()->viewport(), Qt::LeftButton, {}, rect.center());
+            return;
+        }
+        ADD_FAILURE() << "not shown: " << name.toStdString();
+    }
+    QString amountOf(const QString &row) const
+    {
+        auto *widget = screen->order()->findChild<QWidget *>(row);
+        return widget ? widget->findChild<QLabel *>(QStringLiteral("amount"))->text() : QString();
+    }
+    CartNotifier &cart() { return t.container->read(cartProvider); }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    BillingScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(BillingScreenTest, SearchKeepsNamesContainingTheTextAsTyped)
+{
+    QAbstractItemModelTester tester(screen->picker()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const struct
+    {
+        const char *typed;
+        QStringList shown;
+    } cases[] = {
+        {"pen", {QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen")}},
+        {" pen", {QStringLiteral("Blue Pen")}},
+        {"PEN", {QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen")}},
+        {"18", {}},
+        {"",
+         {QStringLiteral("Eraser"), QStringLiteral("Pencil box"), QStringLiteral("PENCIL"), QStringLiteral("Blue Pen"),
+          QStringLiteral("Stapler")}},
+    };
+    for (const auto &c : cases) {
+        screen->picker()->searchField()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownNames(), c.shown) << c.typed;
+        EXPECT_EQ(screen->picker()->productBody(),
+                  c.shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("products"))
+            << c.typed;
+    }
+}
+
+TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
+{
+    // Red tones below 5, green from 5: look for each tone's fill in a painted card.
+    const auto paintedColours = [&](const QString &name, bool grid) {
+        BillingProductDelegate delegate;
+        delegate.setGrid(grid);
+        delegate.setCellSize(QSize(150, 200));
+        QImage image(grid ? QSize(166, 216) : QSize(600, 88), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        for (int r = 0; r < screen->picker()->model()->rowCount(); ++r)
+            if (screen->picker()->model()->productAt(r).name == name)
+                delegate.paint(&p, option, screen->picker()->model()->index(r, 0));
+        p.end();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y) & 0xFFFFFF);
+        return colours;
+    };
+    const QRgb redFill = 0xFFEBEE, greenFill = 0xE8F5E9;
+    for (const bool grid : {true, false}) {
+        const auto four = paintedColours(QStringLiteral("Blue Pen"), grid);
+        const auto five = paintedColours(QStringLiteral("PENCIL"), grid);
+        EXPECT_TRUE(four.contains(redFill) && !four.contains(greenFill)) << grid;
+        EXPECT_TRUE(five.contains(greenFill) && !five.contains(redFill)) << grid;
+    }
+    // A name keeps its hue from run to run (no per-process hash seed), and names spread over the palette.
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Blue Pen")), QColor(0x8B, 0xC3, 0x4A));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("PENCIL")), QColor(0xFF, 0x98, 0x00));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Eraser")), QColor(0xFF, 0x57, 0x22));
+    EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("चीनी 1kg")), QColor(0xF4, 0x43, 0x36));
+
+    // The list view and back, with the switch's tooltips.
+    EXPECT_EQ(screen->picker()->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
+    screen->picker()->viewSwitch()->click();
+    EXPECT_FALSE(screen->picker()->isGridView());
+    EXPECT_EQ(screen->picker()->viewSwitch()->toolTip(), QStringLiteral("Switch to Grid View"));
+    clickProduct(QStringLiteral("Eraser"));
+    EXPECT_EQ(cart().state().items.size(), 1);
+}
+
+TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
+{
+    // 100 with 10 % off and 18 % GST, twice: 212.4 on the line.
+    clickProduct(QStringLiteral("Stapler"));
+    clickProduct(QStringLiteral("Stapler"));
+    ASSERT_EQ(cart().state().items.size(), 1);
+    auto *line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212"));
+    EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
+    // The lines add up as a reader adds them: 200.00 - 20.00 + 32.40 = 212.40.
+    EXPECT_EQ(amountOf(QStringLiteral("Subtotal")), QStringLiteral("₹200.00"));
+    EXPECT_EQ(amountOf(QStringLiteral("Discount")), QStringLiteral("-₹20.00"));
+    EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QStringLiteral("₹32.40"));
+    screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+
+    // A product priced 120: ₹120.0 in the catalogue, ₹120.00 as the line's unit price.
+    EXPECT_EQ(BillingProductDelegate::catalogueAmount(120), QStringLiteral("₹120.0"));
+    clickProduct(QStringLiteral("Blue Pen"));
+    line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->text(), QStringLiteral("₹120.00"));
+
+    // Plus stops at the stock of 4; minus reprices the line for the units left.
+    for (int i = 0; i < 5; ++i)
+        line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine")),
+        line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
+    EXPECT_EQ(cart().state().items[0].quantity, 4);
+    screen->order()
+        ->findChild<QWidget *>(QStringLiteral("cartLine"))
+        ->findChild<QToolButton *>(QStringLiteral("minus"))
+        ->click();
+    EXPECT_EQ(cart().state().items[0].quantity, 3);
+    EXPECT_EQ(cart().state().items[0].total, InvoiceItem::priced(productNamed(QStringLiteral("Blue Pen")), 3).total);
+
+    // CLEAR empties the lines, both fields and the payment mode.
+    QTest::keyClicks(screen->order()->nameField(), QStringLiteral("Asha"));
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("98450"));
+    EXPECT_EQ(cart().state().customerName, QStringLiteral("Asha"));
+    EXPECT_EQ(cart().state().customerPhone, QStringLiteral("98450"));
+    screen->order()->findChild<QAbstractButton *>(QStringLiteral("UPI"))->click();
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
+    screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
+    EXPECT_EQ(cart().state(), CartState{});
+    EXPECT_TRUE(screen->order()->nameField()->text().isEmpty());
+    EXPECT_TRUE(screen->order()->phoneField()->text().isEmpty());
+    EXPECT_TRUE(screen->order()->findChild<QAbstractButton *>(QStringLiteral("Cash"))->isChecked());
+    EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
+}
+
+TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDiscount)
+{
+    clickProduct(QStringLiteral("Blue Pen"));
+    const qint64 id = productNamed(QStringLiteral("Blue Pen")).id.value();
+    // The catalogue reloads without the product (deleted elsewhere).
+    auto gone = t.databaseThread->submit(
+        [&] { t.database.database().execute(QStringLiteral("DELETE FROM products WHERE id = ?"), {id}); });
+    ASSERT_TRUE(waitFor(gone));
+    waitFor(t.container->read(productsProvider).loadProducts());
+    screen->order()
+        ->findChild<QWidget *>(QStringLiteral("cartLine"))
+        ->findChild<QToolButton *>(QStringLiteral("plus"))
+        ->click();
+    const InvoiceItem line = cart().state().items.at(0);
+    EXPECT_EQ(line.quantity, 2);
+    EXPECT_EQ(line.discount, 0.0);
+    EXPECT_EQ(line.price, 120.0);
+}
+
+TEST_F(BillingScreenTest, CheckoutIsOneAtATimeAndTellsTheOutcome)
+{
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClicks(screen->order()->nameField(), QStringLiteral("Ravi"));
+    DatabaseGate gate(*t.databaseThread);
+    QTest::mouseClick(screen->order()->checkoutButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->order()->isBusy());
+    EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
+    QTest::keyClick(screen, Qt::Key_F12); // a second press while busy starts nothing
+    QTest::keyClick(screen, Qt::Key_F12);
+    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("Processing Invoice..."));
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->order()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->messenger()->currentText() == QStringLiteral("✅ Invoice Printed Successfully!"); }));
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
+    EXPECT_TRUE(screen->order()->nameField()->text().isEmpty());
+    auto count = t.databaseThread->submit(
+        [&] { return t.database.database().query(QStringLiteral("SELECT * FROM invoices")).size(); });
+    ASSERT_TRUE(waitFor(count));
+    EXPECT_EQ(count.result(), 1u);
+
+    // Saved but not printed: the cashier is told the number and where to reprint it.
+    clickProduct(QStringLiteral("Eraser"));
+    t.printer.failWith = QStringLiteral("Printer out of paper");
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("⚠️")); }, 12000));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Printer out of paper. Reprint it")))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("INV-")));
+    EXPECT_TRUE(cart().state().items.isEmpty());
+    t.printer.failWith.clear();
+
+    // Only a job sent to a printer is called printed: a cancelled dialog keeps the sale and says
+    // it was not printed, a job written to a file names the file.
+    const struct
+    {
+        PrintOutcome outcome;
+        const char *start, *contains;
+    } outcomes[] = {
+        {{PrintOutcome::Kind::Cancelled, {}},
+         "⚠️ Invoice INV-",
+         "was saved, not printed: reprint it from Invoices."},
+        {{PrintOutcome::Kind::SavedToFile, QStringLiteral("/home/shop/Invoice_INV-1.pdf")},
+         "✅ Invoice INV-",
+         "saved to /home/shop/Invoice_INV-1.pdf"},
+    };
+    for (const auto &o : outcomes) {
+        SCOPED_TRACE(o.contains);
+        app->messenger()->hideCurrent();
+        clickProduct(QStringLiteral("Eraser"));
+        t.printer.outcome = o.outcome;
+        QTest::keyClick(screen, Qt::Key_F12);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app->messenger()->currentText().startsWith(QString::fromUtf8(o.start)); }, 12000))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(app->messenger()->currentText().contains(QString::fromUtf8(o.contains)))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(cart().state().items.isEmpty());
+    }
+    t.printer.outcome = {};
+
+    // Not recorded at all: the cart stays for another try.
+    clickProduct(QStringLiteral("Eraser"));
+    auto broken = t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral(
+            "CREATE TRIGGER no_sales BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    });
+    ASSERT_TRUE(waitFor(broken));
+    QTest::keyClick(screen, Qt::Key_F12);
+    // The cause comes with it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return app->messenger()->currentText().startsWith(QStringLiteral("❌ Failed to create invoice. disk full"));
+        },
+        20000))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(cart().state().items.size(), 1);
+}
+
+// A full disk or a data folder that cannot be written records nothing, keeps the cart, and
+// says why in words a shop understands; once the fault is gone the same cart goes through.
+TEST_F(BillingScreenTest, ADiskFaultSaysWhyAndLosesNothing)
+{
+    // The next open of the data file goes through the faulty disk.
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.close(); })));
+    FaultVfs::install();
+    const struct Uninstall
+    {
+        ~Uninstall() { FaultVfs::uninstall(); }
+    } uninstall;
+    const struct
+    {
+        FaultVfs::Fault fault;
+        const char *says;
+    } faults[] = {
+        {FaultVfs::Fault::DiskFull, "❌ Failed to create invoice. The disk is full: free some space and try again."},
+        {FaultVfs::Fault::FolderReadOnly,
+         "❌ Failed to create invoice. A file in the data folder cannot be opened or "
+         "created: check that the folder can be written."},
+    };
+    clickProduct(QStringLiteral("Eraser"));
+    for (const auto &f : faults) {
+        SCOPED_TRACE(f.says);
+        app->messenger()->hideCurrent();
+        FaultVfs::set(f.fault);
+        QTest::keyClick(screen, Qt::Key_F12);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("❌")); }, 20000))
+            << app->messenger()->currentText().toStdString();
+        EXPECT_TRUE(app->messenger()->currentText().startsWith(QString::fromUtf8(f.says)))
+            << app->messenger()->currentText().toStdString();
+        FaultVfs::set(FaultVfs::Fault::None);
+        EXPECT_EQ(cart().state().items.size(), 1);
+        EXPECT_TRUE(t.printer.jobs.empty());
+        auto stored = t.databaseThread->submit([&] {
+            SqlConnection &db = t.database.database();
+            return std::make_pair(db.query(QStringLiteral("SELECT id FROM invoices")).size(),
+                                  db.query(QStringLiteral("SELECT stock_quantity FROM products WHERE name = 'Eraser'"))
+                                      .front()
+                                      .integer(QStringLiteral("stock_quantity")));
+        });
+        ASSERT_TRUE(waitFor(stored));
+        EXPECT_EQ(stored.result(), std::make_pair(size_t(0), qint64(9)));
+        EXPECT_FALSE(QFile::exists(t.database.path() + QStringLiteral("-journal")));
+    }
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty(); }, 20000))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
+}
+
+// A scanner types a code within milliseconds and ends with Enter: wherever the focus is on the
+// page, even in the customer's name, the product joins the order and the name stays as typed.
+// The same digits typed by a person stay text.
+TEST_F(BillingScreenTest, AScanAddsItsProductWhereverTheFocusIs)
+{
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        t.database.database().exec(
+            QStringLiteral("UPDATE products SET barcode = '4006381333931' WHERE name = 'Stapler';"
+                           "UPDATE products SET barcode = '96385074' WHERE name = 'Eraser'"));
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !productNamed(QStringLiteral("Stapler")).barcode.isEmpty(); }));
+    const auto scan = [&](QWidget *into, const QString &code) {
+        t.clock.extraMicros += 1'000'000; // well after any key before
+        for (QChar c : code)
+            QTest::keyClick(into, c.toLatin1());
+        QTest::keyClick(into, Qt::Key_Return);
+    };
+    const auto quantityOf = [&](const QString &name) -> qint64 {
+        for (const InvoiceItem &line : cart().state().items)
+            if (line.productId == productNamed(name).id)
+                return line.quantity;
+        return 0;
+    };
+
+    QLineEdit *name = screen->order()->nameField();
+    name->setFocus();
+    name->setText(QStringLiteral("Ravi"));
+    scan(name, QStringLiteral("4006381333931"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Stapler")), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Ravi"));
+    scan(screen->picker()->searchField(), QStringLiteral("4006381333931"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Stapler")), 2);
+    EXPECT_TRUE(screen->picker()->searchField()->text().isEmpty());
+
+    // A person's keys, a tenth of a second apart, are the name's.
+    for (QChar c : QStringLiteral("96385074")) {
+        t.clock.extraMicros += 100'000;
+        QTest::keyClick(name, c.toLatin1());
+    }
+    t.clock.extraMicros += 100'000;
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(name->text(), QStringLiteral("Ravi96385074"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Eraser")), 0);
+    // Quick keys that no Enter ends are the name's at once.
+    QTest::keyClick(name, 'x');
+    QTest::keyClick(name, 'y');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text().endsWith(QStringLiteral("xy")); }));
+
+    // An unknown code is said and changes nothing.
+    const QList<InvoiceItem> before = cart().state().items;
+    scan(screen->picker()->searchField(), QStringLiteral("1111111111116"));
+    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("❌ No product has the barcode 1111111111116."));
+    EXPECT_EQ(cart().state().items, before);
+
+    // Scanned again and again: up to the stock, then told.
+    app->messenger()->hideCurrent();
+    for (int i = 0; i < 10; ++i)
+        scan(screen, QStringLiteral("96385074"));
+    EXPECT_EQ(quantityOf(QStringLiteral("Eraser")), 9);
+    EXPECT_TRUE(app->messenger()->currentText().startsWith(QStringLiteral("⚠️ All 9 of \"Eraser\" in stock")))
+        << app->messenger()->currentText().toStdString();
+}
+
+// A scan while a sale is being recorded is not added to that sale, nor lost: it starts the next.
+TEST_F(BillingScreenTest, AScanDuringACheckoutStartsTheNextCart)
+{
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral("UPDATE products SET barcode = '96385074' WHERE name = 'Eraser'"));
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !productNamed(QStringLiteral("Eraser")).barcode.isEmpty(); }));
+    clickProduct(QStringLiteral("Stapler"));
+    DatabaseGate gate(*t.databaseThread);
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(screen->order()->isBusy());
+    for (QChar c : QStringLiteral("96385074"))
+        QTest::keyClick(screen, c.toLatin1());
+    QTest::keyClick(screen, Qt::Key_Return);
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->order()->isBusy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.size() == 1; }));
+    EXPECT_EQ(cart().state().items.front().productId, productNamed(QStringLiteral("Eraser")).id);
+    auto sold = t.databaseThread->submit([&] {
+        return t.database.database()
+            .query(QStringLiteral("SELECT product_name FROM invoice_items ORDER BY id"))
+            .front()
+            .text(QStringLiteral("product_name"));
+    });
+    ASSERT_TRUE(waitFor(sold));
+    EXPECT_EQ(sold.result(), QStringLiteral("Stapler"));
+}
+
+// In the grid, Down and Up move by rows of cards: in a one-row result the highlight stays;
+// in the list they move by one.
+// However narrow the window, a card's parts never overlap: the grid has fewer columns, the pill
+// drops its word, the name takes one line.
+TEST_F(BillingScreenTest, ACardsPartsNeverOverlap)
+{
+    const struct
+    {
+        QSize window;
+        int columns;
+    } windows[] = {{QSize(1024, 600), 3}, {QSize(1280, 720), 5}, {QSize(1920, 1080), 5}};
+    for (const auto &w : windows) {
+        app->setFixedSize(w.window);
+        QListView *view = screen->picker()->productView();
+        const auto columns = [&] { return view->viewport()->width() / qMax(1, view->gridSize().width()); };
+        (void)QTest::qWaitFor([&] { return app->width() == w.window.width() && columns() == w.columns; });
+        EXPECT_EQ(columns(), w.columns) << w.window.width();
+    }
+    const int smallest = BillingProductDelegate::kMinCellWidth - BillingProductDelegate::kGap;
+    for (const int width : {smallest, 200, 320})
+        for (const qint64 stock : {qint64(4), qint64(12345), qint64(123456789)}) {
+            const QRectF box(0, 0, width, qRound(width / 0.75));
+            const auto card = BillingProductDelegate::cardLayout(box, stock);
+            const QRectF inner = box.adjusted(12, 12, -12, -12);
+            for (const QRectF &part : {card.badge, card.pill, card.name, card.price})
+                EXPECT_TRUE(inner.contains(part)) << width << " " << stock;
+            EXPECT_FALSE(card.pill.intersects(card.badge)) << width << " " << stock;
+            EXPECT_FALSE(card.name.intersects(card.badge)) << width << " " << stock;
+            EXPECT_FALSE(card.name.intersects(card.price)) << width << " " << stock;
+            EXPECT_TRUE(card.pillText.startsWith(QString::number(stock)));
+        }
+}
+
+// The order panel holds still and stays in sight: the fields do not move when CLEAR shows, a
+// keystroke in them rebuilds no line, the checkout's message covers neither PRINT INVOICE nor
+// the key hint, and a short window keeps the button whole.
+TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
+{
+    QLineEdit *name = screen->order()->nameField();
+    const auto top = [&](const QWidget *w) { return w->mapTo(app.get(), QPoint(0, 0)).y(); };
+    const int fieldsAt = top(name);
+    clickProduct(QStringLiteral("Eraser"));
+    clickProduct(QStringLiteral("Stapler"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(name), fieldsAt);
+
+    const QPointer<QWidget> line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
+    ASSERT_FALSE(line.isNull());
+    QTest::keyClicks(name, QStringLiteral("Ravi"));
+    QTest::keyClick(screen, Qt::Key_F7);
+    EXPECT_FALSE(line.isNull()) << "a keystroke rebuilt the cart lines";
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    const QString done = QStringLiteral("✅ Invoice Printed Successfully!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText() == done; }));
+    QLabel *message = nullptr;
+    for (QLabel *label : app->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == done)
+            message = label;
+    ASSERT_NE(message, nullptr);
+    const auto rect = [&](const QWidget *w) { return QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(rect(message).intersects(rect(screen->order()->checkoutButton())));
+    EXPECT_FALSE(rect(message).intersects(rect(screen->findChild<QWidget *>(QStringLiteral("shortcutHint")))));
+
+    // Five products: nothing to scroll, no scroll bar.
+    EXPECT_FALSE(screen->picker()->productView()->verticalScrollBar()->isVisible());
+
+    for (const bool withLines : {false, true}) {
+        if (withLines)
+            clickProduct(QStringLiteral("Eraser"));
+        app->setFixedSize(1024, 600);
+        QWidget *button = screen->order()->checkoutButton();
+        // Layouts settle over a few passes.
+        (void)QTest::qWaitFor([&] { return app->height() == 600 && button->height() == 60; }, 2000);
+        EXPECT_EQ(button->height(), 60) << withLines;
+        EXPECT_LE(rect(button).bottom(), 600) << withLines;
+        EXPECT_GE(rect(button).top(), rect(screen->order()->phoneField()).bottom()) << withLines;
+    }
+}
+
+TEST_F(BillingScreenTest, ArrowsMoveThroughTheGridAndByLinesInTheList)
+{
+    QLineEdit *search = screen->picker()->searchField();
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::keyClicks(search, QStringLiteral("pen")); // three cards, one row
+    const auto highlighted = [&] { return screen->picker()->productView()->currentIndex().row(); };
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(highlighted(), 0);
+    // Left and Right go along the cards and stop at the ends; with Shift they select text.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int highlight;
+    } steps[] = {{Qt::Key_Right, {}, 1},
+                 {Qt::Key_Right, {}, 2},
+                 {Qt::Key_Right, {}, 2},
+                 {Qt::Key_Left, {}, 1},
+                 {Qt::Key_Left, Qt::ShiftModifier, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(search, step.key, step.modifiers);
+        EXPECT_EQ(highlighted(), step.highlight);
+    }
+    EXPECT_EQ(search->text(), QStringLiteral("pen"));
+    EXPECT_EQ(search->selectedText(), QStringLiteral("n"));
+    QTest::keyClick(search, Qt::Key_Left);
+    EXPECT_EQ(highlighted(), 0);
+
+    screen->picker()->viewSwitch()->click();
+    ASSERT_FALSE(screen->picker()->isGridView());
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 1);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(highlighted(), 2);
+    QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(highlighted(), 1);
+    // In the list, Left and Right are the text cursor's.
+    search->setCursorPosition(3);
+    QTest::keyClick(search, Qt::Key_Left);
+    EXPECT_EQ(search->cursorPosition(), 2);
+    EXPECT_EQ(highlighted(), 1);
+}
+
+TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
+{
+    QTest::keyClick(screen, Qt::Key_F2);
+    EXPECT_TRUE(screen->picker()->searchField()->hasFocus());
+    QTest::keyClicks(screen->picker()->searchField(), QStringLiteral("eras"));
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return); // the only one shown
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return);
+    ASSERT_EQ(cart().state().items.size(), 1);
+    EXPECT_EQ(cart().state().items[0].quantity, 2);
+    EXPECT_EQ(screen->picker()->searchField()->selectedText(), QStringLiteral("eras"));
+
+    QTest::keyClicks(screen->picker()->searchField(), QStringLiteral("pen"));
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Down);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Return);
+    ASSERT_EQ(cart().state().items.size(), 2);
+    EXPECT_EQ(screen->order()->currentLine(), cart().state().items[1].productId);
+    QTest::keyClick(screen->picker()->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->picker()->searchField()->text().isEmpty());
+
+    QTest::keyClick(screen, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(cart().state().items[1].quantity, 2);
+    QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(screen, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(cart().state().items[0].quantity, 1);
+    QTest::keyClick(screen, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(cart().state().items.size(), 1);
+
+    QTest::keyClick(screen, Qt::Key_F7);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
+    QTest::keyClick(screen, Qt::Key_F6);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash"));
+    QTest::keyClick(screen, Qt::Key_F3);
+    EXPECT_TRUE(screen->order()->nameField()->hasFocus());
+    QTest::keyClick(screen, Qt::Key_F4);
+    EXPECT_TRUE(screen->order()->phoneField()->hasFocus());
+    QTest::keyClick(screen, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->order()->isBusy(); }));
+    EXPECT_EQ(t.printer.jobs.size(), 1u);
+}

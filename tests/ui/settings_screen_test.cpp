@@ -1,0 +1,177 @@
+#include "app/my_app.h"
+#include "core/database/sql_connection.h"
+#include "core/navigation/navigation_provider.h"
+#include "core/utils/shop_details_helper.h"
+#include "support/test_platform.h"
+#include "support/wait.h"
+#include "ui/home/home_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/widgets/messenger.h"
+#include "ui/widgets/overlay_host.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShopDetailsHelper::saveDetails(t.database, QStringLiteral("Gupta Stores"), QStringLiteral("Ramesh Gupta"),
+                                       QStringLiteral("12 MG Road, Pune"), QStringLiteral("98450 12345"),
+                                       QStringLiteral("27ABCDE1234F1Z5"));
+        t.database.close();
+        t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(9, 30, 15));
+        open();
+    }
+    void TearDown() override { app.reset(); }
+
+    void open()
+    {
+        app = std::make_unique<MyApp>(*t.container);
+        app->show();
+        t.container->read(navigationProvider).setIndex(5);
+        screen = qobject_cast<SettingsScreen *>(app->homeScreen()->page(5));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }));
+    }
+    QWidget *dialog() const { return app->overlays()->topPanel(); }
+    void click(const char *button) const
+    {
+        ASSERT_NE(dialog(), nullptr);
+        QTest::mouseClick(dialog()->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    bool messageIs(const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return app->messenger()->currentText() == text; }, 15000);
+    }
+    bool messageStarts(const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(text); }, 15000);
+    }
+
+    TestPlatform t;
+    std::unique_ptr<MyApp> app;
+    SettingsScreen *screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
+{
+    EXPECT_EQ(screen->profileText(QStringLiteral("name")), QStringLiteral("Gupta Stores"));
+    EXPECT_EQ(screen->profileText(QStringLiteral("owner")), QStringLiteral("Owner: Ramesh Gupta"));
+    EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: 27ABCDE1234F1Z5"));
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_NE(dialog(), nullptr);
+    const QStringList labels{QStringLiteral("Store Name"), QStringLiteral("Owner Name"), QStringLiteral("Shop Address"),
+                             QStringLiteral("Registered Phone"), QStringLiteral("GSTIN / Tax ID")};
+    EXPECT_EQ(dialog()->findChild<QLineEdit *>(labels[0])->text(), QStringLiteral("Gupta Stores"));
+    for (const QString &label : labels)
+        dialog()->findChild<QLineEdit *>(label)->clear();
+    click("save");
+    ASSERT_TRUE(messageIs(QStringLiteral("✅ Profile details updated successfully!")));
+    EXPECT_EQ(app->overlays()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screen->profileText(QStringLiteral("address")) == QStringLiteral("No Address Provided"); }));
+    EXPECT_EQ(screen->profileText(QStringLiteral("phone")), QStringLiteral("No Phone Provided"));
+    EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: Not Configured"));
+    auto stored = t.databaseThread->submit([&] { return ShopDetailsHelper::getDetails(t.database); });
+    ASSERT_TRUE(waitFor(stored));
+    EXPECT_TRUE(stored.result().name.isEmpty());
+}
+
+// A save that fails says why and keeps the dialog open with what was typed, ready to try again.
+TEST_F(SettingsScreenTest, AFailedSaveSaysWhyAndKeepsWhatWasTyped)
+{
+    auto broken =
+        t.databaseThread->submit([&] { t.database.database().exec(QStringLiteral("DROP TABLE shop_profile")); });
+    ASSERT_TRUE(waitFor(broken));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_NE(dialog(), nullptr);
+    auto *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Store Name"));
+    name->setText(QString::fromUtf8("श्री गुप्ता स्टोर्स"));
+    click("save");
+    ASSERT_TRUE(messageStarts(QStringLiteral("❌ Could not save the profile: ")));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("shop_profile")));
+    ASSERT_EQ(app->overlays()->count(), 1);
+    EXPECT_EQ(name->text(), QString::fromUtf8("श्री गुप्ता स्टोर्स"));
+    EXPECT_TRUE(dialog()->findChild<QPushButton *>(QStringLiteral("save"))->isEnabled());
+    EXPECT_EQ(screen->profileText(QStringLiteral("name")), QStringLiteral("Gupta Stores"));
+}
+
+TEST_F(SettingsScreenTest, TheSwitchIsStoredAndSurvivesARestart)
+{
+    EXPECT_FALSE(screen->autoBackupSwitch()->isChecked());
+    QTest::mouseClick(screen->autoBackupSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(messageIs(QStringLiteral("✅ Daily Auto Backups Enabled")));
+    app.reset();
+    open();
+    EXPECT_TRUE(screen->autoBackupSwitch()->isChecked());
+    QTest::mouseClick(screen->autoBackupSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(messageStarts(QStringLiteral("⚠️ Daily Auto Backups Disabled")));
+    EXPECT_EQ(t.preferences.values.value(QStringLiteral("auto_backup_enabled")), QVariant(false));
+}
+
+TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)
+{
+    QTest::mouseClick(screen->card(QStringLiteral("Manual Backup")), Qt::LeftButton);
+    ASSERT_NE(dialog(), nullptr);
+    click("cancel");
+    EXPECT_FALSE(QDir(screen->backupService().backupFolder()).exists());
+
+    QTest::mouseClick(screen->card(QStringLiteral("Manual Backup")), Qt::LeftButton);
+    click("confirm");
+    EXPECT_TRUE(screen->isBusy());
+    // A second tap while it runs starts nothing.
+    QTest::mouseClick(screen->card(QStringLiteral("Manual Backup")), Qt::LeftButton);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    ASSERT_TRUE(messageStarts(QStringLiteral("✅ Backup Saved: ")));
+    EXPECT_TRUE(app->messenger()->currentText().endsWith(QStringLiteral("backup_20251214_093015.db")));
+    EXPECT_FALSE(screen->isBusy());
+
+    QTest::mouseClick(screen->card(QStringLiteral("View Backups")), Qt::LeftButton);
+    ASSERT_FALSE(t.launcher.started.isEmpty());
+    EXPECT_EQ(
+        t.launcher.started.back(),
+        (QStringList{QStringLiteral("open-folder"), QDir::toNativeSeparators(screen->backupService().backupFolder())}));
+}
+
+TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
+{
+    // A cancelled file dialog.
+    QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
+    click("confirm");
+    ASSERT_TRUE(messageIs(QStringLiteral("❌ Restore Cancelled or Failed")));
+
+    // A file that is no database: refused with the reason.
+    const QString text = t.root.filePath(QStringLiteral("list.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    t.fileDialog.answers = {text};
+    QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
+    click("confirm");
+    ASSERT_TRUE(messageStarts(QStringLiteral("⚠️ This file is not a Quillmart database.")));
+
+    // A real backup: the only way on is to close the program.
+    QFuture<QString> backup = BackupService(*t.databaseThread, t.database, t.platform(), screen).createBackup();
+    ASSERT_TRUE(waitFor(backup));
+    t.fileDialog.answers = {QDir::fromNativeSeparators(backup.result())};
+    QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
+    click("confirm");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog() && dialog()->objectName() == QStringLiteral("restoredDialog"); }));
+    QTest::mouseClick(app->overlays()->topBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(dialog()->objectName(), QStringLiteral("restoredDialog"));
+    click("closeApp");
+    EXPECT_EQ(t.launcher.exitStatus, 0);
+}
