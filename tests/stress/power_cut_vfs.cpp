@@ -1,6 +1,6 @@
 #include "power_cut_vfs.h"
 
-#include <sqlite3.h>
+#include "support/forwarding_vfs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +47,7 @@ struct State
     std::mutex mutex;
     sqlite3_vfs *real = nullptr;
     sqlite3_vfs vfs{};
+    sqlite3_io_methods methods{};
     std::uint64_t ops = 0, cutAfter = 0;
     bool down = false;
     std::mt19937 random;
@@ -64,15 +65,11 @@ State &state()
 
 struct PcFile
 {
-    sqlite3_file base;
-    sqlite3_file *real;
+    ForwardingVfs::File file;
     std::string path;
 };
 
-sqlite3_file *realOf(sqlite3_file *f)
-{
-    return reinterpret_cast<PcFile *>(f)->real;
-}
+using ForwardingVfs::realOf;
 
 // Counts an operation; false once the power is off.
 bool tick()
@@ -154,8 +151,7 @@ SyncFunction realFsync()
 int pcClose(sqlite3_file *f)
 {
     auto *file = reinterpret_cast<PcFile *>(f);
-    const int rc = file->real->pMethods->xClose(file->real);
-    sqlite3_free(file->real);
+    const int rc = ForwardingVfs::passThrough().xClose(f);
     file->path.~basic_string();
     return rc;
 }
@@ -174,7 +170,7 @@ int pcWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
     if (!tick())
         return SQLITE_IOERR_WRITE;
     auto *file = reinterpret_cast<PcFile *>(f);
-    sqlite3_file *real = file->real;
+    sqlite3_file *real = file->file.real;
     Undo undo{offset, std::string(size_t(amount), '\0'), sizeOf(real)};
     if (offset < undo.sizeBefore) {
         const int rc = real->pMethods->xRead(real, undo.before.data(), amount, offset);
@@ -192,7 +188,7 @@ int pcTruncate(sqlite3_file *f, sqlite3_int64 size)
     if (!tick())
         return SQLITE_IOERR_TRUNCATE;
     auto *file = reinterpret_cast<PcFile *>(f);
-    sqlite3_file *real = file->real;
+    sqlite3_file *real = file->file.real;
     const sqlite3_int64 old = sizeOf(real);
     if (size < old) {
         Undo undo{size, std::string(size_t(old - size), '\0'), old};
@@ -211,7 +207,7 @@ int pcSync(sqlite3_file *f, int flags)
     auto *file = reinterpret_cast<PcFile *>(f);
     FileState &fs = s.files[file->path];
     fs.undo.clear();
-    fs.syncedSize = sizeOf(file->real);
+    fs.syncedSize = sizeOf(file->file.real);
     if (fs.createdUnsynced) {
         // The first sync of a new journal also syncs its directory (as the unix VFS does):
         // earlier deletes in it are durable from now on.
@@ -229,73 +225,21 @@ int pcFileSize(sqlite3_file *f, sqlite3_int64 *size)
     return realOf(f)->pMethods->xFileSize(realOf(f), size);
 }
 
-int pcLock(sqlite3_file *f, int level)
-{
-    return realOf(f)->pMethods->xLock(realOf(f), level);
-}
-int pcUnlock(sqlite3_file *f, int level)
-{
-    return realOf(f)->pMethods->xUnlock(realOf(f), level);
-}
-int pcCheckReservedLock(sqlite3_file *f, int *out)
-{
-    return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
-}
-int pcFileControl(sqlite3_file *f, int op, void *arg)
-{
-    return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
-}
-int pcSectorSize(sqlite3_file *f)
-{
-    return realOf(f)->pMethods->xSectorSize(realOf(f));
-}
-int pcDeviceCharacteristics(sqlite3_file *f)
-{
-    return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
-}
-
-const sqlite3_io_methods kMethods = {
-    1,
-    pcClose,
-    pcRead,
-    pcWrite,
-    pcTruncate,
-    pcSync,
-    pcFileSize,
-    pcLock,
-    pcUnlock,
-    pcCheckReservedLock,
-    pcFileControl,
-    pcSectorSize,
-    pcDeviceCharacteristics,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
-int pcOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+int pcOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *f, int flags, int *outFlags)
 {
     State &s = state();
-    auto *file = reinterpret_cast<PcFile *>(f);
-    file->base.pMethods = nullptr;
+    f->pMethods = nullptr;
     if (s.down)
         return SQLITE_CANTOPEN;
-    file->real = static_cast<sqlite3_file *>(sqlite3_malloc(s.real->szOsFile));
-    std::memset(file->real, 0, size_t(s.real->szOsFile));
-    const int rc = s.real->xOpen(s.real, name, file->real, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        sqlite3_free(file->real);
+    const int rc = ForwardingVfs::openReal(vfs, name, f, flags, outFlags, &s.methods);
+    if (rc != SQLITE_OK)
         return rc;
-    }
+    auto *file = reinterpret_cast<PcFile *>(f);
     new (&file->path) std::string(name ? name : "");
-    file->base.pMethods = &kMethods;
     std::lock_guard lock(s.mutex);
     FileState &fs = s.files[file->path];
     if (fs.undo.empty())
-        fs.syncedSize = sizeOf(file->real);
+        fs.syncedSize = sizeOf(file->file.real);
     if ((flags & SQLITE_OPEN_CREATE) && (flags & SQLITE_OPEN_MAIN_JOURNAL) && fs.syncedSize == 0)
         fs.createdUnsynced = true;
     return SQLITE_OK;
@@ -323,31 +267,6 @@ int pcDelete(sqlite3_vfs *, const char *name, int dirSync)
     return s.real->xDelete(s.real, name, dirSync);
 }
 
-int pcAccess(sqlite3_vfs *, const char *name, int flags, int *out)
-{
-    return state().real->xAccess(state().real, name, flags, out);
-}
-int pcFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
-{
-    return state().real->xFullPathname(state().real, name, size, out);
-}
-int pcRandomness(sqlite3_vfs *, int size, char *out)
-{
-    return state().real->xRandomness(state().real, size, out);
-}
-int pcSleep(sqlite3_vfs *, int micros)
-{
-    return state().real->xSleep(state().real, micros);
-}
-int pcCurrentTime(sqlite3_vfs *, double *out)
-{
-    return state().real->xCurrentTime(state().real, out);
-}
-int pcGetLastError(sqlite3_vfs *, int size, char *out)
-{
-    return state().real->xGetLastError(state().real, size, out);
-}
-
 } // namespace
 
 void PowerCutVfs::install(std::uint64_t cutAfter, std::uint32_t seed)
@@ -363,19 +282,15 @@ void PowerCutVfs::install(std::uint64_t cutAfter, std::uint32_t seed)
     s.deletedContent.clear();
     s.renames.clear();
     s.installed = true;
-    s.vfs = sqlite3_vfs{};
-    s.vfs.iVersion = 1;
-    s.vfs.szOsFile = int(sizeof(PcFile));
-    s.vfs.mxPathname = s.real->mxPathname;
-    s.vfs.zName = "powercut";
-    s.vfs.xOpen = pcOpen;
+    s.methods = ForwardingVfs::passThrough();
+    s.methods.xClose = pcClose;
+    s.methods.xRead = pcRead;
+    s.methods.xWrite = pcWrite;
+    s.methods.xTruncate = pcTruncate;
+    s.methods.xSync = pcSync;
+    s.methods.xFileSize = pcFileSize;
+    s.vfs = ForwardingVfs::over(s.real, "powercut", int(sizeof(PcFile)), pcOpen);
     s.vfs.xDelete = pcDelete;
-    s.vfs.xAccess = pcAccess;
-    s.vfs.xFullPathname = pcFullPathname;
-    s.vfs.xRandomness = pcRandomness;
-    s.vfs.xSleep = pcSleep;
-    s.vfs.xCurrentTime = pcCurrentTime;
-    s.vfs.xGetLastError = pcGetLastError;
     sqlite3_vfs_register(&s.vfs, 1);
 }
 
