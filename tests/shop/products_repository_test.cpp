@@ -1,10 +1,14 @@
+#include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
+#include "core/errors/app_error.h"
 #include "shop/products/products_repository.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace {
 
@@ -77,7 +81,7 @@ TEST_F(ProductsRepositoryTest, AwkwardValuesRoundTrip)
 {
     const QList<Product> odd{
         product(QString(10000, QLatin1Char('x'))),
-        product(QStringLiteral("Chai ☕ 🍵"), -5, -3),
+        product(QStringLiteral("Chai ☕ 🍵"), 0, 0),
         product(QStringLiteral("O'Brien's \"Best\"; DROP TABLE products; --")),
         product(QStringLiteral("दूध (टोंड) १ लीटर"), 0.1 + 0.2),
     };
@@ -92,6 +96,52 @@ TEST_F(ProductsRepositoryTest, AwkwardValuesRoundTrip)
         expected.id = all[size_t(i)].id;
         EXPECT_EQ(all[size_t(i)], expected) << i;
     }
+}
+
+// Whatever saves a product meets the same rules as the form: the impossible is refused with
+// its reason and nothing is written. Stock below zero is kept through an edit (sales make it).
+TEST_F(ProductsRepositoryTest, ImpossibleFiguresAreRefusedWithTheirReason)
+{
+    const auto with = [](auto change) {
+        Product p = product(QStringLiteral("Amul Butter 500g"));
+        change(p);
+        return p;
+    };
+    const struct
+    {
+        Product product;
+        const char *reason;
+    } cases[] = {
+        {with([](Product &p) { p.sellingPrice = -50; }), "A price cannot be below zero."},
+        {with([](Product &p) { p.sellingPrice = 1e308; }), "A price can be at most ₹10,00,00,000.00."},
+        {with([](Product &p) { p.sellingPrice = std::nan(""); }), "A price can be at most ₹10,00,00,000.00."},
+        {with([](Product &p) { p.gstPercentage = 500; }),
+         "GST is charged at 0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40 %: 500 % is not a GST rate."},
+        {with([](Product &p) { p.gstPercentage = 7; }),
+         "GST is charged at 0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40 %: 7 % is not a GST rate."},
+        {with([](Product &p) { p.discountPercentage = 150; }), "A discount is from 0 to 100 %."},
+        {with([](Product &p) { p.discountPercentage = -1; }), "A discount is from 0 to 100 %."},
+        {with([](Product &p) { p.stockQuantity = -3; }), "Stock cannot be below zero."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        try {
+            repository.addProduct(c.product);
+            ADD_FAILURE() << "saved";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Amul Butter 500g was not saved: ") + QString::fromUtf8(c.reason));
+        }
+    }
+    EXPECT_EQ(repository.getAllProducts().size(), 0);
+
+    // Sold below zero, then edited: the stock it has is kept.
+    Product sold = product(QStringLiteral("Amul Butter 500g"), 285, 0);
+    sold.id = repository.addProduct(sold);
+    t.database.connection().exec(QStringLiteral("UPDATE products SET stock_quantity = -1"));
+    sold.stockQuantity = -1;
+    sold.gstPercentage = 40;
+    EXPECT_EQ(repository.updateProduct(sold), 1);
+    EXPECT_EQ(repository.getAllProducts().front().gstPercentage, 40);
 }
 
 // A barcode names one product: another product cannot take it, by adding or by editing, and

@@ -63,8 +63,9 @@ TEST(BadInput, EveryTypedTextIsStoredAndReadBackAsTyped)
         Product p;
         p.name = text;
         p.hsnCode = text;
-        p.sellingPrice = NumberFormat::parseDecimal(text);
-        p.stockQuantity = NumberFormat::parseWhole(text);
+        // A figure typed as text is taken only where it is a possible one.
+        p.sellingPrice = std::max(0.0, std::min(NumberFormat::parseDecimal(text), ProductRules::kMaxPrice));
+        p.stockQuantity = std::clamp<qint64>(NumberFormat::parseWhole(text), 0, ProductRules::kMaxStock);
         const qint64 id = products.addProduct(p);
         bool found = false;
         for (const Product &stored : products.getAllProducts()) {

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "core/database/database_helper.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "services/state_providers.h"
@@ -168,29 +169,73 @@ TEST_F(ProductsScreenTest, SearchMatchesNamesInAnyCaseAndKeepsTheBadges)
     EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Bath Soap"));
 }
 
-TEST_F(ProductsScreenTest, AddingReadsNumbersLenientlyAndNeedsNameAndPrice)
+// Numbers are taken as people type them, and the impossible is refused with its reason under
+// the field and on Save, nothing saved.
+TEST_F(ProductsScreenTest, TheFormTakesTypedNumbersAndRefusesTheImpossible)
 {
-    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
-    ASSERT_EQ(app->overlays()->count(), 1);
-    EXPECT_EQ(field("Discount %")->text(), QStringLiteral("0"));
-
-    QTest::keyClicks(field("Product Name"), QStringLiteral("Ghee 500ml"));
-    click("save");
-    EXPECT_EQ(app->overlays()->count(), 1) << "saved without a price";
-
-    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("abc"));
-    QTest::keyClicks(field("GST %"), QStringLiteral("12"));
-    QTest::keyClicks(field("Initial Stock"), QStringLiteral("12.5"));
-    click("save");
-    EXPECT_EQ(app->overlays()->count(), 0);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 4; }));
-    settle();
-    EXPECT_EQ(cell(0, ProductsTableModel::Name), QStringLiteral("Ghee 500ml"));
-    EXPECT_EQ(cell(0, ProductsTableModel::Price), QStringLiteral("₹0.00"));
-    EXPECT_EQ(cell(0, ProductsTableModel::Tax), QStringLiteral("12.0%"));
-    EXPECT_EQ(cell(0, ProductsTableModel::InStock), QStringLiteral("0 Units"));
-    EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("2"));
+    const struct
+    {
+        const char *price, *gst, *discount, *stock;
+        const char *problemField; // empty: saved
+        const char *problem;
+        double savedPrice, savedGst, savedDiscount;
+        qint64 savedStock;
+    } cases[] = {
+        {"1,299", "18%", "", "24", "", "", 1299, 18, 0, 24},
+        {"₹1,299.50", " 5 % ", "12.5%", "", "", "", 1299.5, 5, 12.5, 0},
+        {"Rs. 1,29,900", "0.25", "100", "0", "", "", 129900, 0.25, 100, 0},
+        {"-50", "18", "0", "1", "price", "A price cannot be below zero.", 0, 0, 0, 0},
+        {"abc", "18", "0", "1", "price", "\"abc\" is not a number.", 0, 0, 0, 0},
+        {"1e308", "18", "0", "1", "price", "\"1e308\" is not a number.", 0, 0, 0, 0},
+        {"99999999999", "18", "0", "1", "price", "A price can be at most ₹10,00,00,000.00.", 0, 0, 0, 0},
+        {"12.345", "18", "0", "1", "price", "A price is in rupees and paise: two decimals at most.", 0, 0, 0, 0},
+        {"10", "-18", "0", "1", "gst",
+         "GST is charged at 0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40 %: -18 % is not a GST rate.", 0, 0, 0, 0},
+        {"10", "500", "0", "1", "gst",
+         "GST is charged at 0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40 %: 500 % is not a GST rate.", 0, 0, 0, 0},
+        {"10", "18", "150%", "1", "discount", "A discount is from 0 to 100 %.", 0, 0, 0, 0},
+        {"10", "18", "0", "-3", "stock", "Stock cannot be below zero.", 0, 0, 0, 0},
+        {"10", "18", "0", "12.5", "stock", "Stock is counted in whole units.", 0, 0, 0, 0},
+    };
+    int saved = 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.price + std::string(" / ") + c.gst + " / " + c.discount + " / " + c.stock);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+        ASSERT_EQ(app->overlays()->count(), 1);
+        QTest::keyClicks(field("Product Name"), QStringLiteral("Ghee 500ml"));
+        // Typed as a paste or an input method gives it (the rupee sign has no key).
+        field("Selling Price (₹)")->insert(QString::fromUtf8(c.price));
+        field("GST %")->insert(QString::fromUtf8(c.gst));
+        field("Discount %")->clear();
+        field("Discount %")->insert(QString::fromUtf8(c.discount));
+        field("Opening Stock")->insert(QString::fromUtf8(c.stock));
+        const QString problemField = QString::fromLatin1(c.problemField);
+        if (!problemField.isEmpty()) {
+            // Said under the field as it is typed, and again on Save; nothing is saved.
+            auto *under = dialog()->findChild<QLabel *>(problemField + QStringLiteral("Problem"));
+            ASSERT_NE(under, nullptr);
+            EXPECT_TRUE(under->isVisible());
+            EXPECT_EQ(under->text(), QString::fromUtf8(c.problem));
+            click("save");
+            EXPECT_EQ(app->overlays()->count(), 1);
+            EXPECT_EQ(dialog()->findChild<QLabel *>(QStringLiteral("formProblem"))->text(),
+                      QString::fromUtf8(c.problem));
+            click("cancel");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+            continue;
+        }
+        click("save");
+        EXPECT_EQ(app->overlays()->count(), 0);
+        ++saved;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == saved; }));
+        settle();
+        const Product stored = screen->model()->productAt(0);
+        EXPECT_EQ(stored.sellingPrice, c.savedPrice);
+        EXPECT_EQ(stored.gstPercentage, c.savedGst);
+        EXPECT_EQ(stored.discountPercentage, c.savedDiscount);
+        EXPECT_EQ(stored.stockQuantity, c.savedStock);
+    }
+    EXPECT_EQ(screen->model()->rowCount(), 6);
 }
 
 // The form says what is wrong and keeps what was typed: a missing name or price, a product
@@ -254,9 +299,11 @@ TEST_F(ProductsScreenTest, EditingKeepsTheIdThroughTheRowButton)
     QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
                       ProductsTableDelegate::editButtonRect(cellRect).center());
     ASSERT_EQ(app->overlays()->count(), 1);
-    EXPECT_EQ(field("Selling Price (₹)")->text(), QStringLiteral("350.0"));
+    // As the owner would type them.
+    EXPECT_EQ(field("Selling Price (₹)")->text(), QStringLiteral("350"));
+    EXPECT_EQ(field("GST %")->text(), QStringLiteral("5"));
     EXPECT_EQ(field("Discount %")->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(field("Initial Stock")->text(), QStringLiteral("40"));
+    EXPECT_EQ(field("Stock")->text(), QStringLiteral("40"));
     field("Selling Price (₹)")->setText(QStringLiteral("375.25"));
     click("save");
 
@@ -312,16 +359,16 @@ TEST_F(ProductsScreenTest, APageClosedWhileItsSaveIsQueuedDropsTheOutcome)
 
 TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
 {
-    ProductsRepository repository(t.database, t.clock);
     auto added = t.databaseThread->submit([&] {
         for (const QString &name : {QString(10000, QLatin1Char('x')), QStringLiteral("Chai ☕ 🍵 \"Masala\""),
                                     QStringLiteral("दूध (टोंड) १ लीटर")}) {
             Product p;
             p.name = name;
             p.hsnCode = QStringLiteral("'; DROP TABLE products; --");
+            // A price below zero is refused now; a file from an older version may hold one.
             p.sellingPrice = -12.5;
             p.stockQuantity = -3;
-            repository.addProduct(p);
+            t.database.connection().insert(QStringLiteral("products"), p.toMap(t.clock.now()));
         }
     });
     ASSERT_TRUE(waitFor(added));

@@ -1,5 +1,8 @@
 #include "core/utils/number_format.h"
 
+#include <QObject>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -91,6 +94,95 @@ QString shortestPaisa(double value)
     if (!std::isfinite(value))
         return shortest(value);
     return shortest(fixed2(value).toDouble());
+}
+
+QString groupedPaisa(qint64 paisa)
+{
+    const bool negative = paisa < 0;
+    // The magnitude as unsigned, so the most negative value has one too.
+    const quint64 magnitude = negative ? quint64(0) - quint64(paisa) : quint64(paisa);
+    const QString rupeesPart = QString::number(magnitude / 100);
+    // The last three digits, then groups of two: 1,29,900.
+    QString grouped;
+    const qsizetype n = rupeesPart.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        grouped += rupeesPart[i];
+        const qsizetype left = n - 1 - i;
+        if (left > 0 && (left == 3 || (left > 3 && (left - 3) % 2 == 0)))
+            grouped += QLatin1Char(',');
+    }
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString(), grouped)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString rupeesFromPaisa(qint64 paisa)
+{
+    const QString figure = groupedPaisa(paisa);
+    return figure.startsWith(QLatin1Char('-')) ? QStringLiteral("-₹") + figure.mid(1) : QStringLiteral("₹") + figure;
+}
+
+QString rupees(double value)
+{
+    return rupeesFromPaisa(toPaisa(value));
+}
+
+QString plain(double value)
+{
+    QString text = shortest(value);
+    if (text.endsWith(QStringLiteral(".0")))
+        text.chop(2);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+std::optional<double> readTyped(const QString &typed, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<double> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (why)
+        why->clear();
+    QString text = typed;
+    text.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    if (text.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QChar(0x2212))) {
+        negative = true;
+        text.remove(0, 1);
+    }
+    for (const QString &sign :
+         {QStringLiteral("₹"), QStringLiteral("Rs."), QStringLiteral("Rs"), QStringLiteral("INR")}) {
+        if (text.startsWith(sign, Qt::CaseInsensitive)) {
+            text.remove(0, sign.size());
+            break;
+        }
+    }
+    if (!negative && text.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.remove(0, 1);
+    }
+    if (text.endsWith(QLatin1Char('%')))
+        text.chop(1);
+    // Grouping commas stand between digits, before the decimal point.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString wholePart = point < 0 ? text : text.left(point);
+    for (qsizetype i = 0; i < wholePart.size(); ++i) {
+        if (wholePart[i] == QLatin1Char(',')
+            && (i == 0 || i + 1 >= wholePart.size() || !wholePart[i - 1].isDigit() || !wholePart[i + 1].isDigit()))
+            return refuse(QObject::tr("\"%1\" is not a number.").arg(typed.trimmed()));
+    }
+    text.remove(QLatin1Char(','));
+    static const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!number.match(text).hasMatch())
+        return refuse(QObject::tr("\"%1\" is not a number.").arg(typed.trimmed()));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return refuse(QObject::tr("\"%1\" is too large.").arg(typed.trimmed()));
+    return negative ? -value : value;
 }
 
 double parseDecimal(const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // How the program shows numbers and reads the ones typed into forms.
@@ -29,6 +30,24 @@ QString paisaText(qint64 paisa);
 std::vector<qint64> apportion(const std::vector<long double> &amounts, qint64 target);
 // Whole rupees, an exact half away from zero ("3" for 2.5), no grouping.
 QString whole(double value);
+
+// Money as the program writes it everywhere, on screen and on paper: the rupee sign, Indian
+// digit grouping and two decimals, rounded as fixed2 rounds (129900 -> "₹1,29,900.00",
+// -22 -> "-₹22.00").
+QString rupees(double value);
+QString rupeesFromPaisa(qint64 paisa);
+// Whole paise with Indian digit grouping and two decimals, no sign of the currency
+// (12990000 -> "1,29,900.00"), for columns of figures under a heading that names it.
+QString groupedPaisa(qint64 paisa);
+
+// A number in a form, as the owner would type it: no needless zeros (28, 12.5, 0.25).
+QString plain(double value);
+
+// What a person types into a number field, read as they mean it: spaces, grouping commas
+// ("1,299", "1,29,900.50"), a rupee sign or "Rs." before it and a per cent sign after it are
+// taken. Nothing when the text is blank or is not one finite number; why then says what is
+// wrong with it (empty for blank text).
+std::optional<double> readTyped(const QString &text, QString *why = nullptr);
 
 // A typed decimal number; text that is not a finite number reads as 0.
 double parseDecimal(const QString &text);

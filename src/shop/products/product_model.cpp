@@ -1,6 +1,11 @@
 #include "shop/products/product_model.h"
 
 #include "core/utils/date_time_text.h"
+#include "core/utils/number_format.h"
+
+#include <QObject>
+
+#include <cmath>
 
 namespace {
 
@@ -76,4 +81,66 @@ Row Product::toMap(const QDateTime &now) const
         {QStringLiteral("created_at"), DateTimeText::format(now)},
         {QStringLiteral("barcode"), barcode.trimmed().isEmpty() ? SqlValue() : SqlValue(barcode.trimmed())},
     };
+}
+
+QString Product::valueProblem() const
+{
+    for (const QString &problem : {ProductRules::priceProblem(sellingPrice), ProductRules::gstProblem(gstPercentage),
+                                   ProductRules::discountProblem(discountPercentage)}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    if (!std::isfinite(purchasePrice) || purchasePrice < 0)
+        return QObject::tr("The purchase price cannot be below zero.");
+    return {};
+}
+
+const std::vector<double> &ProductRules::gstRates()
+{
+    static const std::vector<double> rates{0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28, 40};
+    return rates;
+}
+
+QString ProductRules::gstRatesText()
+{
+    QStringList texts;
+    for (double rate : gstRates())
+        texts << NumberFormat::plain(rate);
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QObject::tr(" or ") + last;
+}
+
+QString ProductRules::priceProblem(double price)
+{
+    if (!std::isfinite(price) || price > kMaxPrice)
+        return QObject::tr("A price can be at most %1.").arg(NumberFormat::rupees(kMaxPrice));
+    if (price < 0)
+        return QObject::tr("A price cannot be below zero.");
+    return {};
+}
+
+QString ProductRules::gstProblem(double rate)
+{
+    for (double allowed : gstRates()) {
+        if (rate == allowed)
+            return {};
+    }
+    return QObject::tr("GST is charged at %1 %: %2 % is not a GST rate.")
+        .arg(gstRatesText(), std::isfinite(rate) ? NumberFormat::plain(rate) : QStringLiteral("that"));
+}
+
+QString ProductRules::discountProblem(double percent)
+{
+    if (!std::isfinite(percent) || percent < 0 || percent > 100)
+        return QObject::tr("A discount is from 0 to 100 %.");
+    return {};
+}
+
+QString ProductRules::stockProblem(qint64 stock)
+{
+    if (stock < 0)
+        return QObject::tr("Stock cannot be below zero.");
+    if (stock > kMaxStock)
+        return QObject::tr("Stock can be at most %1.").arg(kMaxStock);
+    return {};
 }

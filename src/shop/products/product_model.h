@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // A catalogue entry. Immutable: edits build a new Product.
 struct Product
@@ -36,5 +37,30 @@ struct Product
     // The row for insert and update; created_at is the given moment.
     Row toMap(const QDateTime &now) const;
 
+    // What is impossible in the product's figures (a price below zero or not finite, a GST
+    // rate that is not one, a discount outside 0-100 %), said for the owner; empty when
+    // nothing is. Stock is not judged: sales may take it below zero.
+    QString valueProblem() const;
+
     bool operator==(const Product &other) const = default;
 };
+
+// What a product's figures may be. Each says what is wrong with a value, or nothing.
+namespace ProductRules {
+
+// The most a product's price may be, in rupees.
+inline constexpr double kMaxPrice = 10'00'00'000;
+// The most a stock figure may be.
+inline constexpr qint64 kMaxStock = 1'000'000'000;
+
+// The GST rates in force, in per cent (40 % since 22 September 2025).
+const std::vector<double> &gstRates();
+// The rates as the owner reads them: "0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40".
+QString gstRatesText();
+
+QString priceProblem(double price);
+QString gstProblem(double rate);
+QString discountProblem(double percent);
+QString stockProblem(qint64 stock);
+
+} // namespace ProductRules

@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 
@@ -24,6 +25,7 @@ SharedList<Product> ProductsRepository::getAllProducts()
 
 qint64 ProductsRepository::addProduct(const Product &product)
 {
+    refuseImpossible(product, true);
     try {
         return _database.connection().insert(QStringLiteral("products"), product.toMap(_clock.now()));
     } catch (const DatabaseError &e) {
@@ -34,6 +36,7 @@ qint64 ProductsRepository::addProduct(const Product &product)
 
 qint64 ProductsRepository::updateProduct(const Product &product)
 {
+    refuseImpossible(product, false);
     try {
         return _database.connection().update(QStringLiteral("products"), product.toMap(_clock.now()),
                                              QStringLiteral("id = ?"),
@@ -42,6 +45,16 @@ qint64 ProductsRepository::updateProduct(const Product &product)
         refuseTakenBarcode(e, product);
         throw;
     }
+}
+
+void ProductsRepository::refuseImpossible(const Product &product, bool adding)
+{
+    QString problem = product.valueProblem();
+    // Stock goes below zero only through sales; a new product starts with what is there.
+    if (problem.isEmpty() && adding)
+        problem = ProductRules::stockProblem(product.stockQuantity);
+    if (!problem.isEmpty())
+        throw AppError(QObject::tr("%1 was not saved: %2").arg(product.name.trimmed(), problem));
 }
 
 void ProductsRepository::refuseTakenBarcode(const DatabaseError &error, const Product &product)

@@ -46,6 +46,8 @@ public:
 
 private:
     // Throws BarcodeTakenError when the failure is another product holding the barcode.
+    // Throws AppError naming what is impossible in the product's figures.
+    void refuseImpossible(const Product &product, bool adding);
     void refuseTakenBarcode(const DatabaseError &error, const Product &product);
 
     DatabaseHelper &_database;

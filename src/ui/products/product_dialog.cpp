@@ -14,13 +14,82 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <optional>
+
 namespace {
 
-QWidget *field(const QString &label, QLineEdit *field, AppIcon icon, bool isNumber = false)
+QWidget *field(const QString &label, QLineEdit *field, AppIcon icon)
 {
-    if (isNumber)
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return AppDialog::labelledField(label, field, icon);
+}
+
+// A number field, read as a person types it ("1,299", "₹1,299.50", "18%"), with what is wrong
+// with it said under it as it is typed.
+struct NumberField
+{
+    QLineEdit *edit = nullptr;
+    QLabel *why = nullptr;
+    double blank = 0; // the value of an empty field
+    QString blankProblem; // or why it cannot be empty
+    std::function<QString(double)> rule; // what the value may be
+
+    // The value, or nothing with the reason in why.
+    std::optional<double> read(QString *problem) const
+    {
+        QString typedWrong;
+        std::optional<double> value = NumberFormat::readTyped(edit->text(), &typedWrong);
+        if (!value && !typedWrong.isEmpty()) {
+            *problem = typedWrong;
+            return std::nullopt;
+        }
+        if (!value) {
+            if (!blankProblem.isEmpty()) {
+                *problem = blankProblem;
+                return std::nullopt;
+            }
+            value = blank;
+        }
+        if (const QString wrong = rule(*value); !wrong.isEmpty()) {
+            *problem = wrong;
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // Says the reason under the field; a blank field is not wrong until Save.
+    void judge() const
+    {
+        QString problem;
+        if (!edit->text().trimmed().isEmpty())
+            read(&problem);
+        why->setText(problem);
+        why->setVisible(!problem.isEmpty());
+        edit->setAccessibleDescription(problem);
+    }
+};
+
+QWidget *numberField(const QString &label, NumberField &number, AppIcon icon, const QString &name, QWidget *parent)
+{
+    number.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(AppDialog::labelledField(label, number.edit, icon));
+    number.why = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, box);
+    number.why->setObjectName(name + QStringLiteral("Problem"));
+    number.why->setWordWrap(true);
+    number.why->hide();
+    column->addWidget(number.why);
+    QObject::connect(number.edit, &QLineEdit::textChanged, number.why, [number] { number.judge(); });
+    return box;
+}
+
+bool inPaise(double value)
+{
+    const double paise = value * 100;
+    return std::abs(paise - std::round(paise)) < 1e-6;
 }
 
 // A scanner types the code into the barcode field and ends with Enter: that Enter moves on to
@@ -61,10 +130,30 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     auto *barcode = new QLineEdit(editing ? product->barcode : QString());
     barcode->setObjectName(QStringLiteral("barcode"));
     barcode->installEventFilter(new ScanEndsInField(barcode));
-    auto *price = new QLineEdit(editing ? NumberFormat::shortest(product->sellingPrice) : QString());
-    auto *gst = new QLineEdit(editing ? NumberFormat::shortest(product->gstPercentage) : QString());
-    auto *discount = new QLineEdit(editing ? NumberFormat::shortest(product->discountPercentage) : QStringLiteral("0"));
+    auto *price = new QLineEdit(editing ? NumberFormat::plain(product->sellingPrice) : QString());
+    auto *gst = new QLineEdit(editing ? NumberFormat::plain(product->gstPercentage) : QString());
+    auto *discount = new QLineEdit(editing ? NumberFormat::plain(product->discountPercentage) : QStringLiteral("0"));
     auto *stock = new QLineEdit(editing ? QString::number(product->stockQuantity) : QString());
+    // Stock below zero comes only from sales: an edit may keep it, not type it.
+    const qint64 stockShown = editing ? product->stockQuantity : 0;
+    NumberField priceField{price, nullptr, 0, QObject::tr("Enter the selling price."), [](double value) {
+                               if (const QString why = ProductRules::priceProblem(value); !why.isEmpty())
+                                   return why;
+                               return inPaise(value)
+                                   ? QString()
+                                   : QObject::tr("A price is in rupees and paise: two decimals at most.");
+                           }};
+    NumberField gstField{gst, nullptr, 0, QString(), ProductRules::gstProblem};
+    NumberField discountField{discount, nullptr, 0, QString(), ProductRules::discountProblem};
+    NumberField stockField{stock, nullptr, 0, QString(), [stockShown](double value) {
+                               if (value != std::floor(value))
+                                   return QObject::tr("Stock is counted in whole units.");
+                               if (value < 0 && value == double(stockShown))
+                                   return QString();
+                               if (value > double(ProductRules::kMaxStock))
+                                   return ProductRules::stockProblem(ProductRules::kMaxStock + 1);
+                               return ProductRules::stockProblem(qint64(value));
+                           }};
 
     QVBoxLayout *body = dialog->body();
     body->addWidget(AppTheme::label(QObject::tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
@@ -94,13 +183,16 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         AppTheme::label(QObject::tr("Pricing & Inventory"), 10, QFont::DemiBold, AppTheme::primary, dialog));
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(12);
-    row1->addWidget(field(QObject::tr("Selling Price (₹)"), price, AppIcon::Rupee, true));
-    row1->addWidget(field(QObject::tr("GST %"), gst, AppIcon::Receipt, true));
+    row1->addWidget(
+        numberField(QObject::tr("Selling Price (₹)"), priceField, AppIcon::Rupee, QStringLiteral("price"), dialog));
+    row1->addWidget(numberField(QObject::tr("GST %"), gstField, AppIcon::Receipt, QStringLiteral("gst"), dialog));
     body->addLayout(row1);
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(12);
-    row2->addWidget(field(QObject::tr("Discount %"), discount, AppIcon::Percent, true));
-    row2->addWidget(field(QObject::tr("Initial Stock"), stock, AppIcon::Layers, true));
+    row2->addWidget(
+        numberField(QObject::tr("Discount %"), discountField, AppIcon::Percent, QStringLiteral("discount"), dialog));
+    row2->addWidget(numberField(editing ? QObject::tr("Stock") : QObject::tr("Opening Stock"), stockField,
+                                AppIcon::Layers, QStringLiteral("stock"), dialog));
     body->addLayout(row2);
     auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
     problem->setObjectName(QStringLiteral("formProblem"));
@@ -123,18 +215,32 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         // A name of blanks would be an invisible row.
         if (name->text().trimmed().isEmpty())
             return refuse(QObject::tr("Enter the product's name."), name);
-        if (price->text().trimmed().isEmpty())
-            return refuse(QObject::tr("Enter the selling price."), price);
+        const auto read = [&](const NumberField &number, double *into) {
+            QString why;
+            const std::optional<double> value = number.read(&why);
+            if (!value) {
+                number.why->setText(why);
+                number.why->show();
+                refuse(why, number.edit);
+                return false;
+            }
+            *into = *value;
+            return true;
+        };
+        double sellingPrice = 0, gstRate = 0, discountPercent = 0, stockCount = 0;
+        if (!read(priceField, &sellingPrice) || !read(gstField, &gstRate) || !read(discountField, &discountPercent)
+            || !read(stockField, &stockCount))
+            return;
         Product edited;
         edited.id = id;
         edited.name = name->text();
         edited.hsnCode = hsn->text();
         edited.barcode = barcode->text().trimmed();
         edited.purchasePrice = 0;
-        edited.sellingPrice = NumberFormat::parseDecimal(price->text());
-        edited.gstPercentage = NumberFormat::parseDecimal(gst->text());
-        edited.discountPercentage = NumberFormat::parseDecimal(discount->text());
-        edited.stockQuantity = NumberFormat::parseWhole(stock->text());
+        edited.sellingPrice = sellingPrice;
+        edited.gstPercentage = gstRate;
+        edited.discountPercentage = discountPercent;
+        edited.stockQuantity = qint64(stockCount);
         if (const QString why = Barcode::problem(edited.barcode); !why.isEmpty())
             return refuse(why, barcode);
         if (problemWith) {
