@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 TEST(NumberFormat, TwoDecimalsRoundExactHalvesAwayFromZero)
 {
@@ -80,4 +81,76 @@ TEST(NumberFormat, TypedNumbersAreReadLeniently)
         EXPECT_EQ(NumberFormat::parseDecimal(QString::fromUtf8(c.text)), c.decimal) << c.text;
         EXPECT_EQ(NumberFormat::parseWhole(QString::fromUtf8(c.text)), c.whole) << c.text;
     }
+}
+
+// Money is written one way: the rupee sign, Indian grouping, two decimals.
+TEST(NumberFormat, MoneyHasTheRupeeSignIndianGroupingAndTwoDecimals)
+{
+    const struct
+    {
+        qint64 paisa;
+        const char *text;
+    } cases[] = {
+        {0, "₹0.00"},
+        {1, "₹0.01"},
+        {62550, "₹625.50"},
+        {99999, "₹999.99"},
+        {100000, "₹1,000.00"},
+        {12990000, "₹1,29,900.00"},
+        {1000000000, "₹1,00,00,000.00"},
+        {-2200, "-₹22.00"},
+        {-12345678, "-₹1,23,456.78"},
+        // The most negative figure keeps every digit (no overflow).
+        {std::numeric_limits<qint64>::min(), "-₹92,23,37,20,36,85,47,758.08"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberFormat::rupeesFromPaisa(c.paisa), QString::fromUtf8(c.text)) << c.paisa;
+    EXPECT_EQ(NumberFormat::rupees(625.5), QStringLiteral("₹625.50"));
+    EXPECT_EQ(NumberFormat::rupees(0.125), QStringLiteral("₹0.13"));
+    EXPECT_EQ(NumberFormat::groupedPaisa(279571), QStringLiteral("2,795.71"));
+}
+
+// What a person types into a number field: taken as meant, or refused with the reason.
+TEST(NumberFormat, TypedFiguresAreTakenAsMeantOrRefusedWithTheReason)
+{
+    const struct
+    {
+        const char *typed;
+        std::optional<double> value;
+        const char *why;
+    } cases[] = {
+        {"1,299", 1299, ""},
+        {"₹1,299.50", 1299.5, ""},
+        {"₹ 1,29,900", 129900, ""},
+        {"Rs. 45", 45, ""},
+        {"rs45.5", 45.5, ""},
+        {"18%", 18, ""},
+        {" 12.5 % ", 12.5, ""},
+        {".5", 0.5, ""},
+        {"-50", -50, ""},
+        {"₹-50", -50, ""},
+        {"", std::nullopt, ""},
+        {"   ", std::nullopt, ""},
+        {"abc", std::nullopt, "\"abc\" is not a number."},
+        {"1,,299", std::nullopt, "\"1,,299\" is not a number."},
+        {",5", std::nullopt, "\",5\" is not a number."},
+        {"1.2.3", std::nullopt, "\"1.2.3\" is not a number."},
+        {"1e308", std::nullopt, "\"1e308\" is not a number."},
+        {"NaN", std::nullopt, "\"NaN\" is not a number."},
+        {"0x1A", std::nullopt, "\"0x1A\" is not a number."},
+        {"12%%", std::nullopt, "\"12%%\" is not a number."},
+    };
+    for (const auto &c : cases) {
+        QString why;
+        EXPECT_EQ(NumberFormat::readTyped(QString::fromUtf8(c.typed), &why), c.value) << c.typed;
+        EXPECT_EQ(why, QString::fromUtf8(c.why)) << c.typed;
+    }
+    const QString huge = QString(400, QLatin1Char('9'));
+    QString why;
+    EXPECT_EQ(NumberFormat::readTyped(huge, &why), std::nullopt);
+    EXPECT_TRUE(why.endsWith(QStringLiteral("is too large.")));
+    EXPECT_EQ(NumberFormat::plain(28), QStringLiteral("28"));
+    EXPECT_EQ(NumberFormat::plain(12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(NumberFormat::plain(0.25), QStringLiteral("0.25"));
+    EXPECT_EQ(NumberFormat::plain(-0.0), QStringLiteral("0"));
 }
