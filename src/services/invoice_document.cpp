@@ -290,7 +290,7 @@ PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLa
 PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr)
 {
     const double size = l.lines();
-    const auto rs = [](qint64 paisa) -> QString { return QStringLiteral("Rs. ") + NumberFormat::paisaText(paisa); };
+    const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     // With any discount, its total shows between the subtotal and the tax, and a round-off
     // after the tax when the rounded lines would not add up to the grand total.
     const InvoiceDocument::Totals t = InvoiceDocument::totals(invoice);
@@ -460,17 +460,18 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     // after the tax when the rounded lines would not add up to the grand total.
     const Totals t = InvoiceDocument::totals(invoice);
     const auto line = [&](const QString &text) { return checkoutText(text, helvetica, 12, PdfAlign::Right); };
-    std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::paisaText(t.subtotal))};
+    std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::rupeesFromPaisa(t.subtotal))};
     if (t.discount != 0)
-        totalLines.push_back(line(QStringLiteral("Discount: -") + NumberFormat::paisaText(t.discount)));
-    totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::paisaText(t.cgst)));
-    totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::paisaText(t.sgst)));
+        totalLines.push_back(line(QStringLiteral("Discount: -") + NumberFormat::rupeesFromPaisa(t.discount)));
+    totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::rupeesFromPaisa(t.cgst)));
+    totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::rupeesFromPaisa(t.sgst)));
     if (t.roundOff != 0)
         totalLines.push_back(line(QStringLiteral("Round off: ") + roundOffText(t.roundOff)));
     const PdfBlockPtr totals = PdfColumnBlock::make({
         PdfColumnBlock::make(totalLines),
         PdfSpaceBlock::make(5),
-        checkoutText(QStringLiteral("GRAND TOTAL: Rs. ") + NumberFormat::paisaText(t.grand), bold, 18, PdfAlign::Right),
+        checkoutText(QStringLiteral("GRAND TOTAL: ") + NumberFormat::rupeesFromPaisa(t.grand), bold, 18,
+                     PdfAlign::Right),
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));

@@ -14,6 +14,13 @@ artefacts="$build/e2e-counters"
 mkdir -p "$artefacts"
 fail() { echo "counters: FAILED: $*" >&2; exit 1; }
 step() { echo "counters: $*"; }
+# Whole rupees as the program writes money: the rupee sign, Indian grouping, two decimals.
+rupees() {
+  python3 -c 'import sys
+r = sys.argv[1]; last, rest = r[-3:], r[:-3]; groups = []
+while len(rest) > 2: groups.insert(0, rest[-2:]); rest = rest[:-2]
+print("₹" + ",".join(([rest] if rest else []) + groups + [last]) + ".00")' "$1"
+}
 [ -n "${QUILLMART_TEST_PG_URI:-}" ] || { [ -z "${CI:-}" ] || fail "no private server under CI"; echo "counters: skipped: no server"; exit 0; }
 
 psql_on() { psql -X -q -v ON_ERROR_STOP=1 -At "$1" -c "$2"; }
@@ -140,13 +147,13 @@ result=$(psql_on "$shop" "SELECT (SELECT count(*) FROM invoices), (SELECT count(
   (SELECT stock_quantity FROM products WHERE barcode = 'QM-COUNTER-1'), (SELECT round(sum(total)::numeric, 2) FROM invoices)")
 step "server holds: $result"
 [ "$result" = "$total|$total|$total|$total|$((1000 - total))|$((105 * total)).00" ] \
-  || fail "expected $total invoices, numbers and lines, stock $((1000 - total)), Rs. $((105 * total)).00; got $result"
+  || fail "expected $total invoices, numbers and lines, stock $((1000 - total)), $(rupees $((105 * total))); got $result"
 
 # Each Dashboard counts both counters' sales, heard from the server (no refresh pressed).
 for i in 0 1; do
   DISPLAY=${displays[$i]} xdotool key --window "$(window_of "$i")" ctrl+1
-  shows "$i" "₹ $((105 * total)).00" 30
+  shows "$i" "$(rupees $((105 * total)))" 30
   DISPLAY=${displays[$i]} import -window root "$artefacts/dashboard$i.png"
 done
-step "both Dashboards show ₹ $((105 * total)).00 from $total invoices"
+step "both Dashboards show $(rupees $((105 * total))) from $total invoices"
 echo "counters: 1 passed, 0 failed"

@@ -93,10 +93,10 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_NEAR(pdf.pageSize.width(), 595.28, 0.01);
     EXPECT_NEAR(pdf.pageSize.height(), 841.89, 0.01);
     // Roboto from the fonts folder, and the Helvetica face (Liberation Sans) for
-    // the invoice's own lines; every face embedded.
+    // the invoice's own lines, with its missing rupee sign from Noto Sans; every face embedded.
     EXPECT_EQ(QSet<QString>(pdf.fonts.begin(), pdf.fonts.end()),
               (QSet<QString>{QStringLiteral("Roboto-Regular"), QStringLiteral("Roboto-Bold"),
-                             QStringLiteral("LiberationSans")}))
+                             QStringLiteral("LiberationSans"), QStringLiteral("NotoSans-Regular")}))
         << pdf.fonts.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
 
@@ -119,15 +119,15 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
                                  "-5.00",
                                  "18.00",
                                  "118.00",
-                                 "Subtotal: 800.00",
-                                 "GRAND TOTAL: Rs. ",
+                                 "Subtotal: ₹800.00",
+                                 "GRAND TOTAL: ₹",
                                  "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     // The GST column shows the amount, beside the line's rate; the rates are summed up in the
-    // tax summary, and the state comes from the GSTIN. Only the grand total carries "Rs.".
+    // tax summary, and the state comes from the GSTIN. Money is written with the rupee sign.
     EXPECT_TRUE(text.contains(QStringLiteral("Tax Summary"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Place of Supply: 27-Maharashtra"))) << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("Rs.")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral("Rs.")));
     EXPECT_FALSE(text.contains(QStringLiteral("UPI")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ramesh")));
     // The soap line has no discount: its Disc cell is "-" alone.
@@ -141,9 +141,9 @@ TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
 {
     const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_EQ(pdf.fonts, QStringList{QStringLiteral("LiberationSans")})
+    EXPECT_EQ(pdf.fonts, (QStringList{QStringLiteral("LiberationSans"), QStringLiteral("NotoSans-Regular")}))
         << pdf.fonts.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs.")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: ₹")));
 }
 
 TEST_F(CheckoutInvoiceTest, WhateverTheShopTypesPrintsAsTyped)
@@ -181,7 +181,7 @@ TEST_F(CheckoutInvoiceTest, ALongSaleContinuesOnFurtherPagesWithEveryLine)
     }
     // The totals and the closing line follow the last row, never alone on their page.
     const QString last = pdf.pageTexts[pdf.pages - 1];
-    EXPECT_TRUE(last.contains(QStringLiteral("GRAND TOTAL: Rs.")));
+    EXPECT_TRUE(last.contains(QStringLiteral("GRAND TOTAL: ₹")));
     EXPECT_TRUE(last.contains(QStringLiteral("Extra item")));
     EXPECT_TRUE(last.contains(QStringLiteral("Thank you for your business!")));
     EXPECT_EQ(pdf.text.count(QStringLiteral("GRAND TOTAL")), 1);

@@ -160,7 +160,7 @@ TEST_F(CheckoutTest, TaxSplitsIntoUnroundedHalvesAndCustomerTextIsStoredAsTyped)
     ASSERT_EQ(t.printer.jobs.size(), 1u);
     const PdfFacts pdf = readPdf(t.printer.jobs[0].bytes);
     EXPECT_EQ(pdf.pages, 1);
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: Rs. 262.50")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("GRAND TOTAL: ₹262.50")));
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("O'Brien")));
 }
 

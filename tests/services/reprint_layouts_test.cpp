@@ -98,16 +98,18 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     const QString &text = one->text;
     for (const char *expected :
          {"GUPTA STORES", "Invoice: #INV-1", "Date: 14 Dec 2025, 09:05 PM", "Mode: UPI", "Bill To:", "Anita Sharma",
-          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "Rs. 800.00", "CGST:", "Rs. 26.25", "SGST:", "GRAND",
-          "Rs. 842.50", "Thank you for your business!"})
+          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "₹800.00", "CGST:", "₹26.25", "SGST:", "GRAND",
+          "₹842.50", "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
     EXPECT_FALSE(text.contains(QStringLiteral("GST ")));
-    // Liberation Sans stands in for Helvetica: the same widths, embedded.
+    // Liberation Sans stands in for Helvetica: the same widths, embedded; the rupee sign it
+    // lacks comes from Noto Sans.
     EXPECT_EQ(QSet<QString>(one->fonts.begin(), one->fonts.end()),
               (QSet<QString>{QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
-                             QStringLiteral("LiberationSans-Italic")}));
+                             QStringLiteral("LiberationSans-Italic"), QStringLiteral("NotoSans-Regular"),
+                             QStringLiteral("NotoSans-Bold")}));
     EXPECT_EQ(one->embeddedFonts, one->fonts);
 }
 
@@ -131,7 +133,7 @@ TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndColumns)
         // The totals' label column (1.5 of 3.5 shares) is narrower than the bold label, which wraps.
         for (const char *expected :
              {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-12.50", "Unknown Item", "Invoice: #INV-1",
-              "GRAND", "TOTAL:", "Rs. 842.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
+              "GRAND", "TOTAL:", "₹842.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
             EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
                         .match(pdf->text)
@@ -245,16 +247,16 @@ TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
         const auto pdf = print(QString::fromLatin1(key), invoiceRow(), rows);
         ASSERT_TRUE(pdf) << key;
         const QString text = pdf->text;
-        for (const char *whole : {"236.00", "226.80", "Rs. 842.50", "GRAND TOTAL:"})
-            EXPECT_TRUE(text.contains(QString::fromLatin1(whole))) << key << " lost " << whole << "\n"
-                                                                   << text.toStdString();
+        for (const char *whole : {"236.00", "226.80", "₹842.50", "GRAND TOTAL:"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << key << " lost " << whole << "\n"
+                                                                 << text.toStdString();
         if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
             for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-5.00"})
                 EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
         }
         // The discount shows, so subtotal - discount + CGST + SGST is the grand total.
         EXPECT_TRUE(text.contains(QStringLiteral("Discount:"))) << key;
-        EXPECT_TRUE(text.contains(QStringLiteral("- Rs. 10.00"))) << key;
+        EXPECT_TRUE(text.contains(QStringLiteral("- ₹10.00"))) << key;
     }
     const auto narrow = print(QStringLiteral("Thermal58"), invoiceRow(), rows);
     ASSERT_TRUE(narrow);

@@ -43,16 +43,16 @@ Invoice sale(std::initializer_list<Line> lines)
     return CheckoutService::invoiceFor(cart, QDateTime(QDate(2025, 12, 14), QTime(21, 5)).toMSecsSinceEpoch() * 1000);
 }
 
-// The amount printed after a label, in paise: "CGST: 28.14", "Discount: - Rs. 13.55",
-// "Round off: -0.01"; nullopt when the label is not printed.
+// The amount printed after a label, in paise: "CGST: ₹28.14", "Discount: - ₹13.55",
+// "GRAND TOTAL: ₹2,795.71", "Round off: -0.01"; nullopt when the label is not printed.
 std::optional<qint64> printed(const QString &text, const QString &label)
 {
     const QRegularExpression pattern(QRegularExpression::escape(label)
-                                     + QStringLiteral(":\\s*([+-]?)\\s*(?:Rs\\.\\s*)?([+-]?)(\\d+)\\.(\\d\\d)\\b"));
+                                     + QStringLiteral(":\\s*([+-]?)\\s*₹?([+-]?)(\\d[\\d,]*)\\.(\\d\\d)\\b"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const qint64 paisa = m.captured(3).toLongLong() * 100 + m.captured(4).toLongLong();
+    const qint64 paisa = m.captured(3).remove(QLatin1Char(',')).toLongLong() * 100 + m.captured(4).toLongLong();
     return (m.captured(1) == QStringLiteral("-") || m.captured(2) == QStringLiteral("-")) ? -paisa : paisa;
 }
 
@@ -130,9 +130,8 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
                 EXPECT_EQ(paisa(5), *sgst);
             }
             // The grand total's label and its whole amount share a line, a space apart.
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("GRAND TOTAL:[ \\t]+Rs\\.[ \\t]+\\d+\\.\\d\\d"))
-                            .match(text)
-                            .hasMatch())
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("GRAND TOTAL:[ \\t]+₹[\\d,]+\\.\\d\\d")).match(text).hasMatch())
                 << text.toStdString();
         }
     }

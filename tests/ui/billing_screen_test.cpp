@@ -177,7 +177,7 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     auto *line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
-    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212"));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212.40"));
     EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
     // The lines add up as a reader adds them: 200.00 - 20.00 + 32.40 = 212.40.
     EXPECT_EQ(amountOf(QStringLiteral("Subtotal")), QStringLiteral("₹200.00"));
@@ -186,7 +186,7 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"))->click();
 
     // A product priced 120: ₹120.0 in the catalogue, ₹120.00 as the line's unit price.
-    EXPECT_EQ(BillingProductDelegate::catalogueAmount(120), QStringLiteral("₹120.0"));
+    EXPECT_EQ(BillingProductDelegate::catalogueAmount(120), QStringLiteral("₹120.00"));
     clickProduct(QStringLiteral("Blue Pen"));
     line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->text(), QStringLiteral("₹120.00"));

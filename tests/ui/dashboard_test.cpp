@@ -71,8 +71,8 @@ TEST_F(DashboardTest, AnEmptyDayWithoutAProfile)
     open();
     EXPECT_EQ(page->textOf(QStringLiteral("greeting")), QStringLiteral("Good Morning!"));
     EXPECT_TRUE(page->textOf(QStringLiteral("shopLine")).isEmpty());
-    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 0.00"));
-    EXPECT_EQ(page->textOf(QStringLiteral("upiValue")), QStringLiteral("₹ 0.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹0.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("upiValue")), QStringLiteral("₹0.00"));
     EXPECT_EQ(page->textOf(QStringLiteral("invoicesValue")), QStringLiteral("0"));
     EXPECT_EQ(page->textOf(QStringLiteral("revenueLabel")), QStringLiteral("Today's Revenue"));
     EXPECT_EQ(page->textOf(QStringLiteral("noTransactions")), QStringLiteral("No transactions found for this date."));
@@ -91,11 +91,11 @@ TEST_F(DashboardTest, TheDaysFiguresAndItsFiveNewestInvoices)
     EXPECT_EQ(page->textOf(QStringLiteral("greeting")), QStringLiteral("Good Evening, Asha!"));
     EXPECT_EQ(page->textOf(QStringLiteral("shopLine")), QStringLiteral("Corner Mart"));
     EXPECT_EQ(page->textOf(QStringLiteral("invoicesValue")), QStringLiteral("8"));
-    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 1250.00"));
-    EXPECT_EQ(page->textOf(QStringLiteral("upiValue")), QStringLiteral("₹ 1210.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹1,250.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("upiValue")), QStringLiteral("₹1,210.00"));
     const QStringList rows = page->transactionRows();
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0], QStringLiteral("Walk-in Customer | UPI | #INV-7  •  05:03 PM | ₹1180.0"));
+    EXPECT_EQ(rows[0], QStringLiteral("Walk-in Customer | UPI | #INV-7  •  05:03 PM | ₹1,180.00"));
     EXPECT_TRUE(rows[1].startsWith(QStringLiteral("Ravi | Cash | #INV-6")));
 
     // Another day: the labels lose "Today", and the other pages share the date.
@@ -104,7 +104,7 @@ TEST_F(DashboardTest, TheDaysFiguresAndItsFiveNewestInvoices)
     ASSERT_TRUE(waitFor(changed));
     EXPECT_EQ(page->textOf(QStringLiteral("revenueLabel")), QStringLiteral("Revenue"));
     EXPECT_EQ(page->textOf(QStringLiteral("invoicesLabel")), QStringLiteral("Invoices"));
-    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 500.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹500.00"));
     EXPECT_EQ(page->textOf(QStringLiteral("transactionsDate")), QStringLiteral("13 December 2025"));
 }
 
@@ -129,7 +129,7 @@ TEST_F(DashboardTest, ASaleShowsOnEveryPageWithoutARefresh)
     {
         const char *printerSays;
         const char *revenue;
-    } sales[] = {{"", "₹ 150.00"}, {"Printer out of paper", "₹ 200.00"}};
+    } sales[] = {{"", "₹150.00"}, {"Printer out of paper", "₹200.00"}};
     int sold = 1;
     for (const auto &sale : sales) {
         SCOPED_TRACE(sale.printerSays);
@@ -169,7 +169,7 @@ TEST_F(DashboardTest, TheDayMovesOnAtMidnight)
     ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
     const QStringList atStart = QDir(backups).entryList(QDir::Files);
     ASSERT_EQ(atStart.size(), 1);
-    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 100.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹100.00"));
 
     page->checkTheDay(); // the same day: nothing moves
     EXPECT_EQ(t.container->read(reportsProvider).state().selectedDate.date(), QDate(2025, 12, 14));
@@ -178,7 +178,7 @@ TEST_F(DashboardTest, TheDayMovesOnAtMidnight)
     page->checkTheDay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.container->read(reportsProvider).state().isLoading; }));
     EXPECT_EQ(t.container->read(reportsProvider).state().selectedDate.date(), QDate(2025, 12, 15));
-    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹ 40.00"));
+    EXPECT_EQ(page->textOf(QStringLiteral("revenueValue")), QStringLiteral("₹40.00"));
     EXPECT_EQ(page->textOf(QStringLiteral("revenueLabel")), QStringLiteral("Today's Revenue"));
     ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
     QStringList now = QDir(backups).entryList(QDir::Files);

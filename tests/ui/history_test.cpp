@@ -150,7 +150,7 @@ TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
     emit screen->yearBox()->activated(0);
     EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Customer).data().toString(), QStringLiteral("Walk-in"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Customer).data().toString(), QString());
-    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹212.4"));
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹212.40"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Date).data().toString(), QStringLiteral("17 May 2024"));
 }
 

@@ -64,7 +64,7 @@ TEST_F(ReportsScreenTest, AnEmptyDayAndTheDayFigures)
     EXPECT_EQ(screen->textOf(QStringLiteral("overview")), QStringLiteral("Overview for Today"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹0.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("0"));
-    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹0"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹0.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹2.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("noTransactions")), QStringLiteral("No transactions recorded."));
     EXPECT_EQ(screen->textOf(QStringLiteral("RecentTransactionsSubtitle")),
@@ -84,7 +84,7 @@ TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
     for (qint64 stock : {5, 4, 3, 2, 1, 0, -1})
         product(stock);
     open();
-    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹301"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹300.50"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹309.50"));
     EXPECT_EQ(screen->textOf(QStringLiteral("transactionsPagerText")), QStringLiteral("1 / 2"));
     EXPECT_EQ(screen->textOf(QStringLiteral("lowStockPagerText")), QStringLiteral("1 / 2"));
@@ -100,7 +100,7 @@ TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
     EXPECT_EQ(screen->transactionsPage(), 0);
     EXPECT_EQ(screen->lowStockPage(), 1);
     EXPECT_EQ(screen->textOf(QStringLiteral("overview")), QStringLiteral("Overview for All Time"));
-    EXPECT_EQ(screen->textOf(QStringLiteral("online")), QStringLiteral("₹7")); // "Card" counts on no card
+    EXPECT_EQ(screen->textOf(QStringLiteral("online")), QStringLiteral("₹7.00")); // "Card" counts on no card
     EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("13"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹321.50"));
     EXPECT_TRUE(screen->transactionRows().first().contains(QStringLiteral("14 Dec, 09:08 AM")));

@@ -155,7 +155,7 @@ QString ShopCopy::Totals::differenceFrom(const Totals &other) const
     const auto money = [&](const QString &what, double mine, double theirs) {
         if (!sameMoney(mine, theirs))
             differences
-                << QStringLiteral("%1 ₹%2 / ₹%3").arg(what, NumberFormat::fixed2(mine), NumberFormat::fixed2(theirs));
+                << QStringLiteral("%1 %2 / %3").arg(what, NumberFormat::rupees(mine), NumberFormat::rupees(theirs));
     };
     money(QStringLiteral("sales"), sales, other.sales);
     money(QStringLiteral("CGST"), cgst, other.cgst);

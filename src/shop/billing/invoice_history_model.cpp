@@ -216,7 +216,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
     case Payment:
         return list.paymentMode(i);
     case Total:
-        return QString(QStringLiteral("₹") + NumberFormat::shortestPaisa(list.total(i)));
+        return NumberFormat::rupees(list.total(i));
     case Action:
     case ColumnCount:
         break;

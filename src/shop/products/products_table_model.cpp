@@ -90,7 +90,7 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
             return p.barcode.isEmpty() ? hsn : QString(hsn + QLatin1Char('\n') + p.barcode);
         }
         case Price:
-            return QString(QStringLiteral("₹") + NumberFormat::fixed2(p.sellingPrice));
+            return NumberFormat::rupees(p.sellingPrice);
         case Tax:
             return QString(NumberFormat::shortest(p.gstPercentage) + QLatin1Char('%'));
         case Discount:

@@ -30,7 +30,6 @@ using AppTheme::label;
 using BillingParts::emptyState;
 using BillingParts::kSelectedInk;
 using BillingParts::twoDecimals;
-using BillingParts::wholeRupees;
 
 } // namespace
 
@@ -330,7 +329,7 @@ QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current
         changeCurrentLine(+1);
     });
 
-    auto *total = label(wholeRupees(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
+    auto *total = label(twoDecimals(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
     total->setObjectName(QStringLiteral("lineTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     total->setFixedWidth(70);

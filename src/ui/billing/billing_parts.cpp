@@ -11,12 +11,7 @@
 
 QString BillingParts::twoDecimals(double value)
 {
-    return QStringLiteral("₹") + NumberFormat::fixed2(value);
-}
-
-QString BillingParts::wholeRupees(double value)
-{
-    return QStringLiteral("₹") + NumberFormat::whole(value);
+    return NumberFormat::rupees(value);
 }
 
 namespace {

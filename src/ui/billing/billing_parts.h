@@ -16,10 +16,8 @@ inline const QColor kWarning{0xEF, 0x6C, 0x00};
 inline const QColor kSelectedFill{0xE3, 0xF2, 0xFD};
 inline const QColor kSelectedInk{0x0D, 0x47, 0xA1};
 
-// "₹" and the amount with two decimals.
+// The amount as money is written everywhere (NumberFormat::rupees).
 QString twoDecimals(double value);
-// "₹" and the whole rupees.
-QString wholeRupees(double value);
 // A large grey icon over a short text, centred: what an empty list shows.
 QWidget *emptyState(QWidget *parent, AppIcon icon, const QString &text, const QString &name);
 // A product's coloured initial, 48 pixels square, as its cards show it.

@@ -40,7 +40,7 @@ BillingProductDelegate::BillingProductDelegate(QObject *parent)
 
 QString BillingProductDelegate::catalogueAmount(double value)
 {
-    return QStringLiteral("₹") + NumberFormat::shortest(value);
+    return NumberFormat::rupees(value);
 }
 
 QColor BillingProductDelegate::hueOf(const QString &name)

@@ -23,7 +23,7 @@ using AppTheme::label;
 
 QString money(double amount)
 {
-    return QStringLiteral("₹") + NumberFormat::fixed2(amount);
+    return NumberFormat::rupees(amount);
 }
 
 } // namespace
@@ -199,7 +199,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     // The lines a reader adds: the discount when there is one, and a round-off when the
     // rounded lines would not make the rounded grand total.
     const InvoiceDocument::Totals sums = InvoiceDocument::totals(invoice);
-    const auto rupees = [](qint64 paisa) -> QString { return QStringLiteral("₹") + NumberFormat::paisaText(paisa); };
+    const auto rupees = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     summary(QObject::tr("Subtotal"), rupees(sums.subtotal), false);
     if (sums.discount != 0)
         summary(QObject::tr("Discount"), QStringLiteral("-") + rupees(sums.discount), false);

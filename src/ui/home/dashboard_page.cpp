@@ -307,10 +307,9 @@ QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
-                                    QStringLiteral("₹ ") + NumberFormat::fixed2(state.day.total),
-                                    QStringLiteral("revenue"), true));
-    cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"),
-                                    QStringLiteral("₹ ") + NumberFormat::fixed2(state.day.upi), QStringLiteral("upi")));
+                                    NumberFormat::rupees(state.day.total), QStringLiteral("revenue"), true));
+    cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"), NumberFormat::rupees(state.day.upi),
+                                    QStringLiteral("upi")));
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Receipt, go(2), isToday ? tr("Invoices Today") : tr("Invoices"),
                                     QString::number(state.day.count), QStringLiteral("invoices")));
     cards->addWidget(_buildStatCard(AppTheme::danger, AppIcon::Warning, go(3), tr("Low Stock Items"),
@@ -386,8 +385,7 @@ QLayout *DashboardPage::_buildTransactionsAndTips(const ReportsState &state)
                                    + english().toString(list.createdAt(i), QStringLiteral("hh:mm AP")),
                                8.5, QFont::Normal, AppTheme::grey, row));
         rowLayout->addLayout(texts, 1);
-        rowLayout->addWidget(label(QStringLiteral("₹") + NumberFormat::shortestPaisa(list.total(i)), 11, QFont::Bold,
-                                   AppTheme::onSurface, row));
+        rowLayout->addWidget(label(NumberFormat::rupees(list.total(i)), 11, QFont::Bold, AppTheme::onSurface, row));
         tLayout->addWidget(row);
     }
     if (shown == 0) {

@@ -139,8 +139,8 @@ QWidget *ReportsScreen::_buildHeroCard(double totalSales)
     layout->setContentsMargins(20, 18, 20, 18);
     layout->addWidget(AppIcons::tile(AppIcon::Wallet, Qt::white, 44, 24, 12, hero), 0, Qt::AlignLeft);
     layout->addWidget(label(tr("Total Sales"), 11, QFont::Medium, QColor(0xE3, 0xF2, 0xFD), hero));
-    layout->addWidget(label(QStringLiteral("₹") + NumberFormat::fixed2(totalSales), 21, QFont::Black, Qt::white, hero,
-                            QStringLiteral("totalSales")));
+    layout->addWidget(
+        label(NumberFormat::rupees(totalSales), 21, QFont::Black, Qt::white, hero, QStringLiteral("totalSales")));
     return hero;
 }
 
@@ -257,15 +257,14 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
     figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(f.count), kOrange, AppIcon::Receipt,
                                       QStringLiteral("invoiceCount")),
                        1);
-    figures->addWidget(_buildStatCard(tr("Cash"), QStringLiteral("₹") + NumberFormat::whole(f.cash), AppTheme::success,
-                                      AppIcon::Banknote, QStringLiteral("cash")),
+    figures->addWidget(_buildStatCard(tr("Cash"), NumberFormat::rupees(f.cash), AppTheme::success, AppIcon::Banknote,
+                                      QStringLiteral("cash")),
                        1);
-    figures->addWidget(_buildStatCard(tr("UPI"), QStringLiteral("₹") + NumberFormat::whole(f.upi), kTeal,
-                                      AppIcon::QrCode, QStringLiteral("upi")),
-                       1);
-    figures->addWidget(_buildStatCard(tr("Online"), QStringLiteral("₹") + NumberFormat::whole(f.online), kPurple,
-                                      AppIcon::Globe, QStringLiteral("online")),
-                       1);
+    figures->addWidget(
+        _buildStatCard(tr("UPI"), NumberFormat::rupees(f.upi), kTeal, AppIcon::QrCode, QStringLiteral("upi")), 1);
+    figures->addWidget(
+        _buildStatCard(tr("Online"), NumberFormat::rupees(f.online), kPurple, AppIcon::Globe, QStringLiteral("online")),
+        1);
     return figures;
 }
 
@@ -281,7 +280,7 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     const qint64 cgst = NumberFormat::toPaisa(f.cgst);
     const qint64 sgst = NumberFormat::toPaisa(f.sgst);
     const qint64 tax = NumberFormat::toPaisa(f.cgst + f.sgst);
-    const auto rupees = [](qint64 paisa) -> QString { return QStringLiteral("₹") + NumberFormat::paisaText(paisa); };
+    const auto rupees = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), rupees(cgst), QStringLiteral("cgst")));
     gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), rupees(sgst), QStringLiteral("sgst")));
     if (tax != cgst + sgst)
@@ -385,7 +384,7 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
                                    _showAllTime ? QStringLiteral("dd MMM, hh:mm AP") : QStringLiteral("hh:mm AP")),
                 name.isNull() ? tr("Walk-in Customer") : name,
                 modeText,
-                QStringLiteral("₹") + NumberFormat::fixed2(list.total(i)),
+                NumberFormat::rupees(list.total(i)),
             };
             for (int c = 0; c < 5; ++c) {
                 const QColor tint = modeText == QStringLiteral("Cash") ? QColor(0xE8, 0xF5, 0xE9)
