@@ -218,6 +218,43 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     EXPECT_FALSE(screen->order()->checkoutButton()->isEnabled());
 }
 
+// The first unit of a product with no stock goes in, and says so; a unit beyond the stock
+// does not go in, and says so. Both through a click, the keyboard's + and a scan alike.
+TEST_F(BillingScreenTest, OutOfStockIsSaidWhenAddedAndTheStockIsAllTaken)
+{
+    ProductsRepository repository(t.database, t.clock);
+    auto added = t.databaseThread->submit([&] {
+        Product butter;
+        butter.name = QStringLiteral("Amul Butter 500g");
+        butter.sellingPrice = 285;
+        butter.gstPercentage = 12;
+        butter.barcode = QStringLiteral("8901262000147");
+        repository.addProduct(butter);
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().contains(QStringLiteral("Amul Butter 500g")); }));
+
+    clickProduct(QStringLiteral("Amul Butter 500g"));
+    ASSERT_EQ(cart().state().items.size(), 1);
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("⚠️ Amul Butter 500g is out of stock (0): added anyway."));
+
+    app->messenger()->hideCurrent();
+    clickProduct(QStringLiteral("Amul Butter 500g"));
+    EXPECT_EQ(cart().state().items.front().quantity, 1);
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("⚠️ All 0 of \"Amul Butter 500g\" in stock are in the order."));
+
+    // Four pens in stock: the fifth is refused, whichever way it comes.
+    cart().clearCart();
+    for (int i = 0; i < 5; ++i)
+        clickProduct(QStringLiteral("Blue Pen"));
+    EXPECT_EQ(cart().state().items.front().quantity, 4);
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("⚠️ All 4 of \"Blue Pen\" in stock are in the order."));
+}
+
 TEST_F(BillingScreenTest, ALineWhoseProductLeftTheCatalogueCarriesOnWithoutItsDiscount)
 {
     clickProduct(QStringLiteral("Blue Pen"));

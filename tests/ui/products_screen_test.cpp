@@ -376,7 +376,7 @@ TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
     settle();
     ASSERT_EQ(screen->model()->rowCount(), 6);
     EXPECT_EQ(cell(0, ProductsTableModel::Price), QStringLiteral("-₹12.50"));
-    EXPECT_EQ(cell(0, ProductsTableModel::InStock), QStringLiteral("-3 Units"));
+    EXPECT_EQ(cell(0, ProductsTableModel::InStock), QStringLiteral("Out of stock (-3)"));
     EXPECT_EQ(cell(2, ProductsTableModel::Name).size(), 10000);
     EXPECT_EQ(badge(QStringLiteral("Low Stock Items")), QStringLiteral("4"));
     // Painting every cell, with hover, must neither crash nor grow the rows.

@@ -188,6 +188,23 @@ TEST_F(ShellTest, MessagesQueueOneAfterAnother)
     ASSERT_EQ(shown.count(), 2);
 }
 
+// An outcome that must be seen now takes the place of what is shown and waiting; one that
+// stays until the user acts gives way to the next message, not to a timer.
+TEST_F(ShellTest, AnOutcomeShowsAtOnceAndAFailureStaysUntilTheNextMessage)
+{
+    Messenger *messenger = app->messenger();
+    for (const char *older : {"Invoice INV-1 was saved", "Invoice INV-2 was saved", "Invoice INV-3 was saved"})
+        messenger->showMessage(QString::fromLatin1(older), Qt::darkGreen, 60000);
+    messenger->showNow(QStringLiteral("❌ Failed to create invoice. The disk is full."), Qt::red,
+                       Messenger::kUntilDismissed);
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("❌ Failed to create invoice. The disk is full."));
+    EXPECT_EQ(messenger->pendingCount(), 0);
+    messenger->showMessage(QStringLiteral("⚠️ Amul Butter 500g is out of stock (0): added anyway."), Qt::darkYellow,
+                           50);
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("⚠️ Amul Butter 500g is out of stock (0): added anyway."));
+    QTRY_COMPARE(messenger->currentText(), QString());
+}
+
 TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
 {
     QDate picked;

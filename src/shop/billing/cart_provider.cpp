@@ -28,17 +28,23 @@ qsizetype lineOf(const QList<InvoiceItem> &items, const Product &product)
 
 } // namespace
 
-void CartNotifier::addProduct(const Product &product)
+CartNotifier::Added CartNotifier::addProduct(const Product &product)
 {
     QList<InvoiceItem> items = _state.items;
     const qsizetype at = lineOf(items, product);
+    Added added = Added::Yes;
     if (at < 0) {
         // The first unit goes in without a look at the stock.
         items.append(_calculateItem(product, 1));
+        if (product.stockQuantity <= 0)
+            added = Added::OutOfStock;
     } else if (items[at].quantity < product.stockQuantity) {
         items[at] = _calculateItem(product, items[at].quantity + 1);
+    } else {
+        added = Added::AllInStockTaken;
     }
     setState(_state.copyWith(items));
+    return added;
 }
 
 void CartNotifier::decreaseProduct(const Product &product)

@@ -25,8 +25,11 @@ public:
 
     const CartState &state() const { return _state; }
 
+    // What adding a unit came to: added; added although the product has no stock (the first
+    // unit always goes in); or not added, the line holding all there is.
+    enum class Added { Yes, OutOfStock, AllInStockTaken };
     // One more unit; beyond the first only while the line stays within the product's stock.
-    void addProduct(const Product &product);
+    Added addProduct(const Product &product);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
     // Takes the product's whole line away; nothing happens when it has none.

@@ -98,7 +98,8 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
                 ? QString(NumberFormat::shortest(p.discountPercentage) + QStringLiteral("% OFF"))
                 : QStringLiteral("—");
         case InStock:
-            return QString(QString::number(p.stockQuantity) + QStringLiteral(" Units"));
+            return p.stockQuantity <= 0 ? tr("Out of stock (%1)").arg(p.stockQuantity)
+                                        : QString(QString::number(p.stockQuantity) + QStringLiteral(" Units"));
         case Actions:
         case ColumnCount:
             return {};

@@ -402,7 +402,7 @@ void BillingOrderPanel::changeCurrentLine(int step)
         if (!product)
             return;
         if (step > 0)
-            cart.addProduct(*product);
+            BillingParts::addToCart(this, cart, *product);
         else
             cart.decreaseProduct(*product);
         return;

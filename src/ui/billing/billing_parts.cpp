@@ -1,8 +1,10 @@
 #include "ui/billing/billing_parts.h"
 
 #include "core/utils/number_format.h"
+#include "shop/billing/cart_provider.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/messenger.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +14,25 @@
 QString BillingParts::twoDecimals(double value)
 {
     return NumberFormat::rupees(value);
+}
+
+void BillingParts::addToCart(QWidget *page, CartNotifier &cart, const Product &product)
+{
+    const CartNotifier::Added added = cart.addProduct(product);
+    if (added == CartNotifier::Added::Yes)
+        return;
+    Messenger *messenger = Messenger::of(page);
+    if (added == CartNotifier::Added::AllInStockTaken)
+        QApplication::beep();
+    if (!messenger)
+        return;
+    messenger->showNow(
+        added == CartNotifier::Added::OutOfStock
+            ? QObject::tr("⚠️ %1 is out of stock (%2): added anyway.").arg(product.name).arg(product.stockQuantity)
+            : QObject::tr("⚠️ All %1 of \"%2\" in stock are in the order.")
+                  .arg(product.stockQuantity)
+                  .arg(product.name),
+        kWarning, 4000);
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QString>
 
+class CartNotifier;
 class QLabel;
 class QWidget;
+struct Product;
 
 // What the counter's product picker and order panel share.
 namespace BillingParts {
@@ -36,5 +38,9 @@ protected:
 private:
     AppIcon _icon;
 };
+
+// Adds a unit of the product to the cart and says on the page when it has no stock ("added
+// anyway") or when the order already holds all there is (nothing added, with a beep).
+void addToCart(QWidget *page, CartNotifier &cart, const Product &product);
 
 } // namespace BillingParts

@@ -92,9 +92,9 @@ BillingProductDelegate::CardLayout BillingProductDelegate::cardLayout(const QRec
     // The pill never reaches the badge: "12 Left", or just the number when that is too wide.
     const QFontMetrics badgeMetrics(AppTheme::font(8, QFont::Bold));
     const qreal room = inner.width() - card.badge.width() - 6;
-    card.pillText = QString::number(stock) + QStringLiteral(" Left");
+    card.pillText = stock <= 0 ? QObject::tr("Out of stock") : QString::number(stock) + QStringLiteral(" Left");
     if (badgeMetrics.horizontalAdvance(card.pillText) + 14 > room)
-        card.pillText = QString::number(stock);
+        card.pillText = stock <= 0 ? QObject::tr("Out") : QString::number(stock);
     const qreal w = qMin<qreal>(badgeMetrics.horizontalAdvance(card.pillText) + 14, room);
     card.pill = QRectF(inner.right() - w, inner.top(), w, 20);
 

@@ -36,10 +36,10 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     layout->addWidget(_order, 35);
 
     connect(_picker, &BillingProductPicker::productClicked, this,
-            [this](const Product &product) { _container.read(cartProvider).addProduct(product); });
+            [this](const Product &product) { BillingParts::addToCart(this, _container.read(cartProvider), product); });
     connect(_picker, &BillingProductPicker::productEntered, this, [this](const Product &product) {
         _order->setCurrentLine(product.id);
-        _container.read(cartProvider).addProduct(product);
+        BillingParts::addToCart(this, _container.read(cartProvider), product);
     });
     connect(_order, &BillingOrderPanel::checkoutRequested, this, &BillingScreen::_handleCheckout);
     // The counter's keys work from the text fields too (Ctrl+Delete there removes the line).
@@ -86,19 +86,8 @@ void BillingScreen::addScanned(const QString &code)
             messenger->showMessage(tr("❌ No product has the barcode %1.").arg(code), AppTheme::danger, 4000);
         return;
     }
-    CartNotifier &cart = _container.read(cartProvider);
-    for (const InvoiceItem &line : cart.state().items) {
-        if (line.productId == found->id.value_or(-1) && line.quantity >= found->stockQuantity) {
-            QApplication::beep();
-            if (messenger)
-                messenger->showMessage(
-                    tr("⚠️ All %1 of \"%2\" in stock are in the order.").arg(found->stockQuantity).arg(found->name),
-                    BillingParts::kWarning, 4000);
-            return;
-        }
-    }
     _order->setCurrentLine(found->id);
-    cart.addProduct(*found);
+    BillingParts::addToCart(this, _container.read(cartProvider), *found);
 }
 
 void BillingScreen::addWaitingScans()
@@ -213,16 +202,15 @@ void BillingScreen::_handleCheckout()
         return;
     _order->setBusy(true);
     Messenger *messenger = Messenger::of(this);
-    if (messenger) {
-        messenger->hideCurrent();
-        messenger->showMessage(tr("Processing Invoice..."), QColor(0x32, 0x32, 0x32), 1000);
-    }
+    // Each outcome is said at once, in place of older ones: none waits behind another.
+    if (messenger)
+        messenger->showNow(tr("Processing Invoice..."), QColor(0x32, 0x32, 0x32), 1000);
     deliver(cart.checkout(), this, [this](const QFuture<CheckoutResult> &done) {
         const auto show = [messenger = Messenger::of(this)](const QString &text, const QColor &colour, int ms,
                                                             Messenger::Placement placement =
                                                                 Messenger::Placement::Floating) {
             if (messenger)
-                messenger->showMessage(text, colour, ms, placement);
+                messenger->showNow(text, colour, ms, placement);
         };
         try {
             const CheckoutResult result = done.result();
@@ -255,12 +243,14 @@ void BillingScreen::_handleCheckout()
                 break;
             case CheckoutResult::Status::NotKnown:
                 // Neither "saved" nor "failed": the cashier checks before billing it again.
-                show(QStringLiteral("⚠️ ") + AppError::asSentence(result.error), BillingParts::kWarning, 15000);
+                show(QStringLiteral("⚠️ ") + AppError::asSentence(result.error), BillingParts::kWarning,
+                     Messenger::kUntilDismissed);
                 break;
             case CheckoutResult::Status::NotRecorded:
                 // The cause goes with it, in words a shop understands.
+                // It stays until the cashier does something: the cart not emptying is no sign.
                 show(tr("❌ Failed to create invoice.") + QLatin1Char(' ') + AppError::inPlainWords(result.error),
-                     AppTheme::danger, 8000);
+                     AppTheme::danger, Messenger::kUntilDismissed);
                 break;
             }
         } catch (...) {

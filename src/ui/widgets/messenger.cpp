@@ -45,6 +45,17 @@ void Messenger::showMessage(const QString &text, const QColor &background, int d
     _queue.push_back(Message{text, background, durationMs, placement});
     if (!_showing)
         showNext();
+    else if (_untilDismissed)
+        hideCurrent(); // the user acted since: what they did next is said
+}
+
+void Messenger::showNow(const QString &text, const QColor &background, int durationMs, Placement placement)
+{
+    _queue.clear();
+    _timer->stop();
+    _showing = false;
+    _queue.push_back(Message{text, background, durationMs, placement});
+    showNext();
 }
 
 void Messenger::hideCurrent()
@@ -78,7 +89,9 @@ void Messenger::showNext()
     place();
     _label->show();
     _label->raise();
-    _timer->start(message.durationMs);
+    _untilDismissed = message.durationMs <= 0;
+    if (!_untilDismissed)
+        _timer->start(message.durationMs);
     emit messageShown(message.text);
 }
 

@@ -13,7 +13,8 @@ class QTimer;
 class QWidget;
 
 // The short messages at the bottom of the window. They queue: each shows for its own
-// duration, then the next one follows.
+// duration, then the next one follows; an outcome the user must see now (showNow) takes the
+// place of whatever is shown and waiting.
 class Messenger final : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
 
     void showMessage(const QString &text, const QColor &background = QColor(0x32, 0x32, 0x32),
                      int durationMs = kDefaultDurationMs, Placement placement = Placement::Floating);
+    // Shows the message at once, in place of the one on screen, and drops those waiting. With
+    // kUntilDismissed it stays until the next message of any kind, or hideCurrent().
+    static constexpr int kUntilDismissed = 0;
+    void showNow(const QString &text, const QColor &background, int durationMs,
+                 Placement placement = Placement::Floating);
     // Floating messages stay off the widget (a page's action buttons, its hint line) while it
     // shows: beside it when it stands at the right, above it when it lies along the bottom.
     void keepClear(QWidget *widget);
@@ -67,5 +73,6 @@ private:
     std::deque<Message> _queue;
     std::vector<QPointer<QWidget>> _keepClear;
     bool _showing = false;
+    bool _untilDismissed = false;
     Placement _placement = Placement::Floating;
 };
