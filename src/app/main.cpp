@@ -69,6 +69,15 @@ int main(int argc, char *argv[])
     // One copy per data folder: two writing one file would lose sales. A second start brings
     // the running window forward and ends.
     SingleInstance instance(AppPaths::system().appDataDir());
+    if (!instance.lockProblem().isEmpty()) {
+        const QString why = QStringLiteral("Quillmart cannot tell whether another copy of it is open on this shop's "
+                                           "data, so it has not opened the data. ")
+            + instance.lockProblem()
+            + QStringLiteral(" Free some space on the disk or check the folder, then start Quillmart again.");
+        print(stderr, QStringLiteral("quillmart: %1\n").arg(why));
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmart"), why);
+        return 1;
+    }
     if (!instance.isPrimary()) {
         // The running copy works on its own data: a server asked for here is not taken silently.
         if (line.server) {

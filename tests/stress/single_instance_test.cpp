@@ -86,3 +86,18 @@ TEST(SingleInstance, ALockLeftByAGoneCopyIsTakenOver)
     SingleInstance next(folder.path());
     EXPECT_TRUE(next.isPrimary());
 }
+
+// A lock that can be neither made nor read does not make this copy the running one: with
+// two copies writing one file sales would be lost, so the start stops and says why.
+TEST(SingleInstance, ALockThatCannotBeMadeIsNotTakenAsFirst)
+{
+    QTemporaryDir home;
+    // The data folder cannot be made (a file stands in its way), so neither can the lock: as
+    // with a full disk, the lock's error is not "held by another copy".
+    QFile inTheWay(QDir(home.path()).filePath(QStringLiteral("Quillmart")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    SingleInstance start(QDir(inTheWay.fileName()).filePath(QStringLiteral("Quillmart")));
+    EXPECT_FALSE(start.isPrimary());
+    EXPECT_TRUE(start.lockProblem().contains(SingleInstance::lockFileName())) << start.lockProblem().toStdString();
+}

@@ -29,9 +29,18 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     QDir().mkpath(folder);
     // A lock left by a copy that was killed names a process that is gone: it is taken over.
     _lock.setStaleLockTime(0);
-    _primary = _lock.tryLock(0) || _lock.error() != QLockFile::LockFailedError;
-    if (!_primary)
+    _primary = _lock.tryLock(0);
+    if (!_primary) {
+        // Held by the running copy; anything else leaves it unknown, and unknown is not first.
+        if (_lock.error() != QLockFile::LockFailedError) {
+            const QString lockFile = QDir::toNativeSeparators(QDir(folder).filePath(lockFileName()));
+            _lockProblem = _lock.error() == QLockFile::PermissionError
+                ? QObject::tr("The lock file %1 cannot be made: this user may not write in that folder.").arg(lockFile)
+                : QObject::tr("The lock file %1 cannot be made or read: the disk may be full or failing.")
+                      .arg(lockFile);
+        }
         return;
+    }
     _server = new QLocalServer(this);
     QLocalServer::removeServer(_name); // a socket file a killed copy left behind
     if (!_server->listen(_name))

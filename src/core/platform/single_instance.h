@@ -18,9 +18,12 @@ public:
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the folder's running copy. A folder where no lock can be made
-    // at all (a read-only disk) does not stop the start: the data's own checks speak then.
+    // True when this process is the folder's running copy.
     bool isPrimary() const { return _primary; }
+    // Why it cannot be told whether another copy runs (the lock could not be made or read: a
+    // full disk, a folder that cannot be written); empty when it can. The data must not be
+    // opened then: two copies writing one file would lose sales.
+    QString lockProblem() const { return _lockProblem; }
     // From a later start: asks the running copy to show its window; true when it answered.
     bool wakeRunningCopy(int timeoutMs = 3000) const;
 
@@ -34,5 +37,6 @@ private:
     QString _name;
     QLockFile _lock;
     bool _primary = false;
+    QString _lockProblem;
     QLocalServer *_server = nullptr;
 };
