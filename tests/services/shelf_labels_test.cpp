@@ -61,6 +61,13 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
         product(QString::fromUtf8("चना दाल खुली (loose, by the kilo) from the old market"), 96,
                 Barcode::inStoreEan13(0, 17)),
         product(QStringLiteral("Shop's own code"), 10, QStringLiteral("QM-TEA-01")),
+        // ₹285 less 5 %, plus 12 % GST: the label shows what the bill rings up.
+        [] {
+            Product butter = product(QStringLiteral("Amul Butter 500g"), 285, QStringLiteral("8901262000147"));
+            butter.discountPercentage = 5;
+            butter.gstPercentage = 12;
+            return butter;
+        }(),
         product(QStringLiteral("No code, no label"), 5, QString()),
     };
     const struct
@@ -69,8 +76,8 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
         double width, height; // points
         int pages;
     } sheets[] = {{ShelfLabels::Sheet::A4, 595, 842, 1},
-                  {ShelfLabels::Sheet::Roll80, 227, 113, 5},
-                  {ShelfLabels::Sheet::Roll58, 164, 102, 5}};
+                  {ShelfLabels::Sheet::Roll80, 227, 113, 6},
+                  {ShelfLabels::Sheet::Roll58, 164, 102, 6}};
     for (const auto &s : sheets) {
         SCOPED_TRACE(ShelfLabels::format(s.sheet).name.toStdString());
         const QByteArray pdf = ShelfLabels::document(products, s.sheet);
@@ -79,14 +86,16 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
         EXPECT_NEAR(facts.pageSize.width(), s.width, 1);
         EXPECT_NEAR(facts.pageSize.height(), s.height, 1);
         const QString text = QString(facts.drawnText).remove(QRegularExpression(QStringLiteral("\\s")));
-        for (const char *shown : {"Parle-GBiscuits250g", "₹25.00", "TataSalt1kg", "₹28.50", "₹96.00", "₹10.00"})
+        for (const char *shown :
+             {"Parle-GBiscuits250g", "₹25.00", "TataSalt1kg", "₹28.50", "₹96.00", "₹10.00", "₹303.24"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
         EXPECT_FALSE(text.contains(QStringLiteral("Nocode")));
+        EXPECT_FALSE(text.contains(QStringLiteral("₹285"))) << "the price before discount and tax";
         // zbar reads a UPC-A as the EAN-13 it also is: with a leading 0.
         EXPECT_EQ(decoded(pdf),
                   (QStringList{QStringLiteral("CODE-128:QM-TEA-01"), QStringLiteral("EAN-13:0036000291452"),
                                QStringLiteral("EAN-13:2000000000176"), QStringLiteral("EAN-13:5901234123457"),
-                               QStringLiteral("EAN-8:96385074")}));
+                               QStringLiteral("EAN-13:8901262000147"), QStringLiteral("EAN-8:96385074")}));
     }
     EXPECT_THROW(ShelfLabels::document({products.back()}, ShelfLabels::Sheet::A4), AppError);
 }
