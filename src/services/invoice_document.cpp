@@ -423,7 +423,7 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12),
     });
     std::vector<PdfBlockPtr> invoiceFacts{
-        checkoutText(QStringLiteral("INVOICE"), bold, 24, PdfAlign::Right),
+        checkoutText(QStringLiteral("Tax Invoice"), bold, 24, PdfAlign::Right),
         checkoutText(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),
         checkoutText(QStringLiteral("Date: ") + invoice.createdAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")),
                      helvetica, 12, PdfAlign::Right),

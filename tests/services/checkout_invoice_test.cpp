@@ -105,7 +105,7 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
                                  "12 MG Road, Pune",
                                  "GSTIN: 27ABCDE1234F1Z5",
                                  "Phone: 98765 43210",
-                                 "INVOICE",
+                                 "Tax Invoice",
                                  "#INV-1",
                                  "Date: 14-12-2025 21:05",
                                  "Bill To:",

@@ -143,13 +143,16 @@ TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
         screen->searchField()->setText(QString::fromUtf8(c.search));
         EXPECT_EQ(numbers(), c.shown) << c.search << " " << c.month << " " << c.year;
     }
-    // The table cells: NULL name shows "Walk-in", an empty one nothing; the shortest total form.
+    // The table cells: a customer without a name, NULL or empty, is "Walk-in Customer" as on
+    // every other page; money as it is written everywhere.
     screen->searchField()->clear();
     screen->monthBox()->setCurrentText(QStringLiteral("All"));
     screen->yearBox()->setCurrentText(QStringLiteral("All"));
     emit screen->yearBox()->activated(0);
-    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Customer).data().toString(), QStringLiteral("Walk-in"));
-    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Customer).data().toString(), QString());
+    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Customer).data().toString(),
+              QStringLiteral("Walk-in Customer"));
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Customer).data().toString(),
+              QStringLiteral("Walk-in Customer"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹212.40"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Date).data().toString(), QStringLiteral("17 May 2024"));
 }
@@ -323,7 +326,7 @@ TEST_F(HistoryTest, OnlyAClickOutsideClosesAnOverlay)
     QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_TRUE(opens(1));
     QWidget *profile = app->overlays()->topPanel();
-    auto *name = profile->findChild<QLineEdit *>(QStringLiteral("Store Name"));
+    auto *name = profile->findChild<QLineEdit *>(QStringLiteral("Shop Name"));
     name->setText(QStringLiteral("Gupta Stores"));
     const QPointer<QWidget> alive(profile);
     QLabel *label = firstLabel(profile);

@@ -484,7 +484,8 @@ TEST_F(ProductsScreenTest, TheStockPageWorksWithoutAMouse)
     press(Qt::Key_Escape);
     press(Qt::Key_Delete);
     ASSERT_EQ(app->overlays()->count(), 1);
-    EXPECT_EQ(qobject_cast<AppDialog *>(dialog())->title(), QStringLiteral("Delete Product?"));
+    EXPECT_EQ(qobject_cast<AppDialog *>(dialog())->title(),
+              QStringLiteral("Delete ") + cell(0, ProductsTableModel::Name) + QLatin1Char('?'));
     press(Qt::Key_Escape);
 
     press(Qt::Key_F, Qt::ControlModifier);

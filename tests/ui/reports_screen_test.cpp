@@ -67,8 +67,7 @@ TEST_F(ReportsScreenTest, AnEmptyDayAndTheDayFigures)
     EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹0.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹2.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("noTransactions")), QStringLiteral("No transactions recorded."));
-    EXPECT_EQ(screen->textOf(QStringLiteral("RecentTransactionsSubtitle")),
-              QStringLiteral("Invoices generated on Today"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("RecentTransactionsSubtitle")), QStringLiteral("Invoices made today"));
     EXPECT_EQ(screen->textOf(QStringLiteral("wellStocked")), QStringLiteral("All items are well stocked!"));
 }
 

@@ -71,7 +71,7 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_NE(dialog(), nullptr);
-    const QStringList labels{QStringLiteral("Store Name"), QStringLiteral("Owner Name"), QStringLiteral("Shop Address"),
+    const QStringList labels{QStringLiteral("Shop Name"), QStringLiteral("Owner Name"), QStringLiteral("Shop Address"),
                              QStringLiteral("Registered Phone"), QStringLiteral("GSTIN / Tax ID")};
     EXPECT_EQ(dialog()->findChild<QLineEdit *>(labels[0])->text(), QStringLiteral("Gupta Stores"));
     for (const QString &label : labels)
@@ -96,7 +96,7 @@ TEST_F(SettingsScreenTest, AFailedSaveSaysWhyAndKeepsWhatWasTyped)
     ASSERT_TRUE(waitFor(broken));
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_NE(dialog(), nullptr);
-    auto *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Store Name"));
+    auto *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Shop Name"));
     name->setText(QString::fromUtf8("श्री गुप्ता स्टोर्स"));
     click("save");
     ASSERT_TRUE(messageStarts(QStringLiteral("❌ Could not save the profile: ")));
@@ -149,7 +149,7 @@ TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
     // A cancelled file dialog.
     QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
     click("confirm");
-    ASSERT_TRUE(messageIs(QStringLiteral("❌ Restore Cancelled or Failed")));
+    ASSERT_TRUE(messageIs(QStringLiteral("Restore cancelled: nothing was changed.")));
 
     // A file that is no database: refused with the reason.
     const QString text = t.root.filePath(QStringLiteral("list.txt"));

@@ -208,7 +208,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
         return list.invoiceNumber(i);
     case Customer: {
         const QString name = list.customerName(i);
-        return name.isNull() ? QStringLiteral("Walk-in") : name;
+        return name.trimmed().isEmpty() ? tr("Walk-in Customer") : name;
     }
     case Date:
         return QLocale(QLocale::English, QLocale::UnitedStates)

@@ -370,7 +370,7 @@ QLayout *DashboardPage::_buildTransactionsAndTips(const ReportsState &state)
         auto *titleLine = new QHBoxLayout;
         const QString name = list.customerName(i);
         titleLine->addWidget(
-            label(name.isEmpty() ? tr("Walk-in Customer") : name, 10, QFont::Bold, AppTheme::onSurface, row));
+            label(name.trimmed().isEmpty() ? tr("Walk-in Customer") : name, 10, QFont::Bold, AppTheme::onSurface, row));
         const bool cash = list.paymentMode(i) == QStringLiteral("Cash");
         QLabel *chip =
             label(list.paymentMode(i), 8, QFont::Bold, cash ? QColor(0x2E, 0x7D, 0x32) : QColor(0x7B, 0x1F, 0xA2), row);
@@ -420,7 +420,7 @@ QLayout *DashboardPage::_buildTransactionsAndTips(const ReportsState &state)
     const std::pair<QString, QString> tipTexts[] = {
         {tr("Stock Alert"), tr("Check the Stock tab to update items running below 5 units.")},
         {tr("GST Reports"), tr("Navigate to Reports at the month-end for 1-click GST filing data.")},
-        {tr("Search Invoices"), tr("Use the history tab to reprint lost customer invoices instantly.")},
+        {tr("Search Invoices"), tr("Use the Invoices page to reprint lost customer invoices instantly.")},
     };
     for (size_t t = 0; t < std::size(tipTexts); ++t) {
         if (t > 0) {

@@ -49,7 +49,8 @@ QFuture<std::optional<PrintDestination>> SystemPrintFacility::askWithDialog(QWid
 
     auto *dialog = new QPrintDialog(printer.get(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Print ") + jobName);
+    // The job's name is also the file's ("Invoice_INV-1"): the title reads it as words.
+    dialog->setWindowTitle(QStringLiteral("Print ") + QString(jobName).replace(QLatin1Char('_'), QLatin1Char(' ')));
     // Copies are passed on to CUPS ourselves; no page ranges for a one-document job.
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise, printer](int result) {

@@ -400,10 +400,17 @@ void ProductsScreen::_confirmDelete(qint64 id)
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return;
-    const AppDialog::Confirmation question =
-        AppDialog::confirmation(400, QStringLiteral("deleteDialog"), AppIcon::Warning, AppTheme::danger,
-                                tr("Delete Product?"), tr("This action cannot be undone."), AppTheme::onSurfaceVariant,
-                                tr("Yes, Delete"), QStringLiteral("confirmDelete"), true);
+    const auto nameOf = [this](qint64 productId) {
+        for (const Product &product : _container.read(productsProvider).state().products) {
+            if (product.id == productId)
+                return product.name;
+        }
+        return tr("this product");
+    };
+    const AppDialog::Confirmation question = AppDialog::confirmation(
+        400, QStringLiteral("deleteDialog"), AppIcon::Warning, AppTheme::danger, tr("Delete %1?").arg(nameOf(id)),
+        tr("This product and its stock leave the catalogue. This cannot be undone."), AppTheme::onSurfaceVariant,
+        tr("Yes, Delete"), QStringLiteral("confirmDelete"), true);
     AppDialog *dialog = question.dialog;
     QPushButton *cancel = question.cancel;
     QPushButton *confirm = question.confirm;

@@ -337,7 +337,7 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
                             },
                             QStringLiteral("lowStockPager"))
                                                        : nullptr;
-    panels->addWidget(PageScaffold::section(_content, tr("Low Stock Alerts"), tr("Items with < 5 qty remaining"),
+    panels->addWidget(PageScaffold::section(_content, tr("Low Stock Alerts"), tr("Items with fewer than 5 left"),
                                             AppIcon::Warning, AppTheme::danger, lowBody, lowPager),
                       1);
     return panels;
@@ -382,7 +382,7 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
                 list.invoiceNumber(i),
                 english().toString(list.createdAt(i),
                                    _showAllTime ? QStringLiteral("dd MMM, hh:mm AP") : QStringLiteral("hh:mm AP")),
-                name.isNull() ? tr("Walk-in Customer") : name,
+                name.trimmed().isEmpty() ? tr("Walk-in Customer") : name,
                 modeText,
                 NumberFormat::rupees(list.total(i)),
             };
@@ -410,6 +410,8 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
                            QStringLiteral("transactionsPager"))
                                                         : nullptr;
     return PageScaffold::section(_content, _showAllTime ? tr("All Transactions") : tr("Recent Transactions"),
-                                 _showAllTime ? tr("Complete lifetime history") : tr("Invoices generated on ") + period,
+                                 _showAllTime                ? tr("Complete lifetime history")
+                                     : period == tr("Today") ? tr("Invoices made today")
+                                                             : tr("Invoices made on ") + period,
                                  AppIcon::Restore, kIndigo, txBody, txPager);
 }

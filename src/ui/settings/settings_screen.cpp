@@ -294,8 +294,9 @@ void SettingsScreen::_handleRestore()
         return;
     const AppDialog::Confirmation question = AppDialog::confirmation(
         460, QStringLiteral("restoreDialog"), AppIcon::Restore, kWarning, tr("Restore Database?"),
-        tr("⚠️ WARNING: This will overwrite all current data!\n\nMake sure you select a valid backup file."),
-        AppTheme::danger, tr("RESTORE NOW"), QStringLiteral("confirm"), true);
+        tr("⚠️ Warning: this replaces all of the shop's current data with the backup's.\n\nMake sure you choose a "
+           "valid backup file."),
+        AppTheme::danger, tr("Restore Now"), QStringLiteral("confirm"), true);
     AppDialog *dialog = question.dialog;
     QPushButton *cancel = question.cancel;
     QPushButton *confirm = question.confirm;
@@ -332,11 +333,11 @@ void SettingsScreen::_handleRestore()
                         kWarning, 6000);
                 break;
             case RestoreResult::Status::Cancelled:
-                message(tr("❌ Restore Cancelled or Failed"), kWarning, 4000);
+                message(tr("Restore cancelled: nothing was changed."), kWarning, 4000);
                 break;
             case RestoreResult::Status::Failed:
                 // The same words, and why.
-                message(tr("❌ Restore Cancelled or Failed: ") + AppError::inPlainWords(result.message), kWarning, 8000);
+                message(tr("❌ Restore failed: ") + AppError::inPlainWords(result.message), kWarning, 8000);
                 break;
             }
         });
@@ -391,6 +392,6 @@ void SettingsScreen::_showEditShopProfile()
     });
     *open = dialog;
     host->showDialog(dialog, true);
-    if (auto *first = dialog->findChild<QLineEdit *>(tr("Store Name")))
+    if (auto *first = dialog->findChild<QLineEdit *>(tr("Shop Name")))
         first->setFocus();
 }

@@ -90,7 +90,7 @@ void ShopProfileCard::setDetails(const ShopDetails &d)
     chipLayout->addWidget(owner);
     names->addWidget(chip, 0, Qt::AlignLeft);
     topLayout->addLayout(names, 1);
-    auto *edit = new QPushButton(AppIcons::icon(AppIcon::Edit, AppTheme::primary, 16), tr("Edit GST"), top);
+    auto *edit = new QPushButton(AppIcons::icon(AppIcon::Edit, AppTheme::primary, 16), tr("Edit Shop Profile"), top);
     edit->setObjectName(QStringLiteral("editProfile"));
     edit->setProperty("flat", true);
     edit->setCursor(Qt::PointingHandCursor);

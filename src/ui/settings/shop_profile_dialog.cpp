@@ -23,7 +23,7 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->setSpacing(10);
-    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Store Name"), name, AppIcon::Storefront));
+    fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Shop Name"), name, AppIcon::Storefront));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Owner Name"), owner, AppIcon::Person));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Shop Address"), address, AppIcon::Location));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Registered Phone"), phone, AppIcon::Phone));
