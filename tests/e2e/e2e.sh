@@ -179,7 +179,7 @@ xdotool key ctrl+f
 xdotool type --delay 20 "Asha"
 import -window root "$artefacts/invoices.png"
 xdotool key Return Return
-shows "TAX INVOICE"
+shows "Tax Invoice"
 import -window root "$artefacts/invoice-details.png"
 xdotool key ctrl+p
 shows "Select Print Format"
@@ -197,7 +197,7 @@ else
   print_dialog Escape
 fi
 xdotool key Escape
-gone "TAX INVOICE"
+gone "Tax Invoice"
 
 # The counter's speed: four more products, then a sale keyed as a cashier keys it, keyboard
 # only, from the first key to the printed PDF.

@@ -52,7 +52,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         "QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(24, 6, 12, 6);
-    bandLayout->addWidget(label(QObject::tr("TAX INVOICE"), 14, QFont::Bold, Qt::white, band));
+    bandLayout->addWidget(label(QObject::tr("Tax Invoice"), 14, QFont::Bold, Qt::white, band));
     bandLayout->addStretch(1);
     auto *print = new QToolButton(band);
     print->setObjectName(QStringLiteral("printInvoice"));
