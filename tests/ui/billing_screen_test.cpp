@@ -580,6 +580,40 @@ TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
     }
 }
 
+// Down and Up move by the cards shown side by side: three at 1024x600, five on a wide window.
+TEST_F(BillingScreenTest, DownAndUpMoveByTheColumnsShown)
+{
+    ProductsRepository repository(t.database, t.clock);
+    auto added = t.databaseThread->submit([&] {
+        for (int i = 0; i < 10; ++i) {
+            Product p;
+            p.name = QStringLiteral("Notebook %1").arg(i);
+            p.sellingPrice = 40;
+            p.stockQuantity = 10;
+            repository.addProduct(p);
+        }
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->picker()->model()->rowCount() == 15; }));
+    QLineEdit *search = screen->picker()->searchField();
+    QListView *view = screen->picker()->productView();
+    for (const auto &[width, height, columns] : {std::tuple{1024, 600, 3}, std::tuple{1920, 1080, 5}}) {
+        SCOPED_TRACE(columns);
+        app->setFixedSize(width, height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->picker()->columns() == columns; }));
+        // The cards really stand that many to a row.
+        ASSERT_EQ(view->visualRect(view->model()->index(columns, 0)).left(),
+                  view->visualRect(view->model()->index(0, 0)).left());
+        search->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTest::keyClick(search, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 1 + columns);
+        QTest::keyClick(search, Qt::Key_Up);
+        EXPECT_EQ(view->currentIndex().row(), 1);
+    }
+}
+
 TEST_F(BillingScreenTest, ArrowsMoveThroughTheGridAndByLinesInTheList)
 {
     QLineEdit *search = screen->picker()->searchField();

@@ -208,6 +208,7 @@ void BillingProductPicker::layoutGrid()
     QScrollBar *bar = _view->verticalScrollBar();
     const int room = _view->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width()) - 2;
     const int columns = qBound(2, room / BillingProductDelegate::kMinCellWidth, 5);
+    _columns = columns;
     const int cellWidth = qMax(80, room / columns);
     const int cardWidth = cellWidth - BillingProductDelegate::kGap;
     const int cardHeight = qRound(cardWidth / 0.75);
@@ -268,12 +269,14 @@ void BillingProductPicker::moveHighlight(int step)
     if (!now.isValid()) {
         row = step > 0 ? 0 : rows - 1;
     } else if (_grid) {
-        // Up and down move a whole row of five; where there is no such row, the highlight
-        // stays, and a shorter last row takes its last card.
-        const int targetRow = now.row() / 5 + step;
-        if (targetRow < 0 || targetRow * 5 >= rows)
+        // Up and down move a whole row of the cards shown side by side (two to five, as the
+        // width allows); where there is no such row, the highlight stays, and a shorter last
+        // row takes its last card.
+        const int perRow = _columns;
+        const int targetRow = now.row() / perRow + step;
+        if (targetRow < 0 || targetRow * perRow >= rows)
             return;
-        row = qMin(targetRow * 5 + now.row() % 5, rows - 1);
+        row = qMin(targetRow * perRow + now.row() % perRow, rows - 1);
     } else {
         row = qBound(0, now.row() + step, rows - 1);
     }

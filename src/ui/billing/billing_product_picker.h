@@ -29,6 +29,8 @@ public:
     bool isGridView() const { return _grid; }
     QLineEdit *searchField() const { return _search; }
     QListView *productView() const { return _view; }
+    // The cards side by side in the grid, as last laid out.
+    int columns() const { return _columns; }
     ProductsTableModel *model() const { return _model; }
     QToolButton *viewSwitch() const { return _viewSwitch; }
 
@@ -62,4 +64,5 @@ private:
     ProductsTableModel *_model;
     BillingProductDelegate *_delegate;
     bool _grid = true;
+    int _columns = 5;
 };
