@@ -423,6 +423,43 @@ void press(int key, Qt::KeyboardModifiers modifiers = {})
 
 } // namespace
 
+// The form's Tab order reads as the form does, a scanner's Enter in the barcode field goes on
+// to the price (the next keys typed are the price, not more of the code), and a code with a
+// wrong check digit is said as the field is left.
+TEST_F(ProductsScreenTest, TheBarcodeFieldsTabAndEnterGoOnToThePrice)
+{
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << (focused()->objectName().isEmpty() ? QString::fromLatin1(focused()->metaObject()->className())
+                                                    : focused()->objectName());
+        press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Product Name"), QStringLiteral("HSN Code (Optional)"),
+                           QStringLiteral("Barcode (Optional)"), QStringLiteral("shopCode"),
+                           QStringLiteral("Selling Price (₹)")}));
+
+    field("Barcode (Optional)")->setFocus();
+    QTest::keyClicks(focused(), QStringLiteral("8901262000147"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), field("Selling Price (₹)"));
+    QTest::keyClicks(focused(), QStringLiteral("285"));
+    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901262000147"));
+    EXPECT_EQ(field("Selling Price (₹)")->text(), QStringLiteral("285"));
+
+    field("Barcode (Optional)")->setFocus();
+    field("Barcode (Optional)")->setText(QStringLiteral("8901262000148"));
+    press(Qt::Key_Tab);
+    auto *problem = dialog()->findChild<QLabel *>(QStringLiteral("formProblem"));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("its last digit should be 7")))
+        << problem->text().toStdString();
+}
+
 TEST_F(ProductsScreenTest, DialogsHoldTheKeyboardAndGiveItBack)
 {
     app->activateWindow();

@@ -97,7 +97,11 @@ bool inPaise(double value)
 class ScanEndsInField final : public QObject
 {
 public:
-    using QObject::QObject;
+    ScanEndsInField(QObject *parent, QWidget *next)
+        : QObject(parent)
+        , _next(next)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -105,13 +109,15 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto *field = qobject_cast<QWidget *>(watched))
-                    field->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+                _next->setFocus(Qt::TabFocusReason);
                 return true;
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QWidget *_next;
 };
 
 } // namespace
@@ -129,7 +135,6 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
     auto *barcode = new QLineEdit(editing ? product->barcode : QString());
     barcode->setObjectName(QStringLiteral("barcode"));
-    barcode->installEventFilter(new ScanEndsInField(barcode));
     auto *price = new QLineEdit(editing ? NumberFormat::plain(product->sellingPrice) : QString());
     auto *gst = new QLineEdit(editing ? NumberFormat::plain(product->gstPercentage) : QString());
     auto *discount = new QLineEdit(editing ? NumberFormat::plain(product->discountPercentage) : QStringLiteral("0"));
@@ -199,6 +204,29 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     problem->setWordWrap(true);
     problem->hide();
     body->addWidget(problem);
+
+    // Name, codes (HSN, barcode, the shop's own code), then the figures.
+    barcode->installEventFilter(new ScanEndsInField(barcode, price));
+    QWidget *const order[] = {name,  hsn, barcode,  dialog->findChild<QPushButton *>(QStringLiteral("shopCode")),
+                              price, gst, discount, stock};
+    QWidget *previous = nullptr;
+    for (QWidget *widget : order) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    // A code is checked as it is left: its length, its digits, its check digit.
+    QObject::connect(barcode, &QLineEdit::editingFinished, problem, [barcode, problem] {
+        const QString why = Barcode::problem(barcode->text().trimmed());
+        if (!why.isEmpty()) {
+            problem->setText(why);
+            problem->show();
+        } else if (problem->text().contains(QObject::tr("barcode"), Qt::CaseInsensitive)) {
+            problem->hide();
+        }
+    });
 
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
