@@ -581,6 +581,45 @@ TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
 }
 
 // Down and Up move by the cards shown side by side: three at 1024x600, five on a wide window.
+// At 1024x600 a line's amount is never cut, even five digits of rupees; a long name gives way,
+// ending in "…", whole in its tooltip and for screen readers.
+TEST_F(BillingScreenTest, ACartLinesAmountIsNeverCutAndItsNameGivesWay)
+{
+    ProductsRepository repository(t.database, t.clock);
+    const QString longName = QStringLiteral("Prestige Svachh Deluxe Alpha Hard Anodised Pressure Cooker 5 Litre");
+    auto added = t.databaseThread->submit([&] {
+        Product p;
+        p.name = longName;
+        p.sellingPrice = 20720;
+        p.gstPercentage = 18;
+        p.stockQuantity = 50;
+        repository.addProduct(p);
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().contains(longName); }));
+    app->setFixedSize(1024, 600);
+    for (int i = 0; i < 4; ++i)
+        clickProduct(longName);
+    clickProduct(QStringLiteral("Eraser"));
+    QWidget *line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : screen->order()->findChildren<QWidget *>(QStringLiteral("cartLine")))
+            if (w->property("productId").toLongLong() == productNamed(longName).id.value() && w->isVisible())
+                line = w;
+        return line && line->width() > 0;
+    }));
+    auto *total = line->findChild<QLabel *>(QStringLiteral("lineTotal"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return total->text() == QStringLiteral("₹97,798.40"); }));
+    EXPECT_GE(total->contentsRect().width(), total->fontMetrics().horizontalAdvance(total->text()));
+    auto *name = line->findChild<QLabel *>(QStringLiteral("lineName"));
+    EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(longName));
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_EQ(name->accessibleName(), longName);
+    EXPECT_EQ(line->findChild<QToolButton *>(QStringLiteral("plus"))->accessibleName(),
+              QStringLiteral("One more ") + longName);
+}
+
 TEST_F(BillingScreenTest, DownAndUpMoveByTheColumnsShown)
 {
     ProductsRepository repository(t.database, t.clock);

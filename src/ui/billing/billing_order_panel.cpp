@@ -8,6 +8,7 @@
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/progress_spinner.h"
 
 #include <QAbstractButton>
@@ -282,9 +283,12 @@ QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(line.productName, 10, QFont::Bold, AppTheme::onSurface, row);
+    // The name gives way first, ending in "…", whole in its tooltip and for screen readers.
+    auto *name = new ElidedLabel(line.productName, row);
+    name->setFont(AppTheme::font(10, QFont::Bold));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::onSurface.name()));
     name->setObjectName(QStringLiteral("lineName"));
-    name->setMinimumWidth(40);
+    name->setAccessibleName(line.productName);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *price = label(twoDecimals(line.price), 9, QFont::Normal, AppTheme::grey, row);
     price->setObjectName(QStringLiteral("linePrice"));
@@ -311,6 +315,8 @@ QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current
     };
     QToolButton *minus = button(AppIcon::Remove, QStringLiteral("minus"), tr("One less (Ctrl+-)"));
     QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), tr("One more (Ctrl+=)"));
+    minus->setAccessibleName(tr("One less %1").arg(line.productName));
+    plus->setAccessibleName(tr("One more %1").arg(line.productName));
     auto *count = label(QString::number(line.quantity), 10, QFont::Bold, AppTheme::onSurface, quantityBox);
     count->setObjectName(QStringLiteral("lineQuantity"));
     count->setAlignment(Qt::AlignCenter);
@@ -332,7 +338,9 @@ QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current
     auto *total = label(twoDecimals(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
     total->setObjectName(QStringLiteral("lineTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total->setFixedWidth(70);
+    // Never cut: the amount takes the room it needs.
+    total->setMinimumWidth(total->fontMetrics().horizontalAdvance(total->text()) + 2);
+    total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(total);
     return row;
 }
