@@ -13,6 +13,7 @@
 #include "ui/billing/billing_screen.h"
 #include "ui/home/home_screen.h"
 #include "ui/widgets/messenger.h"
+#include "ui/widgets/overlay_host.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -583,6 +584,31 @@ TEST_F(BillingScreenTest, TheOrderPanelHoldsStillAndStaysInSight)
 // Down and Up move by the cards shown side by side: three at 1024x600, five on a wide window.
 // At 1024x600 a line's amount is never cut, even five digits of rupees; a long name gives way,
 // ending in "…", whole in its tooltip and for screen readers.
+// CLEAR on an order of more lines asks first, starting on Cancel, and comes after PRINT INVOICE
+// in the Tab order; on one line it clears at once.
+TEST_F(BillingScreenTest, ClearingSeveralLinesAsksFirstAndComesLastInTheTabOrder)
+{
+    for (const char *name : {"Stapler", "Blue Pen", "Eraser", "PENCIL"})
+        clickProduct(QString::fromLatin1(name));
+    ASSERT_EQ(cart().state().items.size(), 4);
+    EXPECT_EQ(screen->order()->checkoutButton()->nextInFocusChain(),
+              screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart")));
+    auto *clear = screen->order()->findChild<QPushButton *>(QStringLiteral("clearCart"));
+    clear->click();
+    ASSERT_EQ(app->overlays()->count(), 1);
+    QWidget *dialog = app->overlays()->topPanel();
+    EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("cancel")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Enter keeps the bill
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    EXPECT_EQ(cart().state().items.size(), 4);
+
+    clear->click();
+    ASSERT_EQ(app->overlays()->count(), 1);
+    app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("confirmClear"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    EXPECT_TRUE(cart().state().items.isEmpty());
+}
+
 TEST_F(BillingScreenTest, ACartLinesAmountIsNeverCutAndItsNameGivesWay)
 {
     ProductsRepository repository(t.database, t.clock);

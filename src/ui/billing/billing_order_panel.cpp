@@ -6,9 +6,12 @@
 #include "services/state_providers.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_delegate.h"
+#include "ui/billing/cart_line_widget.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/overlay_host.h"
 #include "ui/widgets/progress_spinner.h"
 
 #include <QAbstractButton>
@@ -62,11 +65,7 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _clear->setStyleSheet(QStringLiteral(
         "QPushButton { color: #D32F2F; background: #FFEBEE; border: none; border-radius: 6px; padding: 4px 10px; "
         "font-weight: bold; } QPushButton:focus { border: 1px solid #D32F2F; }"));
-    connect(_clear, &QPushButton::clicked, this, [this] {
-        _container.read(cartProvider).clearCart();
-        _name->clear();
-        _phone->clear();
-    });
+    connect(_clear, &QPushButton::clicked, this, &BillingOrderPanel::askToClear);
     // Hidden, it keeps its room, so the heading does not grow when it shows.
     QSizePolicy clearPolicy = _clear->sizePolicy();
     clearPolicy.setRetainSizeWhenHidden(true);
@@ -158,6 +157,32 @@ void BillingOrderPanel::setCurrentLine(std::optional<qint64> productId)
     _currentLine = productId; // shown with the cart's next change
 }
 
+void BillingOrderPanel::askToClear()
+{
+    const auto clear = [this] {
+        _container.read(cartProvider).clearCart();
+        _name->clear();
+        _phone->clear();
+    };
+    const qsizetype lines = _container.read(cartProvider).state().items.size();
+    OverlayHost *host = OverlayHost::of(this);
+    // One line is quickly keyed again; more are asked about first.
+    if (lines <= 1 || !host) {
+        clear();
+        return;
+    }
+    const AppDialog::Confirmation question = AppDialog::confirmation(
+        400, QStringLiteral("clearDialog"), AppIcon::Warning, AppTheme::danger, tr("Clear the order?"),
+        tr("Its %1 lines and the customer's details go. This cannot be undone.").arg(lines), AppTheme::onSurfaceVariant,
+        tr("Clear Order"), QStringLiteral("confirmClear"), true);
+    connect(question.confirm, &QPushButton::clicked, question.dialog, [dialog = question.dialog, clear] {
+        clear();
+        dialog->dismiss();
+    });
+    host->showDialog(question.dialog, true);
+    question.cancel->setFocus(); // the safe choice: the bill stays
+}
+
 void BillingOrderPanel::clearCustomer()
 {
     _name->clear();
@@ -232,7 +257,12 @@ void BillingOrderPanel::renderLines(const CartState &cart)
             divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
             _linesLayout->addWidget(divider);
         }
-        _linesLayout->addWidget(_buildCartLine(cart.items[i], cart.items[i].productId == _currentLine));
+        const qint64 productId = cart.items[i].productId;
+        _linesLayout->addWidget(
+            CartLineWidget::build(cart.items[i], productId == _currentLine, _lines, [this, productId](int step) {
+                _currentLine = productId;
+                changeCurrentLine(step);
+            }));
     }
     _linesLayout->addStretch(1);
     // Tab follows the panel down: the customer fields, each line's buttons, the payment modes.
@@ -242,6 +272,8 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         previous = button;
     }
     QWidget::setTabOrder(previous, _cash);
+    // CLEAR comes last, after PRINT INVOICE: never the next stop on the way to the customer.
+    QWidget::setTabOrder(_checkout, _clear);
 
     while (QLayoutItem *item = _totalsLayout->takeAt(0)) {
         delete item->widget();
@@ -266,83 +298,6 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     _totalsLayout->addWidget(divider);
     _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), twoDecimals(cart.grandTotal()), true));
-}
-
-QWidget *BillingOrderPanel::_buildCartLine(const InvoiceItem &line, bool current)
-{
-    auto *row = new QWidget(_lines);
-    row->setObjectName(QStringLiteral("cartLine"));
-    row->setProperty("productId", line.productId);
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(current ? QStringLiteral("QWidget#cartLine { background: #E3F2FD; border-radius: 8px; }")
-                               : QStringLiteral("QWidget#cartLine { background: transparent; }"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(10);
-    layout->addWidget(BillingParts::initialBadge(line.productName, row));
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    // The name gives way first, ending in "…", whole in its tooltip and for screen readers.
-    auto *name = new ElidedLabel(line.productName, row);
-    name->setFont(AppTheme::font(10, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::onSurface.name()));
-    name->setObjectName(QStringLiteral("lineName"));
-    name->setAccessibleName(line.productName);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *price = label(twoDecimals(line.price), 9, QFont::Normal, AppTheme::grey, row);
-    price->setObjectName(QStringLiteral("linePrice"));
-    texts->addWidget(name);
-    texts->addWidget(price);
-    layout->addLayout(texts, 1);
-
-    auto *quantityBox = new QFrame(row);
-    quantityBox->setObjectName(QStringLiteral("quantityBox"));
-    quantityBox->setStyleSheet(
-        QStringLiteral("QFrame#quantityBox { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"));
-    auto *qty = new QHBoxLayout(quantityBox);
-    qty->setContentsMargins(2, 2, 2, 2);
-    qty->setSpacing(2);
-    const auto button = [quantityBox](AppIcon icon, const QString &objectName, const QString &tip) {
-        auto *b = new QToolButton(quantityBox);
-        b->setObjectName(objectName);
-        b->setIcon(AppIcons::icon(icon, AppTheme::primary, 16));
-        b->setIconSize(QSize(16, 16));
-        b->setAutoRaise(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setToolTip(tip);
-        return b;
-    };
-    QToolButton *minus = button(AppIcon::Remove, QStringLiteral("minus"), tr("One less (Ctrl+-)"));
-    QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), tr("One more (Ctrl+=)"));
-    minus->setAccessibleName(tr("One less %1").arg(line.productName));
-    plus->setAccessibleName(tr("One more %1").arg(line.productName));
-    auto *count = label(QString::number(line.quantity), 10, QFont::Bold, AppTheme::onSurface, quantityBox);
-    count->setObjectName(QStringLiteral("lineQuantity"));
-    count->setAlignment(Qt::AlignCenter);
-    count->setMinimumWidth(28);
-    qty->addWidget(minus);
-    qty->addWidget(count);
-    qty->addWidget(plus);
-    layout->addWidget(quantityBox);
-    const qint64 productId = line.productId;
-    connect(minus, &QToolButton::clicked, this, [this, productId] {
-        _currentLine = productId;
-        changeCurrentLine(-1);
-    });
-    connect(plus, &QToolButton::clicked, this, [this, productId] {
-        _currentLine = productId;
-        changeCurrentLine(+1);
-    });
-
-    auto *total = label(twoDecimals(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
-    total->setObjectName(QStringLiteral("lineTotal"));
-    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Never cut: the amount takes the room it needs.
-    total->setMinimumWidth(total->fontMetrics().horizontalAdvance(total->text()) + 2);
-    total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    layout->addWidget(total);
-    return row;
 }
 
 QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool isPhone)

@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // CLEAR: empties the order at once when it has one line; asks first when it has more.
+    void askToClear();
     void render();
     // The cart lines and the totals under them.
     void renderLines(const CartState &cart);
@@ -59,7 +61,6 @@ private:
     // or nothing while the catalogue is loading or failed.
     std::optional<Product> productOfLine(const InvoiceItem &line) const;
 
-    QWidget *_buildCartLine(const InvoiceItem &line, bool current);
     QLineEdit *_buildModernTextField(const QString &hint, bool isPhone);
     QWidget *_buildSummaryRow(const QString &label, const QString &amount, bool grand);
     QAbstractButton *_buildPaymentToggle(const QString &label);

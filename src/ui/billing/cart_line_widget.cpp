@@ -1,0 +1,85 @@
+#include "ui/billing/cart_line_widget.h"
+
+#include "ui/billing/billing_parts.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using AppTheme::label;
+using BillingParts::twoDecimals;
+
+QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *parent, std::function<void(int)> onStep)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("cartLine"));
+    row->setProperty("productId", line.productId);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(current ? QStringLiteral("QWidget#cartLine { background: #E3F2FD; border-radius: 8px; }")
+                               : QStringLiteral("QWidget#cartLine { background: transparent; }"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(10);
+    layout->addWidget(BillingParts::initialBadge(line.productName, row));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    // The name gives way first, ending in "…", whole in its tooltip and for screen readers.
+    auto *name = new ElidedLabel(line.productName, row);
+    name->setFont(AppTheme::font(10, QFont::Bold));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::onSurface.name()));
+    name->setObjectName(QStringLiteral("lineName"));
+    name->setAccessibleName(line.productName);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *price = label(twoDecimals(line.price), 9, QFont::Normal, AppTheme::grey, row);
+    price->setObjectName(QStringLiteral("linePrice"));
+    texts->addWidget(name);
+    texts->addWidget(price);
+    layout->addLayout(texts, 1);
+
+    auto *quantityBox = new QFrame(row);
+    quantityBox->setObjectName(QStringLiteral("quantityBox"));
+    quantityBox->setStyleSheet(
+        QStringLiteral("QFrame#quantityBox { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"));
+    auto *qty = new QHBoxLayout(quantityBox);
+    qty->setContentsMargins(2, 2, 2, 2);
+    qty->setSpacing(2);
+    const auto button = [quantityBox](AppIcon icon, const QString &objectName, const QString &tip) {
+        auto *b = new QToolButton(quantityBox);
+        b->setObjectName(objectName);
+        b->setIcon(AppIcons::icon(icon, AppTheme::primary, 16));
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        return b;
+    };
+    QToolButton *minus = button(AppIcon::Remove, QStringLiteral("minus"), QObject::tr("One less (Ctrl+-)"));
+    QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), QObject::tr("One more (Ctrl+=)"));
+    minus->setAccessibleName(QObject::tr("One less %1").arg(line.productName));
+    plus->setAccessibleName(QObject::tr("One more %1").arg(line.productName));
+    auto *count = label(QString::number(line.quantity), 10, QFont::Bold, AppTheme::onSurface, quantityBox);
+    count->setObjectName(QStringLiteral("lineQuantity"));
+    count->setAlignment(Qt::AlignCenter);
+    count->setMinimumWidth(28);
+    qty->addWidget(minus);
+    qty->addWidget(count);
+    qty->addWidget(plus);
+    layout->addWidget(quantityBox);
+    QObject::connect(minus, &QToolButton::clicked, row, [onStep] { onStep(-1); });
+    QObject::connect(plus, &QToolButton::clicked, row, [onStep] { onStep(+1); });
+
+    auto *total = label(twoDecimals(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
+    total->setObjectName(QStringLiteral("lineTotal"));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Never cut: the amount takes the room it needs.
+    total->setMinimumWidth(total->fontMetrics().horizontalAdvance(total->text()) + 2);
+    total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    layout->addWidget(total);
+    return row;
+}
