@@ -177,7 +177,7 @@ TEST_F(BillingScreenTest, OrderPanelShowsLinesTotalsAndTheirForms)
     ASSERT_EQ(cart().state().items.size(), 1);
     auto *line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"))->text(), QStringLiteral("2"));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text(), QStringLiteral("₹212.40"));
     EXPECT_EQ(amountOf(QStringLiteral("GRAND TOTAL")), QStringLiteral("₹212.40"));
     // The lines add up as a reader adds them: 200.00 - 20.00 + 32.40 = 212.40.
@@ -607,6 +607,46 @@ TEST_F(BillingScreenTest, ClearingSeveralLinesAsksFirstAndComesLastInTheTabOrder
     app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("confirmClear"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
     EXPECT_TRUE(cart().state().items.isEmpty());
+}
+
+// The quantity box takes a typed number, held to the stock; nought takes the line away.
+TEST_F(BillingScreenTest, TheQuantityIsTypedIntoItsBox)
+{
+    const auto box = [&](const QString &name) -> QLineEdit * {
+        for (QWidget *line : screen->order()->findChildren<QWidget *>(QStringLiteral("cartLine")))
+            if (line->property("productId").toLongLong() == productNamed(name).id.value() && line->isVisible())
+                return line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"));
+        return nullptr;
+    };
+    const auto type = [&](const QString &name, const QString &typed) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box(name) != nullptr; }));
+        QLineEdit *field = box(name);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    clickProduct(QStringLiteral("Pencil box"));
+    clickProduct(QStringLiteral("Blue Pen"));
+    type(QStringLiteral("Pencil box"), QStringLiteral("24"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.front().quantity == 24; }));
+    EXPECT_EQ(cart().state().items.front().total,
+              InvoiceItem::priced(productNamed(QStringLiteral("Pencil box")), 24).total);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QLineEdit *shown = box(QStringLiteral("Pencil box"));
+        return shown && shown->text() == QStringLiteral("24");
+    }));
+
+    type(QStringLiteral("Blue Pen"), QStringLiteral("99"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.back().quantity == 4; }));
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("⚠️ Only 4 of \"Blue Pen\" in stock: the order holds them all."));
+
+    type(QStringLiteral("Blue Pen"), QStringLiteral("0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.size() == 1; }));
+    // Letters are not taken.
+    type(QStringLiteral("Pencil box"), QStringLiteral("abc"));
+    EXPECT_EQ(cart().state().items.front().quantity, 24);
 }
 
 TEST_F(BillingScreenTest, ACartLinesAmountIsNeverCutAndItsNameGivesWay)

@@ -47,6 +47,25 @@ CartNotifier::Added CartNotifier::addProduct(const Product &product)
     return added;
 }
 
+CartNotifier::Added CartNotifier::setQuantity(const Product &product, qint64 quantity)
+{
+    if (quantity <= 0) {
+        removeProduct(product.id.value_or(0));
+        return Added::Yes;
+    }
+    QList<InvoiceItem> items = _state.items;
+    const qsizetype at = lineOf(items, product);
+    const qint64 most = qMax<qint64>(1, product.stockQuantity);
+    const Added added = quantity > most ? Added::AllInStockTaken : Added::Yes;
+    const InvoiceItem line = _calculateItem(product, qMin(quantity, most));
+    if (at < 0)
+        items.append(line);
+    else
+        items[at] = line;
+    setState(_state.copyWith(items));
+    return added;
+}
+
 void CartNotifier::decreaseProduct(const Product &product)
 {
     QList<InvoiceItem> items = _state.items;

@@ -30,6 +30,10 @@ public:
     enum class Added { Yes, OutOfStock, AllInStockTaken };
     // One more unit; beyond the first only while the line stays within the product's stock.
     Added addProduct(const Product &product);
+    // The line at a quantity typed for it: no more than the product's stock (one unit even
+    // with none); nought or less takes the line away. AllInStockTaken when it was held to the
+    // stock. A product without a line gets one.
+    Added setQuantity(const Product &product, qint64 quantity);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
     // Takes the product's whole line away; nothing happens when it has none.

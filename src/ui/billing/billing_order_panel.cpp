@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 #include "ui/widgets/progress_spinner.h"
 
@@ -258,18 +259,33 @@ void BillingOrderPanel::renderLines(const CartState &cart)
             _linesLayout->addWidget(divider);
         }
         const qint64 productId = cart.items[i].productId;
-        _linesLayout->addWidget(
-            CartLineWidget::build(cart.items[i], productId == _currentLine, _lines, [this, productId](int step) {
+        _linesLayout->addWidget(CartLineWidget::build(
+            cart.items[i], productId == _currentLine, _lines,
+            [this, productId](int step) {
                 _currentLine = productId;
                 changeCurrentLine(step);
+            },
+            [this, productId](qint64 quantity) {
+                // After the box's own event: the new state rebuilds the lines, the box too.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, productId, quantity] {
+                        _currentLine = productId;
+                        setCurrentQuantity(quantity);
+                    },
+                    Qt::QueuedConnection);
             }));
     }
     _linesLayout->addStretch(1);
     // Tab follows the panel down: the customer fields, each line's buttons, the payment modes.
     QWidget *previous = _phone;
-    for (QToolButton *button : _lines->findChildren<QToolButton *>()) {
-        QWidget::setTabOrder(previous, button);
-        previous = button;
+    for (QWidget *line : _lines->findChildren<QWidget *>(QStringLiteral("cartLine"), Qt::FindDirectChildrenOnly)) {
+        for (const char *name : {"minus", "lineQuantity", "plus"}) {
+            if (auto *stop = line->findChild<QWidget *>(QString::fromLatin1(name))) {
+                QWidget::setTabOrder(previous, stop);
+                previous = stop;
+            }
+        }
     }
     QWidget::setTabOrder(previous, _cash);
     // CLEAR comes last, after PRINT INVOICE: never the next stop on the way to the customer.
@@ -368,6 +384,27 @@ void BillingOrderPanel::changeCurrentLine(int step)
             BillingParts::addToCart(this, cart, *product);
         else
             cart.decreaseProduct(*product);
+        return;
+    }
+}
+
+void BillingOrderPanel::setCurrentQuantity(qint64 quantity)
+{
+    CartNotifier &cart = _container.read(cartProvider);
+    for (const InvoiceItem &line : cart.state().items) {
+        if (line.productId != _currentLine)
+            continue;
+        const std::optional<Product> product = productOfLine(line);
+        if (!product)
+            return;
+        if (cart.setQuantity(*product, quantity) == CartNotifier::Added::AllInStockTaken) {
+            QApplication::beep();
+            if (Messenger *messenger = Messenger::of(this))
+                messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the order holds them all.")
+                                       .arg(product->stockQuantity)
+                                       .arg(product->name),
+                                   BillingParts::kWarning, 4000);
+        }
         return;
     }
 }

@@ -53,6 +53,8 @@ protected:
 private:
     // CLEAR: empties the order at once when it has one line; asks first when it has more.
     void askToClear();
+    // The current line at a typed quantity, held to the stock (and said so).
+    void setCurrentQuantity(qint64 quantity);
     void render();
     // The cart lines and the totals under them.
     void renderLines(const CartState &cart);

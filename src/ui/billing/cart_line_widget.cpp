@@ -7,14 +7,17 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using AppTheme::label;
 using BillingParts::twoDecimals;
 
-QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *parent, std::function<void(int)> onStep)
+QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *parent, std::function<void(int)> onStep,
+                               std::function<void(qint64)> onQuantity)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("cartLine"));
@@ -63,10 +66,25 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), QObject::tr("One more (Ctrl+=)"));
     minus->setAccessibleName(QObject::tr("One less %1").arg(line.productName));
     plus->setAccessibleName(QObject::tr("One more %1").arg(line.productName));
-    auto *count = label(QString::number(line.quantity), 10, QFont::Bold, AppTheme::onSurface, quantityBox);
+    // The quantity takes a typed number: 24 units are two keys, not 23 presses of +.
+    auto *count = new QLineEdit(QString::number(line.quantity), quantityBox);
     count->setObjectName(QStringLiteral("lineQuantity"));
+    count->setAccessibleName(QObject::tr("Quantity of %1").arg(line.productName));
+    count->setFont(AppTheme::font(10, QFont::Bold));
+    count->setFrame(false);
     count->setAlignment(Qt::AlignCenter);
-    count->setMinimumWidth(28);
+    count->setValidator(new QIntValidator(0, 999999, count));
+    count->setInputMethodHints(Qt::ImhDigitsOnly);
+    count->setMinimumWidth(qMax(28, count->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 6));
+    count->setMaximumWidth(count->minimumWidth());
+    QObject::connect(count, &QLineEdit::editingFinished, row, [count, onQuantity, was = line.quantity] {
+        bool ok = false;
+        const qint64 typed = count->text().toLongLong(&ok);
+        if (ok && typed != was)
+            onQuantity(typed);
+        else
+            count->setText(QString::number(was));
+    });
     qty->addWidget(minus);
     qty->addWidget(count);
     qty->addWidget(plus);
