@@ -371,41 +371,39 @@ void BillingOrderPanel::moveCurrentLine(int step)
     render();
 }
 
+std::optional<Product> BillingOrderPanel::currentProduct() const
+{
+    for (const InvoiceItem &line : _container.read(cartProvider).state().items) {
+        if (line.productId == _currentLine)
+            return productOfLine(line);
+    }
+    return std::nullopt;
+}
+
 void BillingOrderPanel::changeCurrentLine(int step)
 {
-    CartNotifier &cart = _container.read(cartProvider);
-    for (const InvoiceItem &line : cart.state().items) {
-        if (line.productId != _currentLine)
-            continue;
-        const std::optional<Product> product = productOfLine(line);
-        if (!product)
-            return;
-        if (step > 0)
-            BillingParts::addToCart(this, cart, *product);
-        else
-            cart.decreaseProduct(*product);
+    const std::optional<Product> product = currentProduct();
+    if (!product)
         return;
-    }
+    CartNotifier &cart = _container.read(cartProvider);
+    if (step > 0)
+        BillingParts::addToCart(this, cart, *product);
+    else
+        cart.decreaseProduct(*product);
 }
 
 void BillingOrderPanel::setCurrentQuantity(qint64 quantity)
 {
-    CartNotifier &cart = _container.read(cartProvider);
-    for (const InvoiceItem &line : cart.state().items) {
-        if (line.productId != _currentLine)
-            continue;
-        const std::optional<Product> product = productOfLine(line);
-        if (!product)
-            return;
-        if (cart.setQuantity(*product, quantity) == CartNotifier::Added::AllInStockTaken) {
-            QApplication::beep();
-            if (Messenger *messenger = Messenger::of(this))
-                messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the order holds them all.")
-                                       .arg(product->stockQuantity)
-                                       .arg(product->name),
-                                   BillingParts::kWarning, 4000);
-        }
+    const std::optional<Product> product = currentProduct();
+    if (!product)
         return;
+    if (_container.read(cartProvider).setQuantity(*product, quantity) == CartNotifier::Added::AllInStockTaken) {
+        QApplication::beep();
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the order holds them all.")
+                                   .arg(product->stockQuantity)
+                                   .arg(product->name),
+                               BillingParts::kWarning, 4000);
     }
 }
 

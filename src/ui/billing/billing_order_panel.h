@@ -62,6 +62,8 @@ private:
     // The catalogue's product for a cart line, a substitute when it has left the catalogue,
     // or nothing while the catalogue is loading or failed.
     std::optional<Product> productOfLine(const InvoiceItem &line) const;
+    // The product of the line the keyboard works on, as the catalogue has it; none without one.
+    std::optional<Product> currentProduct() const;
 
     QLineEdit *_buildModernTextField(const QString &hint, bool isPhone);
     QWidget *_buildSummaryRow(const QString &label, const QString &amount, bool grand);
