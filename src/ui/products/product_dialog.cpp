@@ -69,21 +69,19 @@ struct NumberField
     }
 };
 
-QWidget *numberField(const QString &label, NumberField &number, AppIcon icon, const QString &name, QWidget *parent)
+// The field, with what is wrong with it said in `reasons`, the full width under its row (a
+// reason wraps there without squeezing the fields beside it).
+QWidget *numberField(const QString &label, NumberField &number, AppIcon icon, const QString &name, QWidget *parent,
+                     QVBoxLayout *reasons)
 {
     number.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(AppDialog::labelledField(label, number.edit, icon));
-    number.why = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, box);
+    number.why = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, parent);
     number.why->setObjectName(name + QStringLiteral("Problem"));
     number.why->setWordWrap(true);
     number.why->hide();
-    column->addWidget(number.why);
+    reasons->addWidget(number.why);
     QObject::connect(number.edit, &QLineEdit::textChanged, number.why, [number] { number.judge(); });
-    return box;
+    return AppDialog::labelledField(label, number.edit, icon);
 }
 
 bool inPaise(double value)
@@ -186,19 +184,26 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     body->addWidget(divider);
     body->addWidget(
         AppTheme::label(QObject::tr("Pricing & Inventory"), 10, QFont::DemiBold, AppTheme::primary, dialog));
+    auto *reasons1 = new QVBoxLayout;
+    auto *reasons2 = new QVBoxLayout;
+    reasons1->setSpacing(2);
+    reasons2->setSpacing(2);
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(12);
+    row1->addWidget(numberField(QObject::tr("Selling Price (₹)"), priceField, AppIcon::Rupee, QStringLiteral("price"),
+                                dialog, reasons1));
     row1->addWidget(
-        numberField(QObject::tr("Selling Price (₹)"), priceField, AppIcon::Rupee, QStringLiteral("price"), dialog));
-    row1->addWidget(numberField(QObject::tr("GST %"), gstField, AppIcon::Receipt, QStringLiteral("gst"), dialog));
+        numberField(QObject::tr("GST %"), gstField, AppIcon::Receipt, QStringLiteral("gst"), dialog, reasons1));
     body->addLayout(row1);
+    body->addLayout(reasons1);
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(12);
-    row2->addWidget(
-        numberField(QObject::tr("Discount %"), discountField, AppIcon::Percent, QStringLiteral("discount"), dialog));
+    row2->addWidget(numberField(QObject::tr("Discount %"), discountField, AppIcon::Percent, QStringLiteral("discount"),
+                                dialog, reasons2));
     row2->addWidget(numberField(editing ? QObject::tr("Stock") : QObject::tr("Opening Stock"), stockField,
-                                AppIcon::Layers, QStringLiteral("stock"), dialog));
+                                AppIcon::Layers, QStringLiteral("stock"), dialog, reasons2));
     body->addLayout(row2);
+    body->addLayout(reasons2);
     auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
     problem->setObjectName(QStringLiteral("formProblem"));
     problem->setWordWrap(true);

@@ -9,7 +9,7 @@ class AppDialog;
 
 // The product form: "Add New Product", or "Edit Product" filled with the product. Numbers
 // are read as people type them ("1,299", "₹1,299.50", "18%"); one that is not a number or
-// not possible (ProductRules) is said under its field as it is typed. Save hands the product, with
+// not possible (ProductRules) is said under its row as it is typed. Save hands the product, with
 // the edited one's id, to onSave and closes. A blank name or price, or a problem that
 // `problemWith` finds in the product (a barcode another product has), keeps the form open
 // with what was typed, and says what is wrong. With `shopCode`, a "Shop Code" button beside the
