@@ -32,10 +32,7 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros)
     invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(millis);
     invoice.customerName = cart.customerName.isNull() ? QString(QLatin1String("")) : cart.customerName;
     invoice.customerPhone = cart.customerPhone.isNull() ? QString(QLatin1String("")) : cart.customerPhone;
-    invoice.subtotal = cart.subtotal();
-    invoice.cgst = cart.totalGST() / 2;
-    invoice.sgst = cart.totalGST() / 2;
-    invoice.total = cart.grandTotal();
+    invoice.setFigures(cart.figures());
     invoice.paymentMode = cart.paymentMode;
     invoice.createdAt = QDateTime::fromMSecsSinceEpoch(millis);
     invoice.createdAtMicros = int(nowMicros - millis * 1000);

@@ -22,7 +22,7 @@ public:
     CheckoutService(DataService data, PrintingService printing, const Clock &clock);
 
     // The cart's invoice at the given moment: its number and created_at come from that one
-    // reading; CGST and SGST are each half the tax.
+    // reading; its sums are its figures in paise, rounded to the rupee when the cart says so.
     static Invoice invoiceFor(const CartState &cart, qint64 nowMicros);
 
     QFuture<CheckoutResult> checkout(const CartState &cart, QObject *receiver,

@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
+#include "shop/billing/invoice_figures.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -120,71 +121,47 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
             (last ? r.lastNumber : r.firstNumber) = number.front().text(QStringLiteral("invoice_number"));
     }
 
+    // Each line's figures in paise, rounded once as on its bill; every row is their sum.
     struct Sums
     {
-        long double taxable = 0, gst = 0, value = 0;
+        qint64 taxable = 0, cgst = 0, sgst = 0, value = 0;
         qint64 quantity = 0;
         QString name;
     };
     std::map<double, Sums> byRate;
     // Lines without a code sort last.
     std::map<std::tuple<bool, QString, double>, Sums> byHsn;
-    long double taxable = 0;
-    db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                           "ii.discount, ii.gst_amount, ii.total FROM invoices i "
-                           "JOIN invoice_items ii ON ii.invoice_id = i.id "
-                           "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
-            range, [&](RowCursor &rows) {
-                while (rows.step()) {
-                    const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
-                    const QString name = rows.isNull(1) ? QString() : rows.text(1);
-                    const double rate = rows.isNull(2) ? 0.0 : rows.real(2);
-                    const qint64 quantity = rows.integer(3);
-                    const long double lineTaxable = (rows.real(4) - rows.real(5)) * double(quantity);
-                    const long double gst = rows.real(6);
-                    const long double value = rows.real(7);
-                    taxable += lineTaxable;
-                    Sums &rateSums = byRate[rate];
-                    rateSums.taxable += lineTaxable;
-                    rateSums.gst += gst;
-                    Sums &hsnSums = byHsn[{code.isEmpty(), code, rate}];
-                    if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
-                        hsnSums.name = name;
-                    hsnSums.quantity += quantity;
-                    hsnSums.taxable += lineTaxable;
-                    hsnSums.gst += gst;
-                    hsnSums.value += value;
-                    if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
-                        r.withoutHsn << name;
+    db.read(
+        QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
+                       "ii.discount FROM invoices i "
+                       "JOIN invoice_items ii ON ii.invoice_id = i.id "
+                       "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
+        range, [&](RowCursor &rows) {
+            while (rows.step()) {
+                const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
+                const QString name = rows.isNull(1) ? QString() : rows.text(1);
+                InvoiceItem item;
+                item.gstPercentage = rows.isNull(2) ? 0.0 : rows.real(2);
+                item.quantity = rows.integer(3);
+                item.price = rows.real(4);
+                item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
+                const LineFigures line = LineFigures::of(item);
+                for (Sums *sums : {&byRate[item.gstPercentage], &byHsn[{code.isEmpty(), code, item.gstPercentage}]}) {
+                    sums->taxable += line.taxable;
+                    sums->cgst += line.cgst;
+                    sums->sgst += line.sgst;
+                    sums->value += line.total();
                 }
-            });
-    const qint64 taxablePaise = NumberFormat::toPaisa(double(taxable));
-
-    std::vector<long double> rateTaxable, rateHalfTax;
-    for (const auto &[rate, sums] : byRate) {
-        rateTaxable.push_back(sums.taxable);
-        rateHalfTax.push_back(sums.gst / 2);
-    }
-    const auto rateTaxablePaise = NumberFormat::apportion(rateTaxable, taxablePaise);
-    const auto rateCgst = NumberFormat::apportion(rateHalfTax, r.cgst);
-    const auto rateSgst = NumberFormat::apportion(rateHalfTax, r.sgst);
-    size_t i = 0;
-    for (const auto &[rate, sums] : byRate) {
-        r.rates.push_back({rate, rateTaxablePaise[i], rateCgst[i], rateSgst[i]});
-        ++i;
-    }
-
-    std::vector<long double> hsnValue, hsnTaxable, hsnHalfTax;
-    for (const auto &[key, sums] : byHsn) {
-        hsnValue.push_back(sums.value);
-        hsnTaxable.push_back(sums.taxable);
-        hsnHalfTax.push_back(sums.gst / 2);
-    }
-    const auto hsnValuePaise = NumberFormat::apportion(hsnValue, r.total);
-    const auto hsnTaxablePaise = NumberFormat::apportion(hsnTaxable, taxablePaise);
-    const auto hsnCgst = NumberFormat::apportion(hsnHalfTax, r.cgst);
-    const auto hsnSgst = NumberFormat::apportion(hsnHalfTax, r.sgst);
-    i = 0;
+                Sums &hsnSums = byHsn[{code.isEmpty(), code, item.gstPercentage}];
+                if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
+                    hsnSums.name = name;
+                hsnSums.quantity += item.quantity;
+                if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
+                    r.withoutHsn << name;
+            }
+        });
+    for (const auto &[rate, sums] : byRate)
+        r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst});
     for (const auto &[key, sums] : byHsn) {
         HsnRow row;
         row.hsn = std::get<1>(key);
@@ -192,12 +169,11 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         row.description =
             row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.withoutHsn.join(QStringLiteral(", ")) : sums.name;
         row.quantity = sums.quantity;
-        row.value = hsnValuePaise[i];
-        row.taxable = hsnTaxablePaise[i];
-        row.cgst = hsnCgst[i];
-        row.sgst = hsnSgst[i];
+        row.value = sums.value;
+        row.taxable = sums.taxable;
+        row.cgst = sums.cgst;
+        row.sgst = sums.sgst;
         r.hsn.push_back(row);
-        ++i;
     }
     return r;
 }

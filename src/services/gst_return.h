@@ -58,7 +58,8 @@ struct GstReturn
     QString firstNumber, lastNumber;
     qint64 invoices = 0;
     QStringList withoutHsn; // products sold without an HSN code, in the order first sold
-    // The period's figures as the Reports page has them: sums of the invoices, rounded.
+    // The period's figures as the Reports page has them: sums of the invoices (the rows above
+    // are sums of the lines; on bills made since the figures are paise, the two agree).
     qint64 cgst = 0, sgst = 0, total = 0;
 
     // The return of the period, read on the database thread. Throws AppError, saying what is

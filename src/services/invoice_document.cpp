@@ -30,9 +30,12 @@ const PageFormat kA5{QStringLiteral("A5"), kA4Width, 419.5276, 30};
 
 const QString kThanks = QStringLiteral("Thank you for your business!");
 
-QString discounted(double unitDiscount)
+// A row's discount: what the whole line takes off, so quantity x price - discount + GST reads
+// as its total; "-" for none.
+QString discounted(const LineFigures &line)
 {
-    return unitDiscount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(unitDiscount)) : QStringLiteral("-");
+    return line.discount != 0 ? QString(QStringLiteral("-") + NumberFormat::paisaText(line.discount))
+                              : QStringLiteral("-");
 }
 
 QString rateText(double rate)
@@ -143,14 +146,15 @@ PdfTableRow checkoutHeader(const CheckoutFaces &f)
 PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
 {
     const PdfTextStyle style{f.helvetica, 12};
+    const LineFigures line = LineFigures::of(item);
     return {{item.productName, style, PdfAlign::Left},
             {hsnCell(item), style, PdfAlign::Center},
             {QString::number(item.quantity), style, PdfAlign::Center},
             {NumberFormat::fixed2(item.price), style, PdfAlign::Right},
-            {discounted(item.discount), style, PdfAlign::Right},
+            {discounted(line), style, PdfAlign::Right},
             {rateText(item.gstPercentage), style, PdfAlign::Right},
-            {NumberFormat::fixed2(item.gstAmount), style, PdfAlign::Right},
-            {NumberFormat::fixed2(item.total), style, PdfAlign::Right}};
+            {NumberFormat::paisaText(line.gst()), style, PdfAlign::Right},
+            {NumberFormat::paisaText(line.total()), style, PdfAlign::Right}};
 }
 
 // The reprints.
@@ -256,13 +260,14 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
     std::vector<PdfTableRow> rows;
     for (const InvoiceItem &item : invoice.items) {
         QStringList cells;
+        const LineFigures line = LineFigures::of(item);
         if (l.thermal)
             cells << describedItem(item) << QString::number(item.quantity);
         else
             cells << (item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName) << hsnCell(item)
-                  << QString::number(item.quantity) << NumberFormat::fixed2(item.price) << discounted(item.discount)
-                  << rateText(item.gstPercentage) << NumberFormat::fixed2(item.gstAmount);
-        cells << NumberFormat::fixed2(item.total);
+                  << QString::number(item.quantity) << NumberFormat::fixed2(item.price) << discounted(line)
+                  << rateText(item.gstPercentage) << NumberFormat::paisaText(line.gst());
+        cells << NumberFormat::paisaText(line.total());
         PdfTableRow row;
         for (int i = 0; i < cells.size(); ++i)
             row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
@@ -291,8 +296,8 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
 {
     const double size = l.lines();
     const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
-    // With any discount, its total shows between the subtotal and the tax, and a round-off
-    // after the tax when the rounded lines would not add up to the grand total.
+    // With any discount, its total shows between the subtotal and the tax, and the rounding to
+    // the rupee after the tax when the bill was rounded.
     const InvoiceDocument::Totals t = InvoiceDocument::totals(invoice);
     std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(t.subtotal)}};
     if (t.discount != 0)
@@ -300,9 +305,7 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
     lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
     if (t.roundOff != 0)
-        lines.push_back({QStringLiteral("Round off:"),
-                         (t.roundOff > 0 ? QStringLiteral("+ ") : QStringLiteral("- "))
-                             + rs(t.roundOff > 0 ? t.roundOff : -t.roundOff)});
+        lines.push_back({QStringLiteral("Round off:"), InvoiceDocument::roundOffText(t.roundOff)});
 
     std::vector<PdfBlockPtr> rows;
     double needed = 0;
@@ -346,40 +349,31 @@ QString InvoiceDocument::billTo(const Invoice &invoice)
 
 InvoiceDocument::Totals InvoiceDocument::totals(const Invoice &invoice)
 {
+    const InvoiceFigures f = invoice.figures();
     Totals t;
-    t.subtotal = NumberFormat::toPaisa(invoice.subtotal);
-    const double discount = discountTotal(invoice);
-    t.discount = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
-    t.cgst = NumberFormat::toPaisa(invoice.cgst);
-    t.sgst = NumberFormat::toPaisa(invoice.sgst);
-    t.grand = NumberFormat::toPaisa(invoice.total);
-    t.roundOff = t.grand - (t.subtotal - t.discount + t.cgst + t.sgst);
+    t.subtotal = f.subtotal;
+    t.discount = f.discount;
+    t.cgst = f.cgst;
+    t.sgst = f.sgst;
+    t.roundOff = f.roundOff;
+    t.grand = f.grand();
     return t;
 }
 
 std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &invoice)
 {
-    std::map<double, std::pair<long double, long double>> byRate; // taxable, tax
+    std::map<double, TaxRow> byRate;
     for (const InvoiceItem &item : invoice.items) {
-        auto &[taxable, tax] = byRate[item.gstPercentage];
-        taxable += (item.price - item.discount) * double(item.quantity);
-        tax += item.gstAmount;
+        const LineFigures line = LineFigures::of(item);
+        TaxRow &row = byRate[item.gstPercentage];
+        row.rate = item.gstPercentage;
+        row.taxable += line.taxable;
+        row.cgst += line.cgst;
+        row.sgst += line.sgst;
     }
-    std::vector<long double> taxable, halfTax;
-    for (const auto &[rate, sums] : byRate) {
-        taxable.push_back(sums.first);
-        halfTax.push_back(sums.second / 2);
-    }
-    const Totals t = totals(invoice);
-    const std::vector<qint64> taxablePaise = NumberFormat::apportion(taxable, t.subtotal - t.discount);
-    const std::vector<qint64> cgst = NumberFormat::apportion(halfTax, t.cgst);
-    const std::vector<qint64> sgst = NumberFormat::apportion(halfTax, t.sgst);
     std::vector<TaxRow> rows;
-    size_t i = 0;
-    for (const auto &entry : byRate) {
-        rows.push_back({entry.first, taxablePaise[i], cgst[i], sgst[i]});
-        ++i;
-    }
+    for (const auto &entry : byRate)
+        rows.push_back(entry.second);
     return rows;
 }
 
@@ -393,15 +387,8 @@ QString InvoiceDocument::taxParticulars(const InvoiceItem &item)
 
 QString InvoiceDocument::roundOffText(qint64 paisa)
 {
-    return paisa > 0 ? QString(QLatin1Char('+') + NumberFormat::paisaText(paisa)) : NumberFormat::paisaText(paisa);
-}
-
-double InvoiceDocument::discountTotal(const QList<InvoiceItem> &items)
-{
-    double discount = 0;
-    for (const InvoiceItem &item : items)
-        discount += item.discount * double(item.quantity);
-    return discount;
+    const QString amount = NumberFormat::rupeesFromPaisa(paisa < 0 ? -paisa : paisa);
+    return (paisa < 0 ? QStringLiteral("- ") : QStringLiteral("+ ")) + amount;
 }
 
 QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir)
@@ -456,8 +443,8 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         rows.push_back(checkoutRow(item, f));
     blocks.push_back(std::make_shared<PdfTableBlock>(tableStyle, checkoutHeader(f), rows));
 
-    // With any discount, its total shows between the subtotal and the tax, and a round-off
-    // after the tax when the rounded lines would not add up to the grand total.
+    // With any discount, its total shows between the subtotal and the tax, and the rounding to
+    // the rupee after the tax when the bill was rounded.
     const Totals t = InvoiceDocument::totals(invoice);
     const auto line = [&](const QString &text) { return checkoutText(text, helvetica, 12, PdfAlign::Right); };
     std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::rupeesFromPaisa(t.subtotal))};

@@ -28,30 +28,23 @@ QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopD
 
 // The name on the bill: the customer's, or "Walk-in Customer".
 QString billTo(const Invoice &invoice);
-// The rupees taken off over all lines (unit discount times quantity).
-double discountTotal(const QList<InvoiceItem> &items);
-inline double discountTotal(const Invoice &invoice)
-{
-    return discountTotal(invoice.items);
-}
-
-// The totals block as it is printed and shown, each amount in paise as it reads: CGST and
-// SGST rounded alike, and a round-off that makes subtotal - discount + CGST + SGST + round-off
-// equal the rounded grand total, as a reader adds them.
+// The totals block as it is printed and shown, in paise: the sums of the lines' figures, so
+// subtotal - discount + CGST + SGST (+ the rounding to the rupee, when the bill was rounded)
+// is the grand total as a reader adds them.
 struct Totals
 {
     qint64 subtotal = 0;
     qint64 discount = 0; // 0: no discount line
     qint64 cgst = 0;
     qint64 sgst = 0;
-    qint64 roundOff = 0; // 0: no round-off line
+    qint64 roundOff = 0; // to the rupee; 0: no round-off line
     qint64 grand = 0;
 };
 Totals totals(const Invoice &invoice);
 
 // The tax by rate, as a tax invoice summarises it: each rate's taxable value and its CGST and
-// SGST (half the rate each), in paise, lowest rate first. The rows add up to the totals block:
-// taxable values to subtotal - discount, CGST and SGST to theirs.
+// SGST (half the rate each), in paise, lowest rate first: the sums of the lines' figures, so
+// the rows add up to the totals block.
 struct TaxRow
 {
     double rate = 0;
@@ -61,7 +54,7 @@ std::vector<TaxRow> taxSummary(const Invoice &invoice);
 // A line's tax particulars as printed under its name: "HSN: 0401 | GST: 5%", or "GST: 5%"
 // when the product has no HSN code.
 QString taxParticulars(const InvoiceItem &item);
-// A round-off amount with its sign always shown: "+0.01", "-0.01".
+// A round-off with its sign always shown: "+ ₹0.40", "- ₹0.49".
 QString roundOffText(qint64 paisa);
 
 } // namespace InvoiceDocument

@@ -5,7 +5,7 @@
 #include "core/pdf/pdf_text_block.h"
 #include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
-#include "shop/billing/invoice_item.h"
+#include "shop/billing/invoice_figures.h"
 
 #include <zint.h>
 
@@ -143,8 +143,8 @@ QByteArray document(const std::vector<Product> &products, Sheet sheet)
         name.draw(*canvas, x + pad, top, width);
         top += name.height(width) + 1;
         // What the customer pays for one, as the bill rings it up: after discount, tax included.
-        PdfTextBlock price(NumberFormat::rupees(InvoiceItem::priced(product, 1).total), PdfTextStyle{bold, 11},
-                           PdfAlign::Center);
+        PdfTextBlock price(NumberFormat::rupeesFromPaisa(LineFigures::of(InvoiceItem::priced(product, 1)).total()),
+                           PdfTextStyle{bold, 11}, PdfAlign::Center);
         price.draw(*canvas, x + pad, top, width);
         top += price.height(width) + 2;
         drawBarcode(*canvas, regular, product.barcode.trimmed(), x + pad, top, width, y + grid.labelHeight - pad - top);

@@ -132,8 +132,11 @@ TEST_P(EnginesTest, ASaleKeepsItsFiguresToTheLastDigit)
     const Invoice stored = day->invoice(0);
     EXPECT_EQ(stored.id, id);
     const double rice = (99.99 - (5.0 / 100) * 99.99) * 3 + ((99.99 - (5.0 / 100) * 99.99) * 3 * 12) / 100;
-    EXPECT_EQ(stored.total, rice + 212.4);
-    EXPECT_EQ(stored.subtotal, 99.99 * 3 + 200.0);
+    // The bill stores its figures in paise; its lines keep their unrounded amounts. Rice's
+    // 284.97 taxable gives 17.0982 of CGST and as much SGST, 17.10 each.
+    EXPECT_EQ(stored.total, 531.57); // 284.97 + 34.20 + 212.40
+    EXPECT_EQ(stored.subtotal, 499.97);
+    EXPECT_EQ(stored.cgst, 33.30); // 17.10 + 16.20
     EXPECT_EQ(stored.customerName, QStringLiteral("सुनीता देवी"));
     EXPECT_EQ(stored.createdAt, at);
 

@@ -116,7 +116,7 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
                                  "Disc",
                                  "GST",
                                  "Total",
-                                 "-5.00",
+                                 "-10.00", // the line's discount: 5.00 a unit, twice
                                  "18.00",
                                  "118.00",
                                  "Subtotal: ₹800.00",

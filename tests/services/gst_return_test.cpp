@@ -115,22 +115,23 @@ TEST_F(GstReturnTest, AMonthAddsUpToItsInvoicesToThePaisa)
         GstReturn::read(database, GstPeriod::month(QDate(2025, 12, 14)), QStringLiteral("23ABCDE1234F1Z8"));
     EXPECT_EQ(r.placeOfSupply, QStringLiteral("23-Madhya Pradesh"));
     EXPECT_EQ(r.invoices, 3);
-    EXPECT_EQ(r.cgst, 1746503); // 18.3255 + 2.70 + 17444.00
+    // Each line's CGST and SGST to the paisa: Surf's 121.95 taxable gives 10.9755, so 10.98.
+    EXPECT_EQ(r.cgst, 1746503); // 18.33 + 2.70 + 17444.00
     EXPECT_EQ(r.sgst, 1746503);
-    EXPECT_EQ(r.total, 15997600); // 452.601 + 35.40 + 159488.00
+    EXPECT_EQ(r.total, 15997601); // 452.61 + 35.40 + 159488.00
     // The same figures as the Reports page's month.
     const Row month = ReportsRepository(database).getMonthlyGST(at(2025, 12, 14));
     EXPECT_EQ(NumberFormat::toPaisa(month.real(QStringLiteral("cgst"))), r.cgst);
 
     const std::vector<GstReturn::RateRow> rates{
         {5, 29400, 735, 735}, // 54 + 240 taxable, 14.70 tax
-        {18, 15195, 1368, 1368}, // 121.95 + 30 taxable, 27.351 tax: 13.6755 takes the paisa
+        {18, 15195, 1368, 1368}, // 121.95 + 30 taxable, 10.98 + 2.70 CGST
         {28, 12460000, 1744400, 1744400}, // 1,24,600 taxable
     };
     EXPECT_EQ(r.rates, rates);
     const std::vector<GstReturn::HsnRow> hsn{
         {QStringLiteral("0401"), QStringLiteral("Toned Milk 1L"), 5, 1, 5670, 5400, 135, 135},
-        {QStringLiteral("3402"), QStringLiteral("Surf Excel 1kg"), 18, 1, 14390, 12195, 1098, 1098},
+        {QStringLiteral("3402"), QStringLiteral("Surf Excel 1kg"), 18, 1, 14391, 12195, 1098, 1098},
         {QStringLiteral("8418"), QStringLiteral("Refrigerator"), 28, 2, 15948800, 12460000, 1744400, 1744400},
         {QStringLiteral("9608"), QStringLiteral("Pen, blue \"Gel\""), 18, 3, 3540, 3000, 270, 270},
         {QString(), QString::fromUtf8("No HSN code: चीनी 1kg"), 5, 5, 25200, 24000, 600, 600},
@@ -195,7 +196,7 @@ print(ret['gstin'], ret['fp'], round(sum(D(str(r['camt'])) for r in ret['b2cs'])
     const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(out.size(), 4);
     EXPECT_EQ(out[0], QStringLiteral("445.95 {'23-Madhya Pradesh'} ['5', '18']"));
-    EXPECT_EQ(out[1], QString::fromUtf8("488.00 21.03 21.03 ['0401', '3402', '9608', ''] Pen, blue \"Gel\""));
+    EXPECT_EQ(out[1], QString::fromUtf8("488.01 21.03 21.03 ['0401', '3402', '9608', ''] Pen, blue \"Gel\""));
     EXPECT_EQ(out[2], QStringLiteral("Invoices for outward supply 2 0"));
     EXPECT_EQ(out[3],
               QStringLiteral("23ABCDE1234F1Z8 122025 21.03 [(5, '23', 'OE', 'INTRA'), (18, '23', 'OE', "

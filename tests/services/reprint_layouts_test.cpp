@@ -98,8 +98,8 @@ TEST_F(ReprintTest, ThermalReceiptIsOnePageAsTallAsItsContent)
     const QString &text = one->text;
     for (const char *expected :
          {"GUPTA STORES", "Invoice: #INV-1", "Date: 14 Dec 2025, 09:05 PM", "Mode: UPI", "Bill To:", "Anita Sharma",
-          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "₹800.00", "CGST:", "₹26.25", "SGST:", "GRAND",
-          "₹842.50", "Thank you for your business!"})
+          "Ph: 90000 12345", "Item", "Qty", "Total", "Subtotal:", "₹200.00", "CGST:", "₹18.00", "SGST:", "GRAND",
+          "₹236.00", "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("Price")));
     EXPECT_FALSE(text.contains(QStringLiteral("Disc")));
@@ -132,8 +132,8 @@ TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndColumns)
         EXPECT_NEAR(pdf->pageSize.height(), layout.height, 0.01);
         // The totals' label column (1.5 of 3.5 shares) is narrower than the bold label, which wraps.
         for (const char *expected :
-             {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-12.50", "Unknown Item", "Invoice: #INV-1",
-              "GRAND", "TOTAL:", "₹842.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
+             {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-25.00", "Unknown Item", "Invoice: #INV-1",
+              "GRAND", "TOTAL:", "₹678.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
             EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
                         .match(pdf->text)
@@ -242,16 +242,17 @@ TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
     std::vector<Row> rows{itemRow(QStringLiteral("Organic Cold Pressed Groundnut Oil Family Pack With Free Steel "
                                                  "Container 5 Litre")),
                           itemRow(QStringLiteral("Sugar"), 5)};
+    // A stored line total of another rounding: the line prints its own figures, 190.00 + 34.20.
     rows[1].set(QStringLiteral("total"), 226.8);
     for (const char *key : {"A4", "A5", "Thermal", "Thermal58"}) {
         const auto pdf = print(QString::fromLatin1(key), invoiceRow(), rows);
         ASSERT_TRUE(pdf) << key;
         const QString text = pdf->text;
-        for (const char *whole : {"236.00", "226.80", "₹842.50", "GRAND TOTAL:"})
+        for (const char *whole : {"236.00", "224.20", "₹460.20", "GRAND TOTAL:"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << key << " lost " << whole << "\n"
                                                                  << text.toStdString();
         if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
-            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-5.00"})
+            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-10.00"})
                 EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
         }
         // The discount shows, so subtotal - discount + CGST + SGST is the grand total.

@@ -61,7 +61,8 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
         product(QString::fromUtf8("चना दाल खुली (loose, by the kilo) from the old market"), 96,
                 Barcode::inStoreEan13(0, 17)),
         product(QStringLiteral("Shop's own code"), 10, QStringLiteral("QM-TEA-01")),
-        // ₹285 less 5 %, plus 12 % GST: the label shows what the bill rings up.
+        // ₹285 less 5 %, plus 6 % CGST and 6 % SGST of ₹270.75 (₹16.245 each, to ₹16.25): the
+        // label shows what the bill rings up.
         [] {
             Product butter = product(QStringLiteral("Amul Butter 500g"), 285, QStringLiteral("8901262000147"));
             butter.discountPercentage = 5;
@@ -87,7 +88,7 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
         EXPECT_NEAR(facts.pageSize.height(), s.height, 1);
         const QString text = QString(facts.drawnText).remove(QRegularExpression(QStringLiteral("\\s")));
         for (const char *shown :
-             {"Parle-GBiscuits250g", "₹25.00", "TataSalt1kg", "₹28.50", "₹96.00", "₹10.00", "₹303.24"})
+             {"Parle-GBiscuits250g", "₹25.00", "TataSalt1kg", "₹28.50", "₹96.00", "₹10.00", "₹303.25"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
         EXPECT_FALSE(text.contains(QStringLiteral("Nocode")));
         EXPECT_FALSE(text.contains(QStringLiteral("₹285"))) << "the price before discount and tax";

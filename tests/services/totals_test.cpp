@@ -26,9 +26,10 @@ struct Line
     qint64 quantity;
 };
 
-Invoice sale(std::initializer_list<Line> lines)
+Invoice sale(std::initializer_list<Line> lines, bool roundToRupee = false)
 {
     CartState cart;
+    cart.roundToRupee = roundToRupee;
     qint64 id = 1;
     for (const Line &l : lines) {
         Product p;
@@ -59,8 +60,9 @@ std::optional<qint64> printed(const QString &text, const QString &label)
 } // namespace
 
 // Every printed totals block adds up to the paisa as a reader adds it: subtotal, less the
-// discount, plus CGST and SGST (always equal), plus any round-off, is the grand total; and the
-// grand total is never split from its label, on any roll.
+// discount, plus CGST and SGST (always equal), plus the rounding to the rupee on a rounded bill,
+// is the grand total; every row and column adds up; and the grand total is never split from
+// its label, on any roll.
 TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
 {
     const struct
@@ -79,6 +81,11 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
                {"Tea", 133.33, 0, 0, 2},
                {"Perfume", 999.99, 7.5, 28, 1}})},
         {"one paisa", sale({{"Toffee", 0.01, 0, 18, 1}})},
+        // 4.9995 off a unit: the row takes 20.00 off the line, not 4 x 5.00.
+        {"a discount of more than two decimals", sale({{"Shampoo", 99.99, 5, 18, 4}, {"Comb", 18.75, 0, 12, 1}})},
+        {"halves of a paisa in each tax", sale({{"Butter", 285, 5, 12, 1}, {"Atta", 45.5, 0, 5, 3}})},
+        {"rounded to the rupee, down", sale({{"Butter", 285, 5, 12, 1}, {"Pen", 10, 0, 18, 1}}, true)},
+        {"rounded to the rupee, up", sale({{"Rice", 61.37, 3, 5, 7}}, true)},
         {"sixty lines",
          [] {
              Invoice many = sale({{"Rice", 61.37, 3, 12, 7}});
@@ -113,7 +120,36 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
             const qint64 roundOff = printed(text, QStringLiteral("Round off")).value_or(0);
             EXPECT_EQ(*subtotal + (discount < 0 ? discount : -discount) + *cgst + *sgst + roundOff, *grand)
                 << text.toStdString();
-            EXPECT_LE(qAbs(roundOff), 1);
+            EXPECT_LE(qAbs(roundOff), 50);
+            EXPECT_TRUE(roundOff == 0 || *grand % 100 == 0);
+            EXPECT_EQ(roundOff != 0, s.invoice.figures().roundOff != 0);
+            // On sheets every row adds up as printed, quantity x price - discount + GST = total,
+            // and the columns add up to the block: totals (with the round-off) to the grand
+            // total, GST to CGST + SGST, discounts to the Discount line.
+            if (!layout.startsWith(QStringLiteral("Thermal"))) {
+                const QRegularExpression row(
+                    QStringLiteral("\\s(\\d+)\\s+([\\d,]+)\\.(\\d\\d)\\s+(?:-([\\d,]+)\\.(\\d\\d)|-)\\s+[\\d.]+%\\s+(["
+                                   "\\d,]+)\\.(\\d\\d)\\s+₹?([\\d,]+)\\.(\\d\\d)"));
+                const auto paise = [](const QRegularExpressionMatch &m, int n) {
+                    return QString(m.captured(n)).remove(QLatin1Char(',')).toLongLong() * 100
+                        + m.captured(n + 1).toLongLong();
+                };
+                qint64 totals = 0, gst = 0, discounts = 0;
+                int rows = 0;
+                for (auto it = row.globalMatch(text); it.hasNext(); ++rows) {
+                    const QRegularExpressionMatch m = it.next();
+                    const qint64 quantity = m.captured(1).toLongLong();
+                    const qint64 off = m.captured(4).isEmpty() ? 0 : paise(m, 4);
+                    EXPECT_EQ(quantity * paise(m, 2) - off + paise(m, 6), paise(m, 8)) << m.captured(0).toStdString();
+                    totals += paise(m, 8);
+                    gst += paise(m, 6);
+                    discounts += off;
+                }
+                EXPECT_EQ(rows, s.invoice.items.size()) << text.toStdString();
+                EXPECT_EQ(totals + roundOff, *grand);
+                EXPECT_EQ(gst, *cgst + *sgst);
+                EXPECT_EQ(discounts, qAbs(discount));
+            }
             // On sheets, the tax summary's closing row adds up to the same: the taxable value to
             // subtotal less discount, and CGST and SGST to theirs.
             if (!layout.startsWith(QStringLiteral("Thermal"))) {

@@ -62,14 +62,21 @@ TEST(CartPricing, WorkedExamplesToTheLastDigit)
 
 TEST_F(CartTest, SumsStartEmptyAndFollowTheLines)
 {
-    EXPECT_EQ(state().subtotal(), 0.0);
-    EXPECT_EQ(state().totalGST(), 0.0);
-    EXPECT_EQ(state().grandTotal(), 0.0);
+    EXPECT_EQ(state().figures().grand(), 0);
     cart.addProduct(product(1, 100, 10, 18, 5));
     cart.addProduct(product(1, 100, 10, 18, 5));
-    EXPECT_EQ(state().subtotal(), 200.0);
-    EXPECT_EQ(state().totalGST(), 32.4);
-    EXPECT_EQ(state().grandTotal(), 212.4);
+    const InvoiceFigures f = state().figures();
+    EXPECT_EQ(f.subtotal, 20000);
+    EXPECT_EQ(f.discount, 2000);
+    EXPECT_EQ(f.gst(), 3240);
+    EXPECT_EQ(f.grand(), 21240);
+    EXPECT_EQ(f.roundOff, 0);
+    // Rounding to the rupee is kept when the cart empties.
+    cart.setRoundToRupee(true);
+    EXPECT_EQ(state().figures().roundOff, -40);
+    EXPECT_EQ(state().figures().grand(), 21200);
+    cart.clearCart();
+    EXPECT_TRUE(state().roundToRupee);
 }
 
 TEST_F(CartTest, AddingStaysWithinStockExceptTheFirstUnit)

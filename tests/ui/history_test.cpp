@@ -49,7 +49,7 @@ protected:
             double total;
         } invoices[] = {
             {"INV-1700000000001", "Asha Rao", "98450", "2023-05-02T10:00:00.000", "Cash", 100},
-            {"INV-1700000000002", "", "", "2024-05-17T14:03:00.000", "UPI", 212.4},
+            {"INV-1700000000002", "", "", "2024-05-17T14:03:00.000", "UPI", 234.2},
             {"INV-1700000000003", nullptr, nullptr, "2024-06-01T09:00:00.000", "Cash", 50},
             {"INV-1700000000004", "RAVI kumar", "N/A", "2024-05-20T18:30:00.000", "Online", 10},
         };
@@ -65,8 +65,8 @@ protected:
                                "gst_amount, total, product_name, hsn_code, gst_percentage) VALUES "
                                "(2, 1, 2, 100.0, 5.0, 34.2, 224.2, 'Soap', '3401', 18.0), "
                                "(2, 1, 1, 10.0, 0.0, 0.0, 10.0, 'Soap', '3401', 0.0)"));
-        // Invoice 4 is a ten-line sale with a discount, whose rounded parts miss its rounded
-        // total by a paisa: 10.00 - 1.00 + 0.03 + 0.03 against 9.05.
+        // Invoice 4 is an older ten-line sale with a discount, stored unrounded: its lines'
+        // figures (0.90 taxable, under half a paisa of tax each) make 9.00, not the stored 9.055.
         for (int line = 0; line < 10; ++line)
             db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, "
                                    "gst_amount, total, product_name, gst_percentage) VALUES "
@@ -153,7 +153,7 @@ TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
               QStringLiteral("Walk-in Customer"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Customer).data().toString(),
               QStringLiteral("Walk-in Customer"));
-    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹212.40"));
+    EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("₹234.20"));
     EXPECT_EQ(screen->model()->index(2, InvoiceHistoryModel::Date).data().toString(), QStringLiteral("17 May 2024"));
 }
 
@@ -171,8 +171,11 @@ TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
     EXPECT_EQ(text(QStringLiteral("billTo")), QStringLiteral("Walk-in Customer"));
     EXPECT_EQ(text(QStringLiteral("billToPhone")), QStringLiteral("Phone: "));
     EXPECT_EQ(text(QStringLiteral("metaTime")), QStringLiteral("02:03 PM"));
-    EXPECT_EQ(text(QStringLiteral("amount_GRAND TOTAL")), QStringLiteral("₹212.40"));
-    EXPECT_EQ(text(QStringLiteral("cell_1_3")), QStringLiteral("-5.00"));
+    EXPECT_EQ(text(QStringLiteral("amount_GRAND TOTAL")), QStringLiteral("₹234.20"));
+    // The line's whole discount (5.00 a unit, twice): 2 x 100.00 - 10.00 + 34.20 = 224.20.
+    EXPECT_EQ(text(QStringLiteral("cell_1_3")), QStringLiteral("-10.00"));
+    EXPECT_EQ(text(QStringLiteral("cell_1_4")), QStringLiteral("34.20"));
+    EXPECT_EQ(text(QStringLiteral("cell_1_5")), QStringLiteral("₹224.20"));
     EXPECT_EQ(text(QStringLiteral("cell_2_3")), QStringLiteral("-"));
     EXPECT_EQ(text(QStringLiteral("cell_1_0")), QStringLiteral("Soap"));
     app->overlays()->dismiss(dialog);
@@ -367,17 +370,17 @@ TEST_F(HistoryTest, TheDetailsOfATenLineSaleShowWhole)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
     auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("detailsScroll"));
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
-    // The totals add up as a reader adds them.
+    // The totals are the lines' figures and add up as a reader adds them, with no round-off.
     const auto amount = [dialog](const char *line) {
         auto *label = dialog->findChild<QLabel *>(QStringLiteral("amount_") + QLatin1String(line));
         return label ? label->text() : QStringLiteral("<none>");
     };
     EXPECT_EQ(amount("Subtotal"), QStringLiteral("₹10.00"));
     EXPECT_EQ(amount("Discount"), QStringLiteral("-₹1.00"));
-    EXPECT_EQ(amount("CGST"), QStringLiteral("₹0.03"));
-    EXPECT_EQ(amount("SGST"), QStringLiteral("₹0.03"));
-    EXPECT_EQ(amount("Round off"), QStringLiteral("-0.01"));
-    EXPECT_EQ(amount("GRAND TOTAL"), QStringLiteral("₹9.05"));
+    EXPECT_EQ(amount("CGST"), QStringLiteral("₹0.00"));
+    EXPECT_EQ(amount("SGST"), QStringLiteral("₹0.00"));
+    EXPECT_EQ(amount("Round off"), QStringLiteral("<none>"));
+    EXPECT_EQ(amount("GRAND TOTAL"), QStringLiteral("₹9.00"));
     QLabel *total = dialog->findChild<QLabel *>(QStringLiteral("amount_GRAND TOTAL"));
     const QRect shown(total->mapTo(scroll->viewport(), QPoint(0, 0)), total->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown));

@@ -144,8 +144,8 @@ TEST_F(ReportsScreenTest, TheModeButtonHasAnIconOfItsOwn)
     EXPECT_NE(look(QStringLiteral("Show Daily")), look(QStringLiteral("Refresh")));
 }
 
-// The GST panel adds up as a reader adds it: two halves of an odd-paisa tax round alike, and a
-// round-off line makes up the paisa to the rounded total.
+// The GST panel adds up as a reader adds it, with no round-off line: the liability is the two
+// halves as shown (an older bill's unrounded halves round alike).
 TEST_F(ReportsScreenTest, TheGstPanelAddsUp)
 {
     t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
@@ -156,8 +156,8 @@ TEST_F(ReportsScreenTest, TheGstPanelAddsUp)
     open();
     EXPECT_EQ(screen->textOf(QStringLiteral("cgst")), QStringLiteral("₹28.14"));
     EXPECT_EQ(screen->textOf(QStringLiteral("sgst")), QStringLiteral("₹28.14"));
-    EXPECT_EQ(screen->textOf(QStringLiteral("roundOff")), QStringLiteral("-0.01"));
-    EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹56.27"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("roundOff")), QString());
+    EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹56.28"));
 }
 
 // GSTR-1 from the Reports page: the period chosen, the folder asked for (and remembered), the

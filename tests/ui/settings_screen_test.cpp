@@ -2,6 +2,7 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
+#include "services/state_providers.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
@@ -118,6 +119,33 @@ TEST_F(SettingsScreenTest, TheSwitchIsStoredAndSurvivesARestart)
     QTest::mouseClick(screen->autoBackupSwitch(), Qt::LeftButton);
     EXPECT_TRUE(messageStarts(QStringLiteral("⚠️ Daily Auto Backups Disabled")));
     EXPECT_EQ(t.preferences.values.value(QStringLiteral("auto_backup_enabled")), QVariant(false));
+}
+
+// Rounding bills to the rupee: off at first, and the next bill at the counter is made the
+// chosen way at once; the choice is kept.
+TEST_F(SettingsScreenTest, RoundingBillsToTheRupeeTakesEffectAtOnce)
+{
+    CartNotifier &cart = t.container->read(cartProvider);
+    Product butter;
+    butter.id = 1;
+    butter.name = QStringLiteral("Amul Butter 500g");
+    butter.sellingPrice = 285;
+    butter.discountPercentage = 5;
+    butter.gstPercentage = 12;
+    butter.stockQuantity = 5;
+    cart.addProduct(butter);
+    EXPECT_FALSE(screen->roundToRupeeSwitch()->isChecked());
+    EXPECT_EQ(cart.state().figures().grand(), 30325);
+    QTest::mouseClick(screen->roundToRupeeSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(messageIs(QStringLiteral("Bills are now rounded to the rupee.")));
+    EXPECT_EQ(cart.state().figures().roundOff, -25);
+    EXPECT_EQ(cart.state().figures().grand(), 30300);
+    EXPECT_EQ(t.preferences.values.value(QStringLiteral("billing/roundToRupee")), QVariant(true));
+    app.reset();
+    open();
+    EXPECT_TRUE(screen->roundToRupeeSwitch()->isChecked());
+    QTest::mouseClick(screen->roundToRupeeSwitch(), Qt::LeftButton);
+    EXPECT_EQ(cart.state().figures().roundOff, 0);
 }
 
 TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)

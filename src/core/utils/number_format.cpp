@@ -80,6 +80,20 @@ qint64 toPaisa(double value)
     return negative ? -paisa : paisa;
 }
 
+qint64 roundPaisa(long double paise)
+{
+    if (!std::isfinite(paise))
+        return 0;
+    const long double magnitude = std::fabs(paise);
+    long double whole = std::floor(magnitude);
+    // The tolerance grows with the amount, as the float noise does.
+    const long double hair = 1e-6L * std::max<long double>(1, magnitude * 1e-6L);
+    if (magnitude - whole >= 0.5L - hair)
+        whole += 1;
+    const auto rounded = qint64(whole);
+    return paise < 0 ? -rounded : rounded;
+}
+
 QString paisaText(qint64 paisa)
 {
     const qint64 magnitude = paisa < 0 ? -paisa : paisa;

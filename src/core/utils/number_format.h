@@ -21,6 +21,9 @@ QString shortestPaisa(double value);
 // An amount in whole paise, rounded as fixed2 rounds it (452.605 -> 45261 only when it is
 // truly half a paisa or more).
 qint64 toPaisa(double value);
+// An amount already in paise rounded to whole paise once, an exact half away from zero; an
+// amount a hair from a half (47.4999999 for 47.5, as binary fractions fall) counts as the half.
+qint64 roundPaisa(long double paise);
 // Whole paise as rupees with two decimals: 45260 -> "452.60", -1 -> "-0.01".
 QString paisaText(qint64 paisa);
 // Whole paise for each amount, adding up to the target: each amount's paise rounded down, and

@@ -100,7 +100,9 @@ void CartNotifier::updatePaymentMode(const QString &mode)
 
 void CartNotifier::clearCart()
 {
-    setState(CartState{});
+    CartState empty;
+    empty.roundToRupee = _state.roundToRupee;
+    setState(std::move(empty));
 }
 
 QFuture<CheckoutResult> CartNotifier::checkout()
@@ -119,4 +121,13 @@ void CartNotifier::setState(CartState state)
 {
     _state = std::move(state);
     emit changed();
+}
+
+void CartNotifier::setRoundToRupee(bool on)
+{
+    if (_state.roundToRupee == on)
+        return;
+    CartState next = _state;
+    next.roundToRupee = on;
+    setState(std::move(next));
 }

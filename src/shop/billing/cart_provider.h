@@ -41,6 +41,8 @@ public:
     void updateCustomer(const QString &name, const QString &phone);
     void updatePaymentMode(const QString &mode);
     void clearCart();
+    // Whether bills are rounded to the nearest rupee; kept when the cart empties.
+    void setRoundToRupee(bool on);
 
     // Records the sale and prints it; once it is recorded, reloads the catalogue and empties
     // the cart, so it can never be recorded twice. Never fails: the result tells what happened.

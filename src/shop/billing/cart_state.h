@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shop/billing/invoice_figures.h"
 #include "shop/billing/invoice_item.h"
 
 #include <QList>
@@ -14,6 +15,7 @@ struct CartState
     QString customerName;
     QString customerPhone;
     QString paymentMode = QStringLiteral("Cash");
+    bool roundToRupee = false; // the grand total rounded to the nearest rupee
 
     CartState copyWith(std::optional<QList<InvoiceItem>> newItems = std::nullopt,
                        std::optional<QString> newCustomerName = std::nullopt,
@@ -22,31 +24,11 @@ struct CartState
     {
         return CartState{newItems ? *newItems : items, newCustomerName ? *newCustomerName : customerName,
                          newCustomerPhone ? *newCustomerPhone : customerPhone,
-                         newPaymentMode ? *newPaymentMode : paymentMode};
+                         newPaymentMode ? *newPaymentMode : paymentMode, roundToRupee};
     }
 
-    // Price x quantity over the lines, before discount and GST.
-    double subtotal() const
-    {
-        double sum = 0.0;
-        for (const InvoiceItem &item : items)
-            sum += item.price * double(item.quantity);
-        return sum;
-    }
-    double totalGST() const
-    {
-        double sum = 0.0;
-        for (const InvoiceItem &item : items)
-            sum += item.gstAmount;
-        return sum;
-    }
-    double grandTotal() const
-    {
-        double sum = 0.0;
-        for (const InvoiceItem &item : items)
-            sum += item.total;
-        return sum;
-    }
+    // The bill's money as it will be printed and stored.
+    InvoiceFigures figures() const { return InvoiceFigures::of(items, roundToRupee); }
 
     bool operator==(const CartState &other) const = default;
 };

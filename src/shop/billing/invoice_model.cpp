@@ -1,6 +1,7 @@
 #include "shop/billing/invoice_model.h"
 
 #include "core/utils/date_time_text.h"
+#include "core/utils/number_format.h"
 
 namespace {
 SqlValue optional(const std::optional<QString> &text)
@@ -61,4 +62,22 @@ QString Invoice::createdAtText() const
     if (createdAtMicros != 0)
         text += QStringLiteral("%1").arg(createdAtMicros, 3, 10, QLatin1Char('0'));
     return text;
+}
+
+InvoiceFigures Invoice::figures() const
+{
+    InvoiceFigures f = InvoiceFigures::of(items);
+    const qint64 stored = NumberFormat::toPaisa(total);
+    const qint64 off = stored - f.lines;
+    if (off != 0 && stored % 100 == 0 && off > -100 && off < 100 && off == InvoiceFigures::rupeeRoundOff(f.lines))
+        f.roundOff = off;
+    return f;
+}
+
+void Invoice::setFigures(const InvoiceFigures &figures)
+{
+    subtotal = double(figures.subtotal) / 100;
+    cgst = double(figures.cgst) / 100;
+    sgst = double(figures.sgst) / 100;
+    total = double(figures.grand()) / 100;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/row.h"
+#include "shop/billing/invoice_figures.h"
 #include "shop/billing/invoice_item.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@ struct Invoice
     std::optional<qint64> customerId;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;
+    // The stored sums. A bill made now stores its figures' paise (subtotal, CGST, SGST, and the
+    // grand total with any round-off); older bills and older counters stored unrounded sums.
     double subtotal = 0; // sum of price x quantity, before discount and GST
     double cgst = 0;
     double sgst = 0;
@@ -28,6 +31,13 @@ struct Invoice
 
     // "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits when createdAtMicros is not zero.
     QString createdAtText() const;
+
+    // The bill's figures from its lines, with the round-off it was sold with: the stored total
+    // less the lines' sum when the stored total is a whole rupee less than a rupee away (an
+    // older, unrounded total is never a round-off).
+    InvoiceFigures figures() const;
+    // A bill of these lines, its stored sums set from their figures.
+    void setFigures(const InvoiceFigures &figures);
 
     // The invoices row; items are stored separately.
     Row toMap() const;

@@ -116,6 +116,10 @@ QString ProductRules::priceProblem(double price)
         return QObject::tr("A price can be at most %1.").arg(NumberFormat::rupees(kMaxPrice));
     if (price < 0)
         return QObject::tr("A price cannot be below zero.");
+    // Rupees and paise, so quantity x price on a bill is what its row reads.
+    const double paise = price * 100;
+    if (std::fabs(paise - std::round(paise)) > 1e-6 * std::max(1.0, paise * 1e-9))
+        return QObject::tr("A price is in rupees and paise: two decimals at most.");
     return {};
 }
 

@@ -34,7 +34,6 @@ namespace {
 using AppTheme::label;
 using BillingParts::emptyState;
 using BillingParts::kSelectedInk;
-using BillingParts::twoDecimals;
 
 } // namespace
 
@@ -295,25 +294,21 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         delete item->widget();
         delete item;
     }
-    // The lines a reader adds: the discount when there is one, and a round-off when the rounded
-    // lines would not make the rounded grand total.
-    const double discount = InvoiceDocument::discountTotal(cart.items);
-    const qint64 subtotal = NumberFormat::toPaisa(cart.subtotal());
-    const qint64 off = discount > 0 ? NumberFormat::toPaisa(discount) : 0;
-    const qint64 tax = NumberFormat::toPaisa(cart.totalGST());
-    const qint64 grand = NumberFormat::toPaisa(cart.grandTotal());
-    _totalsLayout->addWidget(_buildSummaryRow(tr("Subtotal"), twoDecimals(cart.subtotal()), false));
-    if (off != 0)
-        _totalsLayout->addWidget(_buildSummaryRow(tr("Discount"), QStringLiteral("-") + twoDecimals(discount), false));
-    _totalsLayout->addWidget(_buildSummaryRow(tr("Total Tax"), twoDecimals(cart.totalGST()), false));
-    if (grand != subtotal - off + tax)
-        _totalsLayout->addWidget(
-            _buildSummaryRow(tr("Round off"), InvoiceDocument::roundOffText(grand - (subtotal - off + tax)), false));
+    // The figures the bill will print, as a reader adds them: the discount when there is one,
+    // and the rounding to the rupee when the shop rounds its bills.
+    const InvoiceFigures f = cart.figures();
+    const auto rupees = [](qint64 paisa) { return NumberFormat::rupeesFromPaisa(paisa); };
+    _totalsLayout->addWidget(_buildSummaryRow(tr("Subtotal"), rupees(f.subtotal), false));
+    if (f.discount != 0)
+        _totalsLayout->addWidget(_buildSummaryRow(tr("Discount"), QStringLiteral("-") + rupees(f.discount), false));
+    _totalsLayout->addWidget(_buildSummaryRow(tr("Total Tax"), rupees(f.gst()), false));
+    if (f.roundOff != 0)
+        _totalsLayout->addWidget(_buildSummaryRow(tr("Round off"), InvoiceDocument::roundOffText(f.roundOff), false));
     auto *divider = new QFrame(_totals);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     _totalsLayout->addWidget(divider);
-    _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), twoDecimals(cart.grandTotal()), true));
+    _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), rupees(f.grand()), true));
 }
 
 QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool isPhone)

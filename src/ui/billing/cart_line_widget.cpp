@@ -1,5 +1,7 @@
 #include "ui/billing/cart_line_widget.h"
 
+#include "core/utils/number_format.h"
+#include "shop/billing/invoice_figures.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -92,7 +94,8 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     QObject::connect(minus, &QToolButton::clicked, row, [onStep] { onStep(-1); });
     QObject::connect(plus, &QToolButton::clicked, row, [onStep] { onStep(+1); });
 
-    auto *total = label(twoDecimals(line.total), 10, QFont::Bold, AppTheme::onSurface, row);
+    auto *total =
+        label(NumberFormat::rupeesFromPaisa(LineFigures::of(line).total()), 10, QFont::Bold, AppTheme::onSurface, row);
     total->setObjectName(QStringLiteral("lineTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Never cut: the amount takes the room it needs.

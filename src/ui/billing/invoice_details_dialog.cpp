@@ -21,11 +21,6 @@ namespace {
 
 using AppTheme::label;
 
-QString money(double amount)
-{
-    return NumberFormat::rupees(amount);
-}
-
 } // namespace
 
 QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const ShopDetails &shop,
@@ -157,13 +152,16 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     }
     int r = 1;
     for (const InvoiceItem &item : invoice.items) {
+        // The whole line's discount, so quantity x price - discount + GST reads as the total.
+        const LineFigures figures = LineFigures::of(item);
         const QStringList cells{item.productName.isEmpty() ? QObject::tr("Unknown Item") : item.productName,
                                 QString::number(item.quantity),
                                 NumberFormat::fixed2(item.price),
-                                item.discount > 0 ? QString(QStringLiteral("-") + NumberFormat::fixed2(item.discount))
-                                                  : QStringLiteral("-"),
-                                NumberFormat::fixed2(item.gstAmount),
-                                money(item.total)};
+                                figures.discount != 0
+                                    ? QString(QStringLiteral("-") + NumberFormat::paisaText(figures.discount))
+                                    : QStringLiteral("-"),
+                                NumberFormat::paisaText(figures.gst()),
+                                NumberFormat::rupeesFromPaisa(figures.total())};
         for (int c = 0; c < 6; ++c) {
             QLabel *cell = label(cells[c], 9, c == 5 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, lines);
             cell->setAlignment(aligns[c] | Qt::AlignVCenter);
@@ -196,8 +194,8 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         row->addWidget(v);
         totalsLayout->addLayout(row);
     };
-    // The lines a reader adds: the discount when there is one, and a round-off when the
-    // rounded lines would not make the rounded grand total.
+    // The lines a reader adds: the discount when there is one, and the rounding to the rupee
+    // when the bill was rounded.
     const InvoiceDocument::Totals sums = InvoiceDocument::totals(invoice);
     const auto rupees = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     summary(QObject::tr("Subtotal"), rupees(sums.subtotal), false);

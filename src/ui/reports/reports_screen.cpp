@@ -276,16 +276,13 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     auto *gst = new QWidget;
     auto *gstLayout = new QVBoxLayout(gst);
     gstLayout->setContentsMargins(0, 0, 0, 0);
-    // Each to the paisa, with a round-off when the two rounded halves miss the rounded total.
+    // Each to the paisa (the bills' figures are whole paise), and the liability their sum.
     const qint64 cgst = NumberFormat::toPaisa(f.cgst);
     const qint64 sgst = NumberFormat::toPaisa(f.sgst);
-    const qint64 tax = NumberFormat::toPaisa(f.cgst + f.sgst);
+    const qint64 tax = cgst + sgst;
     const auto rupees = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), rupees(cgst), QStringLiteral("cgst")));
     gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), rupees(sgst), QStringLiteral("sgst")));
-    if (tax != cgst + sgst)
-        gstLayout->addWidget(_buildGstRow(tr("Round off"), InvoiceDocument::roundOffText(tax - cgst - sgst),
-                                          QStringLiteral("roundOff")));
     gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), rupees(tax), QStringLiteral("totalTax"), true));
     // The month's return is filed from beside its tax.
     auto *gstr1 = new QPushButton(tr("Export GSTR-1"), _content);

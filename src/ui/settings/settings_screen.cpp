@@ -3,8 +3,10 @@
 #include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
+#include "core/platform/preferences.h"
 #include "core/platform/process_launcher.h"
 #include "core/providers/provider_container.h"
+#include "services/bill_rounding.h"
 #include "services/data_service.h"
 #include "ui/settings/shop_profile_card.h"
 #include "ui/settings/shop_profile_dialog.h"
@@ -107,6 +109,26 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     _profileCard = new ShopProfileCard(content);
     connect(_profileCard, &ShopProfileCard::editRequested, this, [this] { _showEditShopProfile(); });
     layout->addWidget(_profileCard);
+
+    // How bills are made: the grand total as the lines add up, or rounded to the rupee.
+    auto *bills = new QHBoxLayout;
+    bills->addWidget(label(tr("Bills"), 14, QFont::Bold, AppTheme::onSurface, content));
+    bills->addStretch(1);
+    auto *roundingLabel =
+        label(tr("Round the grand total to the rupee"), 10, QFont::Medium, AppTheme::onSurfaceVariant, content);
+    bills->addWidget(roundingLabel);
+    _roundingSwitch = new ToggleSwitch(content);
+    _roundingSwitch->setObjectName(QStringLiteral("roundToRupeeSwitch"));
+    _roundingSwitch->setAccessibleName(tr("Round the grand total to the rupee"));
+    _roundingSwitch->setToolTip(tr("Bills end in whole rupees, the difference printed as \"Round off\""));
+    _roundingSwitch->setChecked(BillRounding::isOn(*_container.platform().preferences));
+    connect(_roundingSwitch, &QAbstractButton::clicked, this, [this](bool on) {
+        BillRounding::set(_container, on);
+        message(on ? tr("Bills are now rounded to the rupee.") : tr("Bills now show their exact total."),
+                AppTheme::success, 4000);
+    });
+    bills->addWidget(_roundingSwitch);
+    layout->addLayout(bills);
 
     auto *management = new QHBoxLayout;
     management->addWidget(label(tr("Data Management"), 14, QFont::Bold, AppTheme::onSurface, content));

@@ -32,6 +32,7 @@ public:
     bool isLoaded() const { return _details.has_value(); }
     bool isBusy() const { return _busy; }
     ToggleSwitch *autoBackupSwitch() const { return _switch; }
+    ToggleSwitch *roundToRupeeSwitch() const { return _roundingSwitch; }
     QAbstractButton *card(const QString &title) const;
     // The profile card's texts, by role: "name", "owner", "address", "phone", "gstin".
     QString profileText(const QString &role) const;
@@ -61,5 +62,6 @@ private:
     ShopProfileCard *_profileCard;
     QPointer<QWidget> _profileProblem; // in the card's place while the data cannot be read
     ToggleSwitch *_switch;
+    ToggleSwitch *_roundingSwitch;
     QWidget *_cards;
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shop/billing/invoice_item.h"
+
+#include <QList>
+
+// A line's money in whole paise, as every screen, paper, report and return shows it: the
+// taxable value, CGST and SGST each rounded to the paisa once (an exact half away from zero),
+// and every other figure a sum or difference of those, so a row adds up as a reader adds it.
+struct LineFigures
+{
+    qint64 gross = 0; // price x quantity
+    qint64 discount = 0; // gross - taxable: the line's discount as the row takes it off
+    qint64 taxable = 0; // (price - unit discount) x quantity
+    qint64 cgst = 0; // half the rate on the taxable value
+    qint64 sgst = 0; // the same again
+
+    qint64 gst() const { return cgst + sgst; }
+    qint64 total() const { return taxable + cgst + sgst; }
+
+    static LineFigures of(const InvoiceItem &item);
+};
+
+// A bill's money in whole paise: the sums of its lines' figures, and the grand total they
+// make, with the rounding to the rupee when the bill was rounded.
+struct InvoiceFigures
+{
+    qint64 subtotal = 0; // sum of gross
+    qint64 discount = 0;
+    qint64 taxable = 0;
+    qint64 cgst = 0;
+    qint64 sgst = 0;
+    qint64 lines = 0; // sum of the lines' totals
+    qint64 roundOff = 0; // to the rupee; 0: none
+
+    qint64 gst() const { return cgst + sgst; }
+    qint64 grand() const { return lines + roundOff; }
+
+    // The lines' figures; with roundToRupee, the grand total rounded to the nearest rupee
+    // (fifty paise and more up).
+    static InvoiceFigures of(const QList<InvoiceItem> &items, bool roundToRupee = false);
+    // The round-off that takes an amount to the nearest rupee: 99.49 -> -0.49, 99.50 -> +0.50.
+    static qint64 rupeeRoundOff(qint64 paise);
+};
