@@ -212,6 +212,9 @@ TEST(AppError, CausesAreSaidInPlainWords)
         {"Printer out of paper", "Printer out of paper."},
         {"The file is damaged: database disk image is malformed",
          "The file is damaged: database disk image is malformed."},
+        {"database disk image is malformed", "The data file is damaged. (database disk image is malformed)"},
+        {"file is not a database",
+         "The data file cannot be read: it is damaged, or not a Quillmart file. (file is not a database)"},
         {"Already a sentence.", "Already a sentence."},
         {"", ""},
     };

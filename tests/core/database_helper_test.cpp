@@ -1,4 +1,5 @@
 #include "core/database/database_helper.h"
+#include "core/database/database_thread.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_error.h"
 #include "core/platform/replace_file.h"
@@ -338,4 +339,82 @@ TEST_F(DatabaseHelperTest, AFileReplacedWhileOpenIsOpenedAgainAndOneGoneIsNotMad
         EXPECT_FALSE(QFile::exists(helper.path()));
     }
     EXPECT_EQ(replaced, 1);
+}
+
+namespace {
+
+// A file of the program's with a few thousand customers, one of its middle pages then
+// overwritten with noise (and its change counter moved on, so an open connection reads the
+// page again).
+void damageMiddlePage(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 8);
+    file.seek((pages / 2) * pageSize);
+    file.write(QByteArray(int(pageSize), char(0xA5)));
+    file.seek(24);
+    QByteArray counter = file.read(4);
+    counter[3] = char(counter[3] + 1);
+    file.seek(24);
+    file.write(counter);
+}
+
+void fillWithCustomers(DatabaseHelper &helper)
+{
+    SqlConnection &db = helper.database();
+    db.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO customers (name, phone, created_at) SELECT 'Customer ' || i, 'phone ' || i, 'x' FROM n"));
+}
+
+} // namespace
+
+// A damaged file is found at start: it is not read, nothing is written into it, and the
+// cause is said in the shop's words with SQLite's own under "Details".
+TEST_F(DatabaseHelperTest, ADamagedFileIsRefusedAtStartAndLeftAsItIs)
+{
+    fillWithCustomers(helper);
+    helper.close();
+    damageMiddlePage(helper.path());
+    const QByteArray before = digest(helper.path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            helper.database().exec(
+                QStringLiteral("INSERT INTO customers (name, phone, created_at) VALUES ('sale', '', 'x')"));
+            ADD_FAILURE() << "the damaged file was written";
+        } catch (const DamagedDataError &e) {
+            EXPECT_FALSE(e.details().isEmpty());
+            const AppError::Worded worded = AppError::worded(e.message());
+            EXPECT_TRUE(worded.words.startsWith(QStringLiteral("The shop's data file is damaged")));
+            EXPECT_EQ(worded.details, e.details());
+        }
+    }
+    EXPECT_EQ(digest(helper.path()), before);
+}
+
+// A file found damaged by a failed read while open: every later job fails, writes included,
+// until it is closed (a restore), and the file is left as it is.
+TEST_F(DatabaseHelperTest, ADamagedPageMetWhileOpenStopsEveryLaterWrite)
+{
+    fillWithCustomers(helper);
+    helper.close();
+    DatabaseThread thread;
+    thread.confine(helper);
+    auto opened = thread.submit([&] { helper.database(); });
+    opened.waitForFinished();
+    damageMiddlePage(helper.path());
+    const QByteArray before = digest(helper.path());
+    auto read = thread.submit(
+        [&] { return helper.database().query(QStringLiteral("SELECT * FROM customers ORDER BY name")).size(); });
+    EXPECT_THROW(read.waitForFinished(), DamagedDataError);
+    auto write = thread.submit([&] {
+        helper.database().exec(
+            QStringLiteral("INSERT INTO customers (name, phone, created_at) VALUES ('sale', '', 'x')"));
+    });
+    EXPECT_THROW(write.waitForFinished(), DamagedDataError);
+    thread.stop();
+    EXPECT_EQ(digest(helper.path()), before);
 }

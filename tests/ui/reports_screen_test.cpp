@@ -9,6 +9,7 @@
 #include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -65,6 +66,7 @@ TEST_F(ReportsScreenTest, AnEmptyDayAndTheDayFigures)
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹0.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("0"));
     EXPECT_EQ(screen->textOf(QStringLiteral("cash")), QStringLiteral("₹0.00"));
+    EXPECT_EQ(screen->textOf(QStringLiteral("online")), QString()) << "bills are paid in cash or by UPI";
     EXPECT_EQ(screen->textOf(QStringLiteral("totalTax")), QStringLiteral("₹2.00"));
     EXPECT_EQ(screen->textOf(QStringLiteral("noTransactions")), QStringLiteral("No transactions recorded."));
     EXPECT_EQ(screen->textOf(QStringLiteral("RecentTransactionsSubtitle")), QStringLiteral("Invoices made today"));
@@ -221,7 +223,7 @@ TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
     file.write(garbage);
     file.close();
     open();
-    for (const int page : {0, 2, 4}) {
+    for (const int page : {0, 1, 2, 4}) {
         SCOPED_TRACE(page);
         t.container->read(navigationProvider).setIndex(page);
         QWidget *shown = app->homeScreen()->page(page);
@@ -231,7 +233,17 @@ TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
             return card && card->isVisible();
         }));
         EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("problemFile"))->text().contains(t.database.path()));
-        EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("problemCause"))->text().isEmpty());
+        // The shop's words, and SQLite's own only under "Details".
+        const QString cause = card->findChild<QLabel *>(QStringLiteral("problemCause"))->text();
+        EXPECT_TRUE(cause.startsWith(QStringLiteral("The data file cannot be read"))) << cause.toStdString();
+        EXPECT_FALSE(cause.contains(QStringLiteral("not a database"))) << cause.toStdString();
+        QLabel *details = card->findChild<QLabel *>(QStringLiteral("problemDetails"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_FALSE(details->isVisible());
+        QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("problemDetailsButton")), Qt::LeftButton);
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_TRUE(details->text().contains(QStringLiteral("file is not a database")))
+            << details->text().toStdString();
     }
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QString()); // no figures of nothing
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openSettings")), Qt::LeftButton);

@@ -71,6 +71,14 @@ NotOurDataError::NotOurDataError(const QString &path, const QString &why)
 {
 }
 
+DamagedDataError::DamagedDataError(const QString &details)
+    : AppError(QStringLiteral("The shop's data file is damaged: nothing can be read from it or saved to it until a "
+                              "backup is restored.")
+               + kDetailsMark + details)
+    , _details(details)
+{
+}
+
 DataFileGoneError::DataFileGoneError(const QString &path)
     : AppError(QStringLiteral("The data file %1 was moved or deleted while Quillmart was open. Nothing was saved: "
                               "put the file back, or restore a backup from Settings.")
@@ -142,6 +150,36 @@ void DatabaseHelper::close()
     _server.reset();
 }
 
+QString DatabaseHelper::damageIn(SqlConnection &db)
+{
+    // A file that is no database at all fails here with SQLite's own error, as before.
+    const std::vector<Row> rows = db.query(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString found =
+        rows.empty() ? QStringLiteral("no answer") : rows.front().textOr(QStringLiteral("quick_check"));
+    return found == QStringLiteral("ok") ? QString() : found;
+}
+
+bool DatabaseHelper::checkAfterFailure(int sqliteCode)
+{
+    checkThread();
+    if (usesServer() || !_db)
+        return false;
+    if (sqliteCode != SQLITE_CORRUPT && sqliteCode != SQLITE_NOTADB && sqliteCode != SQLITE_IOERR)
+        return false;
+    QString damage;
+    try {
+        damage = damageIn(*_db);
+    } catch (const SqlError &e) {
+        damage = e.message();
+    }
+    if (damage.isEmpty())
+        return false;
+    // Closed: the next use opens the file again, and its check refuses it until it is mended.
+    qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
+    _db.reset();
+    return true;
+}
+
 Database &DatabaseHelper::connection()
 {
     if (!usesServer())
@@ -181,6 +219,12 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
     auto db = SqlConnection::open(path());
     if (db->isReadOnly())
         throw SqlError(SQLITE_READONLY, QStringLiteral("The database file %1 cannot be written").arg(path()));
+    // A damaged file is read no further, and never written: a sale recorded into it could not
+    // be read back.
+    if (const QString damage = damageIn(*db); !damage.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
+        throw DamagedDataError(damage);
+    }
 
     // A file of a newer program is left exactly as it is: its version is read before anything
     // could write to it.

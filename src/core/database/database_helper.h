@@ -37,9 +37,16 @@ public:
     // A file replaced while open (another copy put in its place) is opened again, and
     // onReplaced is told; a file moved or deleted while open is not made anew (that would be
     // a blank shop): every use fails with DataFileGoneError until it is back or restored.
+    // A file that fails PRAGMA quick_check is not used: DamagedDataError.
     SqlConnection &database();
     // Closes the connection, if any; the next database() opens the file again.
     void close();
+    // After a failure on the file: when SQLite said the file is damaged or could not be read
+    // (a corrupt page, not a database, an I/O error), PRAGMA quick_check decides; a file that
+    // fails it is closed, and opening it again (each later use) fails its check at opening
+    // with DamagedDataError, so nothing is written into it until it is restored or mended.
+    // True when the file was found damaged.
+    bool checkAfterFailure(int sqliteCode);
 
     // The shop's data, wherever it is kept: the file's connection, or the shop server's once
     // useServer() was called. Repositories and reports reach the data only through this.
@@ -82,6 +89,8 @@ private:
     static void _onUpgrade(SqlConnection &db, int oldVersion, int newVersion);
 
     bool hasMoved() const;
+    // PRAGMA quick_check's first finding; empty when the file is sound.
+    static QString damageIn(SqlConnection &db);
 
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
@@ -109,6 +118,18 @@ public:
 
 private:
     int _version;
+};
+
+// The data file is damaged (PRAGMA quick_check found a fault in it): nothing is read from it
+// or written to it until it is restored. details() has SQLite's own words.
+class DamagedDataError : public AppError
+{
+public:
+    explicit DamagedDataError(const QString &details);
+    QString details() const { return _details; }
+
+private:
+    QString _details;
 };
 
 // The data file was moved or deleted while the program had it open.

@@ -1,6 +1,7 @@
 #include "core/database/database_thread.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/sql_error.h"
 
 #include <QMetaObject>
 
@@ -21,6 +22,21 @@ DatabaseThread::~DatabaseThread()
 void DatabaseThread::confine(DatabaseHelper &database)
 {
     database.confineTo(&_thread);
+    _database = &database;
+}
+
+std::exception_ptr DatabaseThread::afterFailure(std::exception_ptr error)
+{
+    if (!_database)
+        return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqlError &e) {
+        if (_database->checkAfterFailure(e.code()))
+            return std::make_exception_ptr(DamagedDataError(e.message()));
+    } catch (...) {
+    }
+    return error;
 }
 
 void DatabaseThread::stop()

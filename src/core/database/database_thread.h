@@ -61,14 +61,14 @@ public:
             return future;
         }
         auto task = std::make_shared<Job>(std::move(job));
-        post([promise, task] {
+        post([this, promise, task] {
             try {
                 if constexpr (std::is_void_v<Result>)
                     (*task)();
                 else
                     promise->addResult((*task)());
             } catch (...) {
-                promise->setException(std::current_exception());
+                promise->setException(afterFailure(std::current_exception()));
             }
             promise->finish();
         });
@@ -77,9 +77,13 @@ public:
 
 private:
     void post(std::function<void()> task);
+    // A job's failure, checked against the file: when it shows the file damaged, the job fails
+    // with DamagedDataError, and so does every later one until a restore.
+    std::exception_ptr afterFailure(std::exception_ptr error);
 
     QThread _thread;
     // Lives until the destructor, so a late post never reaches a freed object.
     std::unique_ptr<QObject> _worker;
     std::atomic<bool> _stopped{false};
+    DatabaseHelper *_database = nullptr; // set once, before any job runs
 };

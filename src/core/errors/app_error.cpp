@@ -11,12 +11,16 @@ QString AppError::asSentence(const QString &text)
     return trimmed + QLatin1Char('.');
 }
 
-QString AppError::inPlainWords(const QString &text)
+AppError::Worded AppError::worded(const QString &text)
 {
+    // A message that carries its technical text after a "Details:" line.
+    if (const qsizetype at = text.indexOf(kDetailsMark); at >= 0)
+        return {text.left(at), text.mid(at + kDetailsMark.size()).trimmed()};
     const struct
     {
         const char *cause;
         const char *words;
+        bool alone = false; // only SQLite's bare text, not one a message already explains
     } known[] = {
         {"database or disk is full", "The disk is full: free some space and try again."},
         {"No space left on device", "The disk is full: free some space and try again."},
@@ -26,12 +30,21 @@ QString AppError::inPlainWords(const QString &text)
         {"unable to open database file",
          "A file in the data folder cannot be opened or created: check that the folder can be written."},
         {"disk I/O error", "The disk could not be read or written."},
+        {"file is not a database", "The data file cannot be read: it is damaged, or not a Quillmart file.", true},
+        {"database disk image is malformed", "The data file is damaged.", true},
     };
     for (const auto &k : known) {
-        if (text.contains(QLatin1String(k.cause), Qt::CaseInsensitive))
-            return QLatin1String(k.words) + QStringLiteral(" (") + text.trimmed() + QStringLiteral(")");
+        if (k.alone ? text.trimmed().startsWith(QLatin1String(k.cause), Qt::CaseInsensitive)
+                    : text.contains(QLatin1String(k.cause), Qt::CaseInsensitive))
+            return {QLatin1String(k.words), text.trimmed()};
     }
-    return asSentence(text);
+    return {asSentence(text), {}};
+}
+
+QString AppError::inPlainWords(const QString &text)
+{
+    const Worded w = worded(text);
+    return w.details.isEmpty() ? w.words : w.words + QStringLiteral(" (") + w.details + QStringLiteral(")");
 }
 
 QString describeException(std::exception_ptr error)

@@ -23,6 +23,15 @@ public:
     // caused ("database or disk is full": "The disk is full."), with the original after it;
     // any other text as a sentence.
     static QString inPlainWords(const QString &text);
+    // The same split in two: the shop's words, and the original text for "Details" (empty
+    // when the text is already the shop's words).
+    struct Worded
+    {
+        QString words, details;
+    };
+    static Worded worded(const QString &text);
+    // What separates a message's words from its technical text, for worded().
+    static inline const QString kDetailsMark = QStringLiteral("\nDetails: ");
 
 private:
     QString _message;

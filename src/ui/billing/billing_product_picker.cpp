@@ -6,6 +6,7 @@
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/data_problem.h"
 #include "ui/widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     , _search(new QLineEdit(this))
     , _viewSwitch(new QToolButton(this))
     , _body(new QStackedWidget(this))
-    , _error(new QLabel(this))
+    , _error(new QWidget(this))
     , _view(new ProductView(this))
     , _model(new ProductsTableModel(this))
     , _delegate(new BillingProductDelegate(this))
@@ -84,10 +85,10 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressSpinner(loading), 0, Qt::AlignCenter);
     _body->addWidget(loading);
+    // The data-problem card every page shows when the shop's data cannot be read.
     _error->setObjectName(QStringLiteral("billingError"));
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    auto *errorLayout = new QVBoxLayout(_error);
+    errorLayout->setContentsMargins(24, 24, 24, 24);
     _body->addWidget(_error);
     _body->addWidget(emptyState(_body, AppIcon::Inventory, tr("No products found"), QStringLiteral("noProducts")));
 
@@ -150,7 +151,15 @@ void BillingProductPicker::render()
         return;
     }
     if (state.hasError()) {
-        _error->setText(tr("Error: ") + state.error);
+        if (_shownError != state.error || !_error->findChild<QWidget *>(QStringLiteral("dataProblem"))) {
+            while (QLayoutItem *item = _error->layout()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            _error->layout()->addWidget(DataProblem::card(_container, state.error, _error));
+            static_cast<QVBoxLayout *>(_error->layout())->addStretch(1);
+            _shownError = state.error;
+        }
         _body->setCurrentIndex(ErrorBody);
         return;
     }

@@ -59,7 +59,8 @@ private:
     QLineEdit *_search;
     QToolButton *_viewSwitch;
     QStackedWidget *_body;
-    QLabel *_error;
+    QWidget *_error;
+    QString _shownError;
     QListView *_view;
     ProductsTableModel *_model;
     BillingProductDelegate *_delegate;

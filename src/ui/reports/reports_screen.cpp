@@ -262,9 +262,11 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
                        1);
     figures->addWidget(
         _buildStatCard(tr("UPI"), NumberFormat::rupees(f.upi), kTeal, AppIcon::QrCode, QStringLiteral("upi")), 1);
-    figures->addWidget(
-        _buildStatCard(tr("Online"), NumberFormat::rupees(f.online), kPurple, AppIcon::Globe, QStringLiteral("online")),
-        1);
+    // Bills are paid in cash or by UPI; older bills of another mode show under their own card.
+    if (f.online != 0)
+        figures->addWidget(_buildStatCard(tr("Online"), NumberFormat::rupees(f.online), kPurple, AppIcon::Globe,
+                                          QStringLiteral("online")),
+                           1);
     return figures;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/data_problem.h"
 
 #include "core/database/database_helper.h"
+#include "core/errors/app_error.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/platform.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace DataProblem {
@@ -41,9 +43,24 @@ QWidget *card(const QString &error, const QString &where, const QString &hint, s
     };
     line(QObject::tr("The shop's data cannot be read"), 14, QFont::Bold, AppTheme::onSurface,
          QStringLiteral("problemTitle"));
-    line(error, 10, QFont::Normal, AppTheme::danger, QStringLiteral("problemCause"));
+    // The cause in the shop's words; SQLite's own, when there are any, under "Details".
+    const AppError::Worded cause = AppError::worded(error);
+    line(cause.words, 10, QFont::Normal, AppTheme::danger, QStringLiteral("problemCause"));
     line(where, 10, QFont::Normal, AppTheme::grey, QStringLiteral("problemFile"));
     line(hint, 10, QFont::Normal, AppTheme::onSurface, QStringLiteral("problemHint"));
+    if (!cause.details.isEmpty()) {
+        auto *details = new QToolButton(card);
+        details->setObjectName(QStringLiteral("problemDetailsButton"));
+        details->setText(QObject::tr("Details"));
+        details->setCheckable(true);
+        details->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        details->setAutoRaise(true);
+        texts->addWidget(details, 0, Qt::AlignLeft);
+        line(cause.details, 9, QFont::Normal, AppTheme::grey, QStringLiteral("problemDetails"));
+        QLabel *technical = card->findChild<QLabel *>(QStringLiteral("problemDetails"));
+        technical->hide();
+        QObject::connect(details, &QToolButton::toggled, technical, &QWidget::setVisible);
+    }
     if (openSettings) {
         auto *settings =
             new QPushButton(AppIcons::icon(AppIcon::Settings, Qt::white, 18), QObject::tr("Open Settings"), card);
