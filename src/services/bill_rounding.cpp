@@ -8,13 +8,14 @@ namespace {
 const QString kKey = QStringLiteral("billing/roundToRupee");
 } // namespace
 
-bool BillRounding::isOn(const Preferences &preferences)
+bool BillRounding::isOn(const Preferences *preferences)
 {
-    return preferences.value(kKey, false).toBool();
+    return preferences && preferences->value(kKey, false).toBool();
 }
 
 void BillRounding::set(ProviderContainer &container, bool on)
 {
-    container.platform().preferences->setValue(kKey, on);
+    if (Preferences *preferences = container.platform().preferences)
+        preferences->setValue(kKey, on);
     container.read(cartProvider).setRoundToRupee(on);
 }

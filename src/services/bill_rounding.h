@@ -7,7 +7,8 @@ class ProviderContainer;
 // off". Off by default; kept in this counter's preferences; each bill stores what it was.
 namespace BillRounding {
 
-bool isOn(const Preferences &preferences);
+// Off without preferences to keep it in.
+bool isOn(const Preferences *preferences);
 // Keeps the choice and tells the cart at once, so the next bill is made the chosen way.
 void set(ProviderContainer &container, bool on);
 

@@ -38,6 +38,6 @@ const Provider<CartNotifier> cartProvider{
         // Its stock is read again with the whole catalogue.
         auto sold = [&container] { container.invalidate(productsProvider); };
         auto cart = std::make_unique<CartNotifier>(std::move(checkout), std::move(recorded), std::move(sold));
-        cart->setRoundToRupee(BillRounding::isOn(*container.platform().preferences));
+        cart->setRoundToRupee(BillRounding::isOn(container.platform().preferences));
         return cart;
     }};

@@ -640,3 +640,48 @@ TEST_F(ProductsScreenTest, ShopCodesAndShelfLabels)
     const QString text = readPdf(t.printer.jobs[0].bytes).text;
     EXPECT_TRUE(text.contains(QStringLiteral("Loose Rice")) && text.contains(QStringLiteral("Loose Dal")));
 }
+
+// A scan on the Stock page finds its product, whatever row was selected and whatever the
+// search showed; an unknown code offers to add a product with it.
+TEST_F(ProductsScreenTest, AScanFindsItsProductOrOffersToAddIt)
+{
+    Product rice = screen->model()->productAt(rowOf(QStringLiteral("Rice 5kg")));
+    rice.barcode = QStringLiteral("8901262000147");
+    ASSERT_TRUE(waitFor(t.container->read(productsProvider).updateProduct(rice)));
+    settle();
+    const auto scan = [&](const char *code) {
+        QTest::keyClicks(screen->table(), QString::fromLatin1(code));
+        QTest::keyClick(screen->table(), Qt::Key_Return);
+    };
+    const auto current = [&] { return screen->model()->productAt(screen->table()->currentIndex().row()).name; };
+
+    screen->table()->setCurrentIndex(screen->model()->index(rowOf(QStringLiteral("Toned Milk 1L")), 0));
+    scan("8901262000147");
+    EXPECT_EQ(app->overlays()->count(), 0) << "the selected row was not opened";
+    EXPECT_EQ(current(), QStringLiteral("Rice 5kg"));
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("Soap"));
+    screen->table()->setFocus();
+    screen->table()->setCurrentIndex(screen->model()->index(0, 0));
+    scan("8901262000147");
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(current(), QStringLiteral("Rice 5kg"));
+
+    // Enter alone still opens the selected row.
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    ASSERT_NE(field("Barcode (Optional)"), nullptr);
+    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901262000147"));
+    app->overlays()->dismiss(dialog());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+
+    screen->table()->setFocus();
+    scan("8901234567894");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    EXPECT_EQ(dialog()->objectName(), QStringLiteral("unknownCodeDialog"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("addScanned"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1 && field("Barcode (Optional)"); }));
+    EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901234567894"));
+    EXPECT_EQ(field("Barcode (Optional)")->text().size(), 13);
+}

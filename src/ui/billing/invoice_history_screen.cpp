@@ -134,6 +134,15 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _monthBox->setObjectName(QStringLiteral("monthBox"));
     _monthBox->setMinimumHeight(40);
     connect(_monthBox, &QComboBox::currentTextChanged, this, [this] { applyFilter(); });
+    // Each filter says what it chooses, reached by its letter too (Alt+M, Alt+Y).
+    const auto filterLabel = [this, filters](const QString &text, QComboBox *box) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(box->objectName() + QStringLiteral("Label"));
+        label->setBuddy(box);
+        box->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+        filters->addWidget(label);
+    };
+    filterLabel(tr("&Month"), _monthBox);
     filters->addWidget(_monthBox, 1);
     _yearBox->setObjectName(QStringLiteral("yearBox"));
     _yearBox->setMinimumHeight(40);
@@ -142,6 +151,7 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
         _selectedYear = _yearBox->currentText();
         applyFilter();
     });
+    filterLabel(tr("&Year"), _yearBox);
     filters->addWidget(_yearBox, 1);
     layout->addLayout(filters);
 

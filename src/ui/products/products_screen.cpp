@@ -35,6 +35,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 enum ListPage { LoadingPage, ErrorPage, EmptyPage, TablePage };
@@ -214,7 +217,22 @@ bool ProductsScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == _table && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex current = _table->currentIndex();
-        if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A scanner types its code's digits and Enter: the code finds its product, whatever
+        // row was selected, instead of opening that row.
+        const QString typed = key->text();
+        if (typed.size() == 1 && typed.front().isDigit()
+            && (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0) {
+            _typedCode += typed;
+            return true;
+        }
+        if (enter && _typedCode.size() >= kShortestScan) {
+            const QString code = std::exchange(_typedCode, QString());
+            _findScanned(code);
+            return true;
+        }
+        _typedCode.clear();
+        if (current.isValid() && enter) {
             _showProductDialog(_model->productAt(current.row()));
             return true;
         }
@@ -344,7 +362,7 @@ QWidget *ProductsScreen::_buildStatBadge(const QString &label, const QString &va
     return badge;
 }
 
-void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
+void ProductsScreen::_showProductDialog(const std::optional<Product> &product, const QString &barcode)
 {
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
@@ -381,7 +399,51 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product)
             return Barcode::inStoreEan13(0, highest + 1);
         });
     host->showDialog(dialog, false);
+    if (!barcode.isEmpty())
+        dialog->findChild<QLineEdit *>(tr("Barcode (Optional)"))->setText(barcode);
     dialog->findChild<QLineEdit *>(tr("Product Name"))->setFocus();
+}
+
+void ProductsScreen::_findScanned(const QString &code)
+{
+    const ProductsState &state = _container.read(productsProvider).state();
+    const auto found = std::find_if(state.products.begin(), state.products.end(),
+                                    [&code](const Product &p) { return p.barcode == code; });
+    if (found != state.products.end()) {
+        // A search that hides it gives way.
+        const auto rowOf = [this](qint64 id) {
+            for (int r = 0; r < _model->rowCount(); ++r)
+                if (_model->productAt(r).id == id)
+                    return r;
+            return -1;
+        };
+        int row = rowOf(found->id.value_or(0));
+        if (row < 0 && !_search->text().isEmpty()) {
+            _search->clear();
+            row = rowOf(found->id.value_or(0));
+        }
+        if (row >= 0) {
+            const QModelIndex index = _model->index(row, 0);
+            _table->setCurrentIndex(index);
+            _table->scrollTo(index);
+            _table->setFocus();
+            return;
+        }
+    }
+    // Not in the catalogue: the product can be added with that code.
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    const AppDialog::Confirmation question =
+        AppDialog::confirmation(420, QStringLiteral("unknownCodeDialog"), AppIcon::Inventory, AppTheme::primary,
+                                tr("No product has the code %1").arg(code), tr("Add a product with this code?"),
+                                AppTheme::onSurfaceVariant, tr("Add Product"), QStringLiteral("addScanned"), false);
+    connect(question.confirm, &QPushButton::clicked, question.dialog, [this, dialog = question.dialog, code] {
+        dialog->dismiss();
+        _showProductDialog(std::nullopt, code);
+    });
+    host->showDialog(question.dialog, true);
+    question.confirm->setFocus();
 }
 
 void ProductsScreen::_showLabelsDialog()

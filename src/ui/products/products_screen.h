@@ -41,7 +41,10 @@ protected:
 
 private:
     // Opens the product dialog: for the given product, or for a new one.
-    void _showProductDialog(const std::optional<Product> &product);
+    // The product form: for the product given, or a new one (with a scanned code in it).
+    void _showProductDialog(const std::optional<Product> &product, const QString &barcode = {});
+    // A code scanned on the page: its product selected, or the offer to add one with it.
+    void _findScanned(const QString &code);
     // Opens the delete confirmation for a product id.
     void _confirmDelete(qint64 id);
     // Shelf labels for the products shown that have a barcode, on the paper chosen.
@@ -54,6 +57,8 @@ private:
 
     ProviderContainer &_container;
     QString _searchQuery;
+    QString _typedCode; // digits typed into the table, a scan until Enter
+    static constexpr int kShortestScan = 6;
     QLineEdit *_search;
     QWidget *_badges;
     QHBoxLayout *_badgeLayout;

@@ -87,12 +87,16 @@ AppDialog *create(ProviderContainer &container, QWidget *messageTarget)
                         const GstExport result = done.result();
                         const QString invoices = result.invoices == 1 ? QObject::tr("1 invoice")
                                                                       : QObject::tr("%1 invoices").arg(result.invoices);
-                        message = QObject::tr("✅ GSTR-1 for %1 (%2) saved in %3")
+                        message = QObject::tr("GSTR-1 for %1 (%2) saved in %3")
                                       .arg(result.period.label(), invoices, QDir::toNativeSeparators(result.folder));
                         if (!result.withoutHsn.isEmpty()) {
-                            message += QObject::tr(". Sold without an HSN code: %1. Add their codes in Stock.")
-                                           .arg(result.withoutHsn.join(QStringLiteral(", ")));
-                            colour = AppTheme::warning; // done, with something to mend
+                            // Done, with something to mend: a warning, and marked as one.
+                            message = QStringLiteral("⚠️ ") + message
+                                + QObject::tr(". Sold without an HSN code: %1. Add their codes in Stock.")
+                                      .arg(result.withoutHsn.join(QStringLiteral(", ")));
+                            colour = AppTheme::warning;
+                        } else {
+                            message = QStringLiteral("✅ ") + message;
                         }
                     } catch (...) {
                         message = QObject::tr("❌ Could not export GSTR-1 for %1: %2")

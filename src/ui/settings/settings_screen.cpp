@@ -121,7 +121,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     _roundingSwitch->setObjectName(QStringLiteral("roundToRupeeSwitch"));
     _roundingSwitch->setAccessibleName(tr("Round the grand total to the rupee"));
     _roundingSwitch->setToolTip(tr("Bills end in whole rupees, the difference printed as \"Round off\""));
-    _roundingSwitch->setChecked(BillRounding::isOn(*_container.platform().preferences));
+    _roundingSwitch->setChecked(BillRounding::isOn(_container.platform().preferences));
     connect(_roundingSwitch, &QAbstractButton::clicked, this, [this](bool on) {
         BillRounding::set(_container, on);
         message(on ? tr("Bills are now rounded to the rupee.") : tr("Bills now show their exact total."),
