@@ -1,7 +1,10 @@
 #include "app/my_app.h"
 
+#include "core/async/deliver.h"
+#include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
+#include "services/data_service.h"
 #include "services/server_feed.h"
 #include "ui/home/home_screen.h"
 #include "ui/theme/app_theme.h"
@@ -40,8 +43,23 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     _home = new HomeScreen(container, _content);
     contentLayout->addWidget(_home);
+    // Messages show over the page, never over the rail beside it.
+    if (QWidget *rail = _home->findChild<QWidget *>(QStringLiteral("navigationRail")))
+        _messenger->keepClear(rail);
 
     resize(kWindowSize);
+
+    // The data file is checked once the start's first pages are asked for, behind them: a
+    // damaged file is then refused, and every page says so with the data-problem card.
+    deliver(container.read(dataServiceProvider).checkData(), this, [&container](const QFuture<void> &checked) {
+        try {
+            QFuture<void>(checked).waitForFinished();
+        } catch (const DamagedDataError &) {
+            container.rebuildDataHolders();
+        } catch (...) {
+            // Said by the pages that read it.
+        }
+    });
 
     // Counters on one shop server see each other's sales; its absence is said, and its return.
     ServerFeed &feed = container.read(serverFeedProvider);

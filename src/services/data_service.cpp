@@ -1,5 +1,6 @@
 #include "services/data_service.h"
 
+#include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
@@ -122,6 +123,11 @@ QFuture<GstExport> DataService::exportGstReturn(const GstPeriod &period, const Q
 QFuture<void> DataService::whenIdle()
 {
     return _thread.whenIdle();
+}
+
+QFuture<void> DataService::checkData()
+{
+    return _thread.submit([db = &_database] { db->checkFile(); });
 }
 
 const Provider<DataService> dataServiceProvider{"dataServiceProvider",

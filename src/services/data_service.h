@@ -79,6 +79,9 @@ public:
 
     // Ends once every job asked for before it has run.
     QFuture<void> whenIdle();
+    // The data file's check (PRAGMA quick_check): fails with DamagedDataError when it is damaged,
+    // after which nothing is read from it or written to it until it is restored.
+    QFuture<void> checkData();
 
 private:
     DatabaseThread &_thread;

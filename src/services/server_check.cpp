@@ -1,5 +1,7 @@
 #include "services/server_check.h"
 
+#include "core/errors/app_error.h"
+
 #include "core/database/database_helper.h"
 #include "core/database/pg_connection.h"
 #include "core/database/pg_schema.h"
@@ -35,10 +37,41 @@ ServerCheck ServerCheck::run(const QString &uri, const QString &password)
     return check;
 }
 
+QString ServerCheck::inShopWords(const QString &error)
+{
+    const struct
+    {
+        const char *cause;
+        const char *words;
+    } known[] = {
+        {"Connection refused",
+         "No shop server answers at that address and port: check that the server computer is "
+         "on and its PostgreSQL is running, and the port."},
+        {"could not translate host name", "No computer of that name is known on this network: check the host."},
+        {"Name or service not known", "No computer of that name is known on this network: check the host."},
+        {"No route to host", "The server computer cannot be reached on this network: check the cable or Wi-Fi."},
+        {"timeout expired", "The server did not answer in time: check that it is on and on this network."},
+        {"timed out", "The server did not answer in time: check that it is on and on this network."},
+        {"password authentication failed", "The server refused this user name or password."},
+        {"no password supplied", "The server asks for a password: type it."},
+        {"does not exist", "The server has no database or user of that name."},
+        {"no pg_hba.conf entry",
+         "The server does not let this computer in: its PostgreSQL settings must allow "
+         "this computer."},
+        {"certificate", "The server's identity could not be checked: its certificate is not the one trusted."},
+        {"SSL", "A secure connection to the server could not be made."},
+    };
+    for (const auto &k : known) {
+        if (error.contains(QLatin1String(k.cause), Qt::CaseInsensitive))
+            return QLatin1String(k.words) + AppError::kDetailsMark + error.trimmed();
+    }
+    return AppError::asSentence(error);
+}
+
 QString ServerCheck::summary() const
 {
     if (!reached)
-        return QStringLiteral("❌ %1").arg(error);
+        return QStringLiteral("❌ ") + inShopWords(error);
     const QString connected =
         QStringLiteral("Connected%1 to PostgreSQL %2")
             .arg(encrypted ? QStringLiteral(" (encrypted)") : QStringLiteral(" (not encrypted)"), serverVersion);

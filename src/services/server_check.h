@@ -21,7 +21,9 @@ struct ServerCheck
     QString error; // why it was not reached
 
     // One line for the screen: "✅ Connected (encrypted) to PostgreSQL 15.18: 1,234 invoices."
+    // Not reached: the cause in the shop's words, with libpq's own after AppError::kDetailsMark.
     QString summary() const;
+    static QString inShopWords(const QString &error);
 
     static ServerCheck run(const QString &uri, const QString &password = {});
 };

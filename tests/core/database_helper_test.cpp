@@ -372,14 +372,15 @@ void fillWithCustomers(DatabaseHelper &helper)
 
 } // namespace
 
-// A damaged file is found at start: it is not read, nothing is written into it, and the
-// cause is said in the shop's words with SQLite's own under "Details".
+// A damaged file is found by its check at start: from then on it is not read, nothing is
+// written into it, and the cause is said in the shop's words with SQLite's own under "Details".
 TEST_F(DatabaseHelperTest, ADamagedFileIsRefusedAtStartAndLeftAsItIs)
 {
     fillWithCustomers(helper);
     helper.close();
     damageMiddlePage(helper.path());
     const QByteArray before = digest(helper.path());
+    EXPECT_THROW(helper.checkFile(), DamagedDataError);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             helper.database().exec(

@@ -5,6 +5,7 @@
 #include "core/database/shop_copy.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
+#include "core/errors/app_error.h"
 #include "services/backup_service.h"
 #include "services/checkout_service.h"
 #include "services/server_check.h"
@@ -423,7 +424,11 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
     const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");
     check = ServerCheck::run(nowhere);
     EXPECT_FALSE(check.reached);
-    EXPECT_TRUE(check.summary().startsWith(QStringLiteral("❌ Could not reach the shop server (") + nowhere))
+    // Said in the shop's words, libpq's own text (with the address) kept for "Details".
+    const AppError::Worded said = AppError::worded(check.summary());
+    EXPECT_TRUE(said.words.startsWith(QStringLiteral("❌ No shop server answers at that address and port")))
+        << check.summary().toStdString();
+    EXPECT_TRUE(said.details.startsWith(QStringLiteral("Could not reach the shop server (") + nowhere))
         << check.summary().toStdString();
 }
 

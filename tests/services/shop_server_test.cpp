@@ -19,6 +19,7 @@
 #include "ui/settings/shop_server_card.h"
 #include "ui/widgets/messenger.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
@@ -281,7 +282,7 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([card] { return card->isVisible(); }, 15000)); // once the profile is read
     const auto push = [card](const char *name) {
-        auto *button = card->findChild<QPushButton *>(QString::fromLatin1(name));
+        auto *button = card->findChild<QAbstractButton *>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -305,6 +306,27 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
 
     push("testConnection");
     EXPECT_EQ(card->result(), QStringLiteral("❌ The shop server's address has no host."));
+    // A server that does not answer is said in the shop's words, beside the button, which keeps
+    // the focus; libpq's own text is under "Details".
+    fill("serverHost", QStringLiteral("127.0.0.1"));
+    fill("serverPort", QStringLiteral("1"));
+    fill("serverDatabase", QStringLiteral("shop"));
+    fill("serverUser", QStringLiteral("counter"));
+    auto *test = card->findChild<QPushButton *>(QStringLiteral("testConnection"));
+    test->setFocus();
+    QTest::keyClick(test, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isBusy(); }, 15000));
+    EXPECT_TRUE(card->result().startsWith(QStringLiteral("❌ No shop server answers at that address and port")))
+        << card->result().toStdString();
+    EXPECT_TRUE(test->hasFocus());
+    auto *resultLabel = card->findChild<QLabel *>(QStringLiteral("serverResult"));
+    const QRect resultShown(resultLabel->mapTo(view->viewport(), QPoint(0, 0)), resultLabel->size());
+    EXPECT_TRUE(view->viewport()->rect().contains(resultShown)) << resultShown.y();
+    auto *details = card->findChild<QLabel *>(QStringLiteral("serverDetails"));
+    EXPECT_FALSE(details->isVisible());
+    push("serverDetailsButton");
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(details->text().contains(QStringLiteral("refused"))) << details->text().toStdString();
     fill("serverHost", address.host);
     fill("serverPort", QString::number(address.port));
     fill("serverDatabase", address.database);

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -805,4 +806,17 @@ TEST_F(BillingScreenTest, TheCounterWorksFromTheKeyboard)
     QTest::keyClick(screen, Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->order()->isBusy(); }));
     EXPECT_EQ(t.printer.jobs.size(), 1u);
+}
+
+// A sale made with the mouse, or with the customer's phone typed last, leaves the counter ready
+// for the next one: focus in the search field, not on the rail or in the phone field.
+TEST_F(BillingScreenTest, AfterASaleFocusIsBackInTheSearch)
+{
+    clickProduct(QStringLiteral("Eraser"));
+    screen->order()->phoneField()->setFocus();
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("98450"));
+    app->homeScreen()->destination(0)->setFocus(); // where a click elsewhere may have left it
+    QTest::mouseClick(screen->order()->checkoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1 && !screen->order()->isBusy(); }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->picker()->searchField());
 }

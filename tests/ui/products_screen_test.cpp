@@ -403,7 +403,8 @@ TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)
     t.container->read(productsProvider).loadProducts();
     settle();
     EXPECT_EQ(screen->listView(), QStringLiteral("error"));
-    EXPECT_TRUE(screen->errorLabel()->text().startsWith(QStringLiteral("Error: ")));
+    ASSERT_NE(screen->errorLabel(), nullptr);
+    EXPECT_FALSE(screen->errorLabel()->text().isEmpty());
     EXPECT_FALSE(screen->badgeRow()->isVisible());
 }
 
@@ -684,4 +685,21 @@ TEST_F(ProductsScreenTest, AScanFindsItsProductOrOffersToAddIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1 && field("Barcode (Optional)"); }));
     EXPECT_EQ(field("Barcode (Optional)")->text(), QStringLiteral("8901234567894"));
     EXPECT_EQ(field("Barcode (Optional)")->text().size(), 13);
+}
+
+// A product saved with the mouse leaves the Stock page's keys working: focus on the table, not
+// on the rail where the last click was.
+TEST_F(ProductsScreenTest, AfterASaveFocusIsOnTheTable)
+{
+    app->homeScreen()->destination(3)->setFocus();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QTest::keyClicks(field("Product Name"), QStringLiteral("Lux Soap"));
+    QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("38"));
+    QTest::keyClicks(field("GST %"), QStringLiteral("18"));
+    QTest::keyClicks(field("Opening Stock"), QStringLiteral("12"));
+    click("save");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return app->overlays()->count() == 0 && rowOf(QStringLiteral("Lux Soap")) >= 0; }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
 }

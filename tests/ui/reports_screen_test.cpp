@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "services/data_service.h"
 #include "services/state_providers.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -209,6 +210,13 @@ TEST_F(ReportsScreenTest, TheGstReturnIsExportedToAChosenFolder)
     const QDir files(QDir(chosen).filePath(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025")));
     EXPECT_TRUE(files.exists(QStringLiteral("b2cs.csv")));
     EXPECT_TRUE(files.exists(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025.json")));
+
+    // A remembered folder that is gone is not offered: the chooser opens in the documents.
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    app->messenger()->hideCurrent();
+    exportFor(QString());
+    EXPECT_EQ(t.fileDialog.lastFolder, t.paths.documents);
+    app->overlays()->dismiss(app->overlays()->topPanel());
 }
 
 // A data file that cannot be read is one clear state on the pages that show sales, not a shop
@@ -261,4 +269,43 @@ TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
     QFile after(t.database.path());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), garbage);
+}
+
+// A file with a damaged page, found by its check at start: every page, Billing included, shows
+// the data-problem card, and nothing is written into the file.
+TEST_F(ReportsScreenTest, ADamagedFileStopsEveryPageAndIsNotWritten)
+{
+    t.database.database().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "INSERT INTO customers (name, phone, created_at) SELECT 'Customer ' || i, '', 'x' FROM n"));
+    product(5);
+    t.database.close();
+    {
+        QFile file(t.database.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / 4096;
+        file.seek((pages / 2) * 4096);
+        file.write(QByteArray(4096, char(0xA5)));
+    }
+    const auto digest = [&] {
+        QFile file(t.database.path());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QByteArray before = digest();
+    open();
+    for (const int page : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(page);
+        t.container->read(navigationProvider).setIndex(page);
+        QWidget *shown = app->homeScreen()->page(page);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QWidget *card = shown->findChild<QWidget *>(QStringLiteral("dataProblem"));
+            return card && card->isVisible();
+        }));
+        EXPECT_TRUE(shown->findChild<QLabel *>(QStringLiteral("problemCause"))
+                        ->text()
+                        .startsWith(QStringLiteral("The shop's data file is damaged")));
+    }
+    ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
+    EXPECT_EQ(digest(), before);
 }

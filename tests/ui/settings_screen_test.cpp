@@ -11,7 +11,9 @@
 #include "ui/widgets/overlay_host.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,7 +28,7 @@ protected:
     {
         ShopDetailsHelper::saveDetails(t.database, QStringLiteral("Gupta Stores"), QStringLiteral("Ramesh Gupta"),
                                        QStringLiteral("12 MG Road, Pune"), QStringLiteral("98450 12345"),
-                                       QStringLiteral("27ABCDE1234F1Z5"));
+                                       QStringLiteral("27AAPFU0939F1ZV"));
         t.database.close();
         t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(9, 30, 15));
         open();
@@ -68,7 +70,7 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
 {
     EXPECT_EQ(screen->profileText(QStringLiteral("name")), QStringLiteral("Gupta Stores"));
     EXPECT_EQ(screen->profileText(QStringLiteral("owner")), QStringLiteral("Owner: Ramesh Gupta"));
-    EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: 27ABCDE1234F1Z5"));
+    EXPECT_EQ(screen->profileText(QStringLiteral("gstin")), QStringLiteral("GSTIN: 27AAPFU0939F1ZV"));
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_NE(dialog(), nullptr);
@@ -87,6 +89,33 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     auto stored = t.databaseThread->submit([&] { return ShopDetailsHelper::getDetails(t.database); });
     ASSERT_TRUE(waitFor(stored));
     EXPECT_TRUE(stored.result().name.isEmpty());
+}
+
+// One rule for every dialog: a click outside closes it only while nothing was typed into it.
+TEST_F(SettingsScreenTest, AClickOutsideNeverLosesWhatWasTyped)
+{
+    const auto clickOutside = [&] {
+        QWidget *backdrop = app->overlays()->topBackdrop();
+        QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, backdrop->height() - 4));
+    };
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    clickOutside();
+    EXPECT_EQ(app->overlays()->count(), 0) << "nothing typed: it closes";
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QLineEdit *name = dialog()->findChild<QLineEdit *>(QStringLiteral("Shop Name"));
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral(" & Sons"));
+    clickOutside();
+    ASSERT_EQ(app->overlays()->count(), 1) << "what was typed stays";
+    EXPECT_EQ(name->text(), QStringLiteral("Gupta Stores & Sons"));
+    // A click on the dialog's own blank space keeps Escape working.
+    QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(dialog()->width() - 6, dialog()->height() / 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(app->overlays()->count(), 0);
 }
 
 // A save that fails says why and keeps the dialog open with what was typed, ready to try again.
@@ -202,4 +231,28 @@ TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
     EXPECT_EQ(dialog()->objectName(), QStringLiteral("restoredDialog"));
     click("closeApp");
     EXPECT_EQ(t.launcher.exitStatus, 0);
+}
+
+// The profile refuses a GSTIN with a wrong check character as it is typed, not first at the GST
+// export; an empty one is a shop not yet registered.
+TEST_F(SettingsScreenTest, AWrongGstinIsSaidAsItIsTyped)
+{
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QLineEdit *gstin = dialog()->findChild<QLineEdit *>(QStringLiteral("GSTIN / Tax ID"));
+    QLabel *problem = dialog()->findChild<QLabel *>(QStringLiteral("gstinProblem"));
+    gstin->setFocus();
+    gstin->selectAll();
+    QTest::keyClicks(gstin, QStringLiteral("27AAPFU0939F1ZW"));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("does not match"))) << problem->text().toStdString();
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 1) << "not saved";
+    QTest::keyClick(gstin, Qt::Key_Backspace);
+    QTest::keyClicks(gstin, QStringLiteral("V"));
+    EXPECT_FALSE(problem->isVisible());
+    click("save");
+    ASSERT_TRUE(messageIs(QStringLiteral("✅ Profile details updated successfully!")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return screen->profileText(QStringLiteral("gstin")) == QStringLiteral("GSTIN: 27AAPFU0939F1ZV"); }));
 }

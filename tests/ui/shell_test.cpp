@@ -6,6 +6,7 @@
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/custom_title_bar.h"
 #include "ui/widgets/date_picker.h"
@@ -250,11 +251,30 @@ TEST_F(ShellTest, DatePickerShowsInsideTheWindowAndReportsTheConfirmedDate)
     EXPECT_EQ(app->overlays()->count(), 0);
     EXPECT_EQ(picked, QDate(2025, 11, 3));
 
+    // Enter on a day chooses it, and so does a double-click.
+    dialog = open();
+    calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+    days = calendar->findChild<QTableView *>();
+    calendar->setSelectedDate(QDate(2025, 12, 2));
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(picked, QDate(2025, 12, 2));
+    dialog = open();
+    calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+    days = calendar->findChild<QTableView *>();
+    calendar->setSelectedDate(QDate(2025, 12, 9));
+    const QRect cell = days->visualRect(days->currentIndex());
+    QTest::mouseDClick(days->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(picked, QDate(2025, 12, 9));
+    EXPECT_EQ(calls, 3);
+
     // Escape closes it without a date.
     dialog = open();
     QTest::keyClick(app->overlays()->topBackdrop(), Qt::Key_Escape);
     EXPECT_EQ(app->overlays()->count(), 0);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 3);
 }
 
 // A screen reader names every control on every page: the fields by their label or placeholder,
@@ -400,4 +420,21 @@ TEST_F(ShellTest, EveryLabelAndColumnIsInViewInASmallWindow)
             EXPECT_EQ(cut().join(QStringLiteral("; ")).toStdString(), "") << window.width() << " page " << page;
         }
     }
+}
+
+// A message shows over the page, never over the rail, however narrow the window.
+TEST_F(ShellTest, MessagesKeepClearOfTheRail)
+{
+    app->setFixedSize(1024, 600);
+    app->messenger()->showMessage(
+        QStringLiteral("⚠️ A long message about the shop server that wraps over more than "
+                       "one line of the window, to see where it stands."),
+        AppTheme::warning);
+    auto *shown = app->findChild<QLabel *>(QStringLiteral("message"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isVisible(); }));
+    QWidget *rail = app->findChild<QWidget *>(QStringLiteral("navigationRail"));
+    const QRect railArea(rail->mapTo(app.get(), QPoint(0, 0)), rail->size());
+    const QRect messageArea(shown->mapTo(app.get(), QPoint(0, 0)), shown->size());
+    EXPECT_FALSE(railArea.intersects(messageArea)) << messageArea.x() << " beside a rail to " << railArea.right();
 }

@@ -159,6 +159,27 @@ QString DatabaseHelper::damageIn(SqlConnection &db)
     return found == QStringLiteral("ok") ? QString() : found;
 }
 
+void DatabaseHelper::checkFile()
+{
+    checkThread();
+    if (usesServer())
+        return;
+    SqlConnection &db = database();
+    QString damage;
+    try {
+        damage = damageIn(db);
+    } catch (const SqlError &e) {
+        damage = e.message();
+    }
+    if (damage.isEmpty())
+        return;
+    // Closed, and checked again at each opening until it passes: nothing is written into it.
+    qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
+    _db.reset();
+    _suspect = true;
+    throw DamagedDataError(damage);
+}
+
 bool DatabaseHelper::checkAfterFailure(int sqliteCode)
 {
     checkThread();
@@ -166,18 +187,12 @@ bool DatabaseHelper::checkAfterFailure(int sqliteCode)
         return false;
     if (sqliteCode != SQLITE_CORRUPT && sqliteCode != SQLITE_NOTADB && sqliteCode != SQLITE_IOERR)
         return false;
-    QString damage;
     try {
-        damage = damageIn(*_db);
-    } catch (const SqlError &e) {
-        damage = e.message();
+        checkFile();
+    } catch (const DamagedDataError &) {
+        return true;
     }
-    if (damage.isEmpty())
-        return false;
-    // Closed: the next use opens the file again, and its check refuses it until it is mended.
-    qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
-    _db.reset();
-    return true;
+    return false;
 }
 
 Database &DatabaseHelper::connection()
@@ -219,11 +234,12 @@ std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
     auto db = SqlConnection::open(path());
     if (db->isReadOnly())
         throw SqlError(SQLITE_READONLY, QStringLiteral("The database file %1 cannot be written").arg(path()));
-    // A damaged file is read no further, and never written: a sale recorded into it could not
-    // be read back.
-    if (const QString damage = damageIn(*db); !damage.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
-        throw DamagedDataError(damage);
+    // A file found damaged is read no further, and never written (a sale recorded into it could
+    // not be read back), until it passes the check again.
+    if (_suspect) {
+        if (const QString damage = damageIn(*db); !damage.isEmpty())
+            throw DamagedDataError(damage);
+        _suspect = false;
     }
 
     // A file of a newer program is left exactly as it is: its version is read before anything

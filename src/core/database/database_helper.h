@@ -37,15 +37,18 @@ public:
     // A file replaced while open (another copy put in its place) is opened again, and
     // onReplaced is told; a file moved or deleted while open is not made anew (that would be
     // a blank shop): every use fails with DataFileGoneError until it is back or restored.
-    // A file that fails PRAGMA quick_check is not used: DamagedDataError.
+    // A file found damaged (checkFile()) is not used until it passes the check: DamagedDataError.
     SqlConnection &database();
     // Closes the connection, if any; the next database() opens the file again.
     void close();
+    // PRAGMA quick_check on the file (run once the start's first pages are read, so it never
+    // holds them up): a file that fails it is closed and refused, with DamagedDataError, at
+    // every opening until it passes, so nothing is written into it until it is restored or
+    // mended. Nothing to check on a shop server.
+    void checkFile();
     // After a failure on the file: when SQLite said the file is damaged or could not be read
-    // (a corrupt page, not a database, an I/O error), PRAGMA quick_check decides; a file that
-    // fails it is closed, and opening it again (each later use) fails its check at opening
-    // with DamagedDataError, so nothing is written into it until it is restored or mended.
-    // True when the file was found damaged.
+    // (a corrupt page, not a database, an I/O error), checkFile() decides. True when the file
+    // was found damaged.
     bool checkAfterFailure(int sqliteCode);
 
     // The shop's data, wherever it is kept: the file's connection, or the shop server's once
@@ -97,6 +100,7 @@ private:
     QString _serverUri, _serverPassword;
     std::unique_ptr<PgConnection> _server;
     bool _openedOnce = false;
+    bool _suspect = false; // found damaged: checked at each opening until it passes
     std::function<void()> _onReplaced;
     const QThread *_owner = nullptr;
 };

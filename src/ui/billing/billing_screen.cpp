@@ -12,6 +12,7 @@
 #include "ui/billing/scan_reader.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
+#include "ui/widgets/overlay_host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -257,6 +258,12 @@ void BillingScreen::_handleCheckout()
             show(tr("Error: ") + describeCurrentException(), AppTheme::danger, 4000, Messenger::Placement::AtEdge);
         }
         _order->setBusy(false);
+        // A recorded sale leaves the counter ready for the next one, however it was made (a
+        // click on PRINT INVOICE, a print dialog cancelled): in the search field. A failed one
+        // leaves focus where the cashier was, with the bill.
+        const OverlayHost *host = OverlayHost::of(this);
+        if (_container.read(cartProvider).state().items.isEmpty() && isVisible() && (!host || host->count() == 0))
+            _picker->focusSearch();
         addWaitingScans();
     });
 }

@@ -13,6 +13,7 @@
 #include "ui/products/shelf_labels_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/data_problem.h"
 #include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 #include "ui/widgets/page_scaffold.h"
@@ -62,7 +63,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     , _badges(new QWidget(this))
     , _badgeLayout(new QHBoxLayout(_badges))
     , _list(new QStackedWidget(this))
-    , _error(new QLabel(this))
+    , _error(new QWidget(this))
     , _table(new QTableView(this))
     , _model(new ProductsTableModel(this))
     , _delegate(new ProductsTableDelegate(this))
@@ -122,10 +123,11 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     loadingLayout->addWidget(new ProgressSpinner(loading), 0, Qt::AlignCenter);
     _list->addWidget(loading);
 
+    // The data-problem card every page shows when the shop's data cannot be read.
     _error->setObjectName(QStringLiteral("productsError"));
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    auto *errorLayout = new QVBoxLayout(_error);
+    errorLayout->setContentsMargins(0, 8, 0, 0);
+    errorLayout->addStretch(1);
     _list->addWidget(_error);
 
     auto *empty = new QWidget(_list);
@@ -327,7 +329,12 @@ void ProductsScreen::render()
     if (state.isLoading())
         _list->setCurrentIndex(LoadingPage);
     else if (state.hasError()) {
-        _error->setText(tr("Error: ") + state.error);
+        if (_shownError != state.error || !_error->findChild<QWidget *>(QStringLiteral("dataProblem"))) {
+            delete _error->findChild<QWidget *>(QStringLiteral("dataProblem"));
+            static_cast<QVBoxLayout *>(_error->layout())
+                ->insertWidget(0, DataProblem::card(_container, state.error, _error));
+            _shownError = state.error;
+        }
         _list->setCurrentIndex(ErrorPage);
     } else {
         renderList();
@@ -399,6 +406,12 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product, c
             return Barcode::inStoreEan13(0, highest + 1);
         });
     host->showDialog(dialog, false);
+    // When the form goes, saved or not, the Stock page's keys work again: focus on the table
+    // (not on the rail or the button a mouse user's last click left it on).
+    connect(host, &OverlayHost::dismissed, dialog, [this, dialog](QWidget *gone) {
+        if (gone == dialog && isVisible())
+            _table->setFocus();
+    });
     if (!barcode.isEmpty())
         dialog->findChild<QLineEdit *>(tr("Barcode (Optional)"))->setText(barcode);
     dialog->findChild<QLineEdit *>(tr("Product Name"))->setFocus();
@@ -502,4 +515,9 @@ void ProductsScreen::reportFailure(const QFuture<qint64> &operation, const QStri
         if (Messenger *messenger = Messenger::of(this))
             messenger->showMessage(message, AppTheme::danger);
     });
+}
+
+QLabel *ProductsScreen::errorLabel() const
+{
+    return _error->findChild<QLabel *>(QStringLiteral("problemCause"));
 }

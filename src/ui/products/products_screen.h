@@ -31,7 +31,8 @@ public:
     ProductsTableModel *model() const { return _model; }
     // The list area's current view: "loading", "error", "empty" or "table".
     QString listView() const;
-    QLabel *errorLabel() const { return _error; }
+    // The cause on the data-problem card, while the catalogue cannot be read.
+    QLabel *errorLabel() const;
     QWidget *badgeRow() const { return _badges; }
 
 protected:
@@ -63,7 +64,8 @@ private:
     QWidget *_badges;
     QHBoxLayout *_badgeLayout;
     QStackedWidget *_list;
-    QLabel *_error;
+    QWidget *_error;
+    QString _shownError;
     QTableView *_table;
     ProductsTableModel *_model;
     ProductsTableDelegate *_delegate;

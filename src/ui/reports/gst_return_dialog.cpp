@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -70,7 +71,14 @@ AppDialog *create(ProviderContainer &container, QWidget *messageTarget)
     QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     QObject::connect(exportButton, &QPushButton::clicked, dialog, [&container, dialog, period, periods, messageTarget] {
         const Platform &platform = container.platform();
-        const QString remembered = platform.preferences->value(kFolderKey, platform.paths->documentsDir()).toString();
+        // The folder used last time while it is still there; the documents folder otherwise, or
+        // the home folder when even that is missing: the chooser always opens somewhere real.
+        QString remembered = platform.preferences->value(kFolderKey).toString();
+        for (const QString &candidate : {platform.paths->documentsDir(), QDir::homePath()}) {
+            if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+                break;
+            remembered = candidate;
+        }
         const QString parent = platform.fileDialog->getExistingDirectory(
             dialog->window(), QObject::tr("Choose the folder for the GSTR-1 files"), remembered);
         if (parent.isEmpty())

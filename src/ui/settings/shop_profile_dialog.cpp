@@ -1,5 +1,6 @@
 #include "ui/settings/shop_profile_dialog.h"
 
+#include "core/utils/gstin.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
@@ -28,6 +29,26 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Shop Address"), address, AppIcon::Location));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Registered Phone"), phone, AppIcon::Phone));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("GSTIN / Tax ID"), gstin, AppIcon::Receipt));
+    // A GSTIN is checked as soon as it is typed (its state, its form, its check character), not
+    // first when a return is exported; an empty one is a shop not yet registered.
+    auto *gstinProblem = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::danger, fields);
+    gstinProblem->setObjectName(QStringLiteral("gstinProblem"));
+    gstinProblem->setWordWrap(true);
+    gstinProblem->hide();
+    fieldsLayout->addWidget(gstinProblem);
+    const auto checkGstin = [gstin, gstinProblem] {
+        const QString typed = gstin->text().trimmed();
+        const QString why = typed.isEmpty() ? QString() : Gstin::problem(typed);
+        gstinProblem->setText(why);
+        gstinProblem->setVisible(!why.isEmpty());
+        return why.isEmpty();
+    };
+    QObject::connect(gstin, &QLineEdit::editingFinished, gstinProblem, checkGstin);
+    QObject::connect(gstin, &QLineEdit::textEdited, gstinProblem, [gstin, gstinProblem, checkGstin] {
+        // Judged once all fifteen characters are in; a mended one clears at once.
+        if (gstin->text().trimmed().size() >= 15 || gstinProblem->isVisible())
+            checkGstin();
+    });
     dialog->body()->addWidget(fields);
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -35,6 +56,10 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     save->setObjectName(QStringLiteral("save"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
+        if (!checkGstin()) {
+            gstin->setFocus();
+            return;
+        }
         save->setEnabled(false);
         onSave(ShopDetails{name->text(), owner->text(), address->text(), phone->text(), gstin->text()});
     });

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +101,21 @@ ShopServerCard::ShopServerCard(ProviderContainer &container, QWidget *parent)
     _result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _result->hide();
     layout->addWidget(_result);
+    // The technical text of a failure, under "Details".
+    _detailsButton = new QToolButton(this);
+    _detailsButton->setObjectName(QStringLiteral("serverDetailsButton"));
+    _detailsButton->setText(tr("Details"));
+    _detailsButton->setCheckable(true);
+    _detailsButton->setAutoRaise(true);
+    _detailsButton->hide();
+    layout->addWidget(_detailsButton, 0, Qt::AlignLeft);
+    _details = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::grey, this);
+    _details->setObjectName(QStringLiteral("serverDetails"));
+    _details->setWordWrap(true);
+    _details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _details->hide();
+    layout->addWidget(_details);
+    connect(_detailsButton, &QToolButton::toggled, _details, &QWidget::setVisible);
 
     const ServerAddress saved = _server.saved();
     if (!saved.isEmpty()) {
@@ -129,15 +146,29 @@ void ShopServerCard::showState()
 void ShopServerCard::setBusy(bool busy)
 {
     _busy = busy;
+    // The pressed button keeps its focus (a disabled one would pass it on, and the page would
+    // scroll after it); a press while busy does nothing.
     for (QPushButton *push : {_test, _use, _move, _file})
-        push->setEnabled(!busy);
+        push->setEnabled(!busy || push->hasFocus());
 }
 
 void ShopServerCard::showResult(const QString &text, const QColor &colour)
 {
-    _result->setText(text);
+    const AppError::Worded worded = AppError::worded(text);
+    _result->setText(worded.words);
     _result->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     _result->show();
+    _details->setText(worded.details);
+    _detailsButton->setChecked(false);
+    _detailsButton->setVisible(!worded.details.isEmpty());
+    // The result shows under the buttons, scrolled into view where the page scrolls.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(_detailsButton->isVisible() ? static_cast<QWidget *>(_detailsButton) : _result,
+                                        0, 24);
+            break;
+        }
+    }
 }
 
 std::optional<ServerAddress> ShopServerCard::address()
@@ -152,6 +183,8 @@ std::optional<ServerAddress> ShopServerCard::address()
 
 void ShopServerCard::test()
 {
+    if (_busy)
+        return;
     const std::optional<ServerAddress> server = address();
     if (!server)
         return;
@@ -167,6 +200,8 @@ void ShopServerCard::test()
 
 void ShopServerCard::use(bool moveData)
 {
+    if (_busy)
+        return;
     const std::optional<ServerAddress> server = address();
     if (!server)
         return;
@@ -205,6 +240,8 @@ void ShopServerCard::use(bool moveData)
 
 void ShopServerCard::useFile()
 {
+    if (_busy)
+        return;
     setBusy(true);
     deliver(_server.useFile(), this, [this](const QFuture<void> &done) {
         setBusy(false);

@@ -6,6 +6,7 @@
 
 class ProviderContainer;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QPushButton;
 
@@ -44,5 +45,7 @@ private:
     QLineEdit *_host, *_port, *_database, *_user, *_password;
     QPushButton *_test, *_use, *_move, *_file;
     QLabel *_result;
+    QToolButton *_detailsButton;
+    QLabel *_details;
     bool _busy = false;
 };

@@ -20,6 +20,8 @@ AppDialog::AppDialog(int width, QWidget *parent)
     , _buttons(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appDialog"));
+    // A click on the dialog's blank space keeps the keys in the dialog (Escape, Enter).
+    setFocusPolicy(Qt::ClickFocus);
     setStyleSheet(QStringLiteral("AppDialog { background: white; border-radius: 20px; }"));
     if (width > 0)
         setFixedWidth(width);

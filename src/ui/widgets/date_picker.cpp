@@ -43,6 +43,8 @@ void show(QWidget *from, const QDate &initial, const QDate &first, const QDate &
         dialog->dismiss();
         onPicked(picked);
     });
+    // Enter on a day, or a double-click on it, chooses it, as OK does.
+    QObject::connect(calendar, &QCalendarWidget::activated, ok, [ok] { ok->click(); });
     host->showDialog(dialog, true);
 }
 

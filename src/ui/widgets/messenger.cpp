@@ -19,6 +19,7 @@ Messenger::Messenger(QWidget *area)
 {
     _area->setProperty(kMessengerProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     _area->installEventFilter(this);
+    _label->setObjectName(QStringLiteral("message"));
     _label->setWordWrap(true);
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     _label->hide();
@@ -109,6 +110,8 @@ void Messenger::place()
         const QRect taken(widget->mapTo(_area, QPoint(0, 0)), widget->size());
         if (taken.left() > free.center().x())
             free.setRight(qMin(free.right(), taken.left() - 1));
+        else if (taken.right() < free.center().x() && taken.height() > free.height() / 2)
+            free.setLeft(qMax(free.left(), taken.right() + 1)); // a rail down the left side
         else if (taken.top() > free.center().y())
             free.setBottom(qMin(free.bottom(), taken.top() - 1));
     }

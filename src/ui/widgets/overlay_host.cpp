@@ -2,12 +2,36 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
+
+namespace {
+
+// Whether the person typed anything into the panel's fields.
+bool hasTyping(const QWidget *panel)
+{
+    for (const QLineEdit *field : panel->findChildren<QLineEdit *>())
+        if (field->isModified())
+            return true;
+    for (const QTextEdit *text : panel->findChildren<QTextEdit *>())
+        if (text->document()->isModified())
+            return true;
+    for (const QPlainTextEdit *text : panel->findChildren<QPlainTextEdit *>())
+        if (text->document()->isModified())
+            return true;
+    return false;
+}
+
+} // namespace
 
 namespace {
 
@@ -111,7 +135,12 @@ void OverlayHost::show(QWidget *panel, bool sheet, bool dismissible)
             dismiss(panel);
     };
     if (dismissible) {
-        backdrop->onOutsideClick = close;
+        // One rule for every dialog: a click outside closes it only while nothing was typed
+        // into it; what was typed is never lost to a stray click (Escape and Cancel still close).
+        backdrop->onOutsideClick = [close, panel = QPointer<QWidget>(panel)] {
+            if (panel && !hasTyping(panel))
+                close();
+        };
         backdrop->onEscape = close;
     }
     panel->installEventFilter(this);
