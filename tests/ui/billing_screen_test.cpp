@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -819,4 +820,29 @@ TEST_F(BillingScreenTest, AfterASaleFocusIsBackInTheSearch)
     QTest::mouseClick(screen->order()->checkoutButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1 && !screen->order()->isBusy(); }));
     EXPECT_EQ(QApplication::focusWidget(), screen->picker()->searchField());
+}
+
+// In a 1024x600 window at least four cart lines show whole, each amount uncut.
+TEST_F(BillingScreenTest, FourLinesShowWholeInASmallWindow)
+{
+    app->setFixedSize(1024, 600);
+    for (const char *name : {"Stapler", "Blue Pen", "PENCIL", "Pencil box", "Eraser"})
+        clickProduct(QString::fromLatin1(name));
+    auto *scroll = screen->order()->findChild<QScrollArea *>(QStringLiteral("cartLines"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return scroll->isVisible() && scroll->widget()->findChildren<QWidget *>(QStringLiteral("cartLine")).size() == 5;
+    }));
+    QCoreApplication::processEvents();
+    int whole = 0;
+    for (QWidget *line : scroll->widget()->findChildren<QWidget *>(QStringLiteral("cartLine"))) {
+        const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        if (scroll->viewport()->rect().contains(shown))
+            ++whole;
+        auto *amount = line->findChild<QLabel *>(QStringLiteral("lineTotal"));
+        EXPECT_GE(amount->width(), amount->fontMetrics().horizontalAdvance(amount->text()))
+            << amount->text().toStdString();
+        EXPECT_LE(amount->mapTo(scroll->viewport(), QPoint(amount->width(), 0)).x(), scroll->viewport()->width());
+    }
+    EXPECT_GE(whole, 4) << "viewport " << scroll->viewport()->height();
 }

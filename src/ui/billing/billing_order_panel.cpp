@@ -52,7 +52,7 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     heading->setAttribute(Qt::WA_StyledBackground);
     heading->setStyleSheet(QStringLiteral("QWidget#orderHeading { background: #E3F2FD; }"));
     auto *headingLayout = new QHBoxLayout(heading);
-    headingLayout->setContentsMargins(20, 10, 16, 10);
+    headingLayout->setContentsMargins(20, 6, 16, 6);
     auto *cartIcon = new QLabel(heading);
     cartIcon->setPixmap(AppIcons::pixmap(AppIcon::Cart, kSelectedInk, 22));
     headingLayout->addWidget(cartIcon);
@@ -75,8 +75,8 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
 
     auto *customer = new QWidget(this);
     auto *customerLayout = new QVBoxLayout(customer);
-    customerLayout->setContentsMargins(16, 12, 16, 8);
-    customerLayout->setSpacing(8);
+    customerLayout->setContentsMargins(16, 8, 16, 6);
+    customerLayout->setSpacing(6);
     _name = _buildModernTextField(tr("Customer Name (Optional)"), false);
     _phone = _buildModernTextField(tr("Phone Number (Optional)"), true);
     customerLayout->addWidget(_name);
@@ -102,7 +102,7 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _lines = new QWidget(scroll);
     _lines->setObjectName(QStringLiteral("lines"));
     _linesLayout = new QVBoxLayout(_lines);
-    _linesLayout->setContentsMargins(12, 4, 12, 4);
+    _linesLayout->setContentsMargins(8, 2, 8, 2);
     _linesLayout->setSpacing(0);
     scroll->setWidget(_lines);
     _cartBody->addWidget(scroll);
@@ -114,14 +114,14 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _totals->setObjectName(QStringLiteral("totals"));
     _totals->setStyleSheet(QStringLiteral("QFrame#totals { background: #FAFAFA; border-top: 1px solid #E0E0E0; }"));
     _totalsLayout = new QVBoxLayout(_totals);
-    _totalsLayout->setContentsMargins(20, 10, 20, 10);
-    _totalsLayout->setSpacing(4);
+    _totalsLayout->setContentsMargins(20, 4, 20, 4);
+    _totalsLayout->setSpacing(2);
     panelLayout->addWidget(_totals);
 
     auto *actions = new QWidget(this);
     auto *actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(16, 10, 16, 12);
-    actionsLayout->setSpacing(10);
+    actionsLayout->setContentsMargins(16, 6, 16, 6);
+    actionsLayout->setSpacing(8);
     auto *modes = new QHBoxLayout;
     modes->setSpacing(12);
     _cash = _buildPaymentToggle(QStringLiteral("Cash"));
@@ -316,7 +316,7 @@ QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool is
     auto *field = new QLineEdit(this);
     field->setObjectName(isPhone ? QStringLiteral("customerPhone") : QStringLiteral("customerName"));
     AppIcons::iconField(field, isPhone ? AppIcon::Phone : AppIcon::Person, hint);
-    field->setMinimumHeight(40);
+    field->setMinimumHeight(34);
     field->setToolTip(isPhone ? tr("Customer's phone (F4)") : tr("Customer's name (F3)"));
     if (isPhone)
         field->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -7,6 +7,7 @@
 #include "ui/widgets/messenger.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -86,19 +87,19 @@ QWidget *BillingParts::emptyState(QWidget *parent, AppIcon icon, const QString &
     return box;
 }
 
-QLabel *BillingParts::initialBadge(const QString &name, QWidget *parent)
+QLabel *BillingParts::initialBadge(const QString &name, QWidget *parent, int size)
 {
     auto *badge = new QLabel(parent);
     badge->setObjectName(QStringLiteral("initialBadge"));
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(48, 48) * ratio);
+    QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    BillingProductDelegate::paintInitial(p, QRectF(0, 0, 48, 48), name);
+    BillingProductDelegate::paintInitial(p, QRectF(0, 0, size, size), name);
     p.end();
     badge->setPixmap(pixmap);
-    badge->setFixedSize(48, 48);
+    badge->setFixedSize(size, size);
     badge->setProperty("initial", name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
     return badge;
 }
@@ -112,7 +113,7 @@ BillingParts::PaymentTile::PaymentTile(const QString &text, AppIcon icon, QWidge
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(64);
+    setMinimumHeight(kTileHeight);
 }
 
 void BillingParts::PaymentTile::paintEvent(QPaintEvent *)
@@ -129,9 +130,13 @@ void BillingParts::PaymentTile::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 8, 8);
     }
+    // The icon beside the mode's name, both centred: one row, so the cart keeps its lines.
     const QColor ink = on ? kSelectedInk : AppTheme::grey;
-    p.drawPixmap(QPointF(width() / 2.0 - 12, 10), AppIcons::pixmap(_icon, ink, 24));
+    const QFont font = AppTheme::font(10, on ? QFont::Bold : QFont::Medium);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    const qreal left = (width() - (22 + 8 + textWidth)) / 2.0;
+    p.drawPixmap(QPointF(left, (height() - 22) / 2.0), AppIcons::pixmap(_icon, ink, 22));
     p.setPen(ink);
-    p.setFont(AppTheme::font(10, on ? QFont::Bold : QFont::Medium));
-    p.drawText(QRectF(0, 36, width(), 22), Qt::AlignCenter, text());
+    p.setFont(font);
+    p.drawText(QRectF(left + 30, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

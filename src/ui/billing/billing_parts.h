@@ -23,14 +23,15 @@ QString twoDecimals(double value);
 // A large grey icon over a short text, centred: what an empty list shows.
 QWidget *emptyState(QWidget *parent, AppIcon icon, const QString &text, const QString &name);
 // A product's coloured initial, 48 pixels square, as its cards show it.
-QLabel *initialBadge(const QString &name, QWidget *parent);
+QLabel *initialBadge(const QString &name, QWidget *parent, int size = 48);
 
 // One payment mode: icon over label, marked when it is the cart's mode.
 class PaymentTile final : public QAbstractButton
 {
 public:
     PaymentTile(const QString &text, AppIcon icon, QWidget *parent);
-    QSize sizeHint() const override { return {120, 64}; }
+    static constexpr int kTileHeight = 44;
+    QSize sizeHint() const override { return {120, kTileHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -28,9 +28,10 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     row->setStyleSheet(current ? QStringLiteral("QWidget#cartLine { background: #E3F2FD; border-radius: 8px; }")
                                : QStringLiteral("QWidget#cartLine { background: transparent; }"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(10);
-    layout->addWidget(BillingParts::initialBadge(line.productName, row));
+    // Compact, so four lines and more show in a 600-pixel window.
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(6);
+    layout->addWidget(BillingParts::initialBadge(line.productName, row, 32));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -77,7 +78,7 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     count->setAlignment(Qt::AlignCenter);
     count->setValidator(new QIntValidator(0, 999999, count));
     count->setInputMethodHints(Qt::ImhDigitsOnly);
-    count->setMinimumWidth(qMax(28, count->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 6));
+    count->setMinimumWidth(qMax(28, count->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 6));
     count->setMaximumWidth(count->minimumWidth());
     QObject::connect(count, &QLineEdit::editingFinished, row, [count, onQuantity, was = line.quantity] {
         bool ok = false;
@@ -98,8 +99,11 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
         label(NumberFormat::rupeesFromPaisa(LineFigures::of(line).total()), 10, QFont::Bold, AppTheme::onSurface, row);
     total->setObjectName(QStringLiteral("lineTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Never cut: the amount takes the room it needs.
-    total->setMinimumWidth(total->fontMetrics().horizontalAdvance(total->text()) + 2);
+    // Never cut: the amount takes the room it needs, and at least that of a four-figure one,
+    // so the quantity boxes of the lines stand in one column.
+    total->setMinimumWidth(qMax(total->fontMetrics().horizontalAdvance(total->text()),
+                                total->fontMetrics().horizontalAdvance(QStringLiteral("₹9,999.99")))
+                           + 2);
     total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(total);
     return row;
