@@ -38,6 +38,7 @@ struct PdfFont::Face
     QString family;
     QHash<QString, double> widths; // at kMeasureSize
     QHash<QString, Metrics> inks; // the glyphs' reach above and below the baseline, per point
+    QHash<QString, QStringList> wrapped; // a text's lines at a size and width
 };
 
 PdfFont::PdfFont(PangoContext *context, const PangoFontDescription *description, std::optional<Metrics> metrics)
@@ -121,4 +122,18 @@ PangoFontDescription *PdfFont::describe(double size) const
     PangoFontDescription *copy = pango_font_description_copy(_face->description);
     pango_font_description_set_absolute_size(copy, size * PANGO_SCALE);
     return copy;
+}
+
+std::optional<QStringList> PdfFont::wrapped(const QString &key) const
+{
+    if (!_face)
+        return std::nullopt;
+    const auto it = _face->wrapped.constFind(key);
+    return it == _face->wrapped.cend() ? std::nullopt : std::optional<QStringList>(*it);
+}
+
+void PdfFont::keepWrapped(const QString &key, const QStringList &lines) const
+{
+    if (_face)
+        _face->wrapped.insert(key, lines);
 }

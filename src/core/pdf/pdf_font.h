@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,10 @@ public:
     bool isValid() const { return _face != nullptr; }
 
     double width(const QString &text, double size) const;
+    // The lines a text block wrapped to, kept by the block's key (text, size, width, limit):
+    // a table's cells are measured for the page, then again as they are drawn.
+    std::optional<QStringList> wrapped(const QString &key) const;
+    void keepWrapped(const QString &key, const QStringList &lines) const;
     double ascent(double size) const;
     double descent(double size) const; // negative, below the baseline
     double lineHeight(double size) const { return ascent(size) - descent(size); }

@@ -24,6 +24,19 @@ QStringList PdfTextBlock::lines(double width) const
     const auto fits = [&](const QString &s) { return font.width(s, size) <= width + 1e-6; };
     if (!_text.contains(QLatin1Char('\n')) && fits(_text))
         return {_text};
+    const QString key = QStringLiteral("%1|%2|%3|").arg(size).arg(width, 0, 'g', 12).arg(_maxLines) + _text;
+    if (std::optional<QStringList> known = font.wrapped(key))
+        return *known;
+    QStringList result = wrap(width);
+    font.keepWrapped(key, result);
+    return result;
+}
+
+QStringList PdfTextBlock::wrap(double width) const
+{
+    const PdfFont &font = _style.font;
+    const double size = _style.size;
+    const auto fits = [&](const QString &s) { return font.width(s, size) <= width + 1e-6; };
 
     QStringList result;
     QString current;

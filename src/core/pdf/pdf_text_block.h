@@ -25,6 +25,8 @@ public:
     QStringList lines(double width) const;
 
 private:
+    // lines() worked out, before it is kept with the font.
+    QStringList wrap(double width) const;
     QString _text;
     PdfTextStyle _style;
     PdfAlign _align;
