@@ -184,8 +184,11 @@ TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)
     click("cancel");
     EXPECT_FALSE(QDir(screen->backupService().backupFolder()).exists());
 
+    // A backup changes nothing: the question starts on its action, so Enter takes it.
     QTest::mouseClick(screen->card(QStringLiteral("Manual Backup")), Qt::LeftButton);
-    click("confirm");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("confirm"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(screen->isBusy());
     // A second tap while it runs starts nothing.
     QTest::mouseClick(screen->card(QStringLiteral("Manual Backup")), Qt::LeftButton);

@@ -41,8 +41,11 @@ void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vec
     } sheets[] = {{ShelfLabels::Sheet::Roll58, "58 mm Roll", "labels58"},
                   {ShelfLabels::Sheet::Roll80, "80 mm Roll", "labels80"},
                   {ShelfLabels::Sheet::A4, "A4 Sheet", "labelsA4"}};
+    QPushButton *usual = nullptr;
     for (const auto &s : sheets) {
         QPushButton *button = dialog->addButton(QObject::tr(s.text), s.sheet == ShelfLabels::Sheet::A4);
+        if (s.sheet == ShelfLabels::Sheet::A4)
+            usual = button;
         button->setObjectName(QString::fromLatin1(s.name));
         button->setEnabled(!coded.empty());
         QObject::connect(button, &QPushButton::clicked, page, [page, &container, dialog, coded, sheet = s.sheet] {
@@ -71,4 +74,7 @@ void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vec
         });
     }
     host->showDialog(dialog, true);
+    // Printing labels changes nothing: Enter prints the usual sheet.
+    if (usual && usual->isEnabled())
+        usual->setFocus();
 }

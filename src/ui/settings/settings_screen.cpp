@@ -287,7 +287,6 @@ void SettingsScreen::_handleBackup()
         tr("Do you want to securely save a backup of your database right now?"), AppTheme::onSurfaceVariant,
         tr("Yes, Backup Now"), QStringLiteral("confirm"), false);
     AppDialog *dialog = question.dialog;
-    QPushButton *cancel = question.cancel;
     QPushButton *confirm = question.confirm;
     connect(confirm, &QPushButton::clicked, this, [this, dialog] {
         dialog->dismiss();
@@ -306,7 +305,7 @@ void SettingsScreen::_handleBackup()
         });
     });
     host->showDialog(dialog, true);
-    cancel->setFocus();
+    confirm->setFocus(); // a backup changes nothing: Enter takes it
 }
 
 void SettingsScreen::_handleRestore()
