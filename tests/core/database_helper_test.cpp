@@ -419,3 +419,15 @@ TEST_F(DatabaseHelperTest, ADamagedPageMetWhileOpenStopsEveryLaterWrite)
     thread.stop();
     EXPECT_EQ(digest(helper.path()), before);
 }
+
+// A failure whose check cannot itself run (the file moved away meanwhile) keeps the job's own
+// error: the check never throws from under it.
+TEST_F(DatabaseHelperTest, ACheckThatCannotRunLeavesTheFailureAsItWas)
+{
+    fillWithCustomers(helper);
+    ASSERT_TRUE(QFile::rename(helper.path(), helper.path() + QStringLiteral(".moved")));
+    bool damaged = true;
+    EXPECT_NO_THROW(damaged = helper.checkAfterFailure(SQLITE_IOERR));
+    EXPECT_FALSE(damaged);
+    EXPECT_THROW(helper.database(), DataFileGoneError);
+}

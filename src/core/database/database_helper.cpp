@@ -191,6 +191,9 @@ bool DatabaseHelper::checkAfterFailure(int sqliteCode)
         checkFile();
     } catch (const DamagedDataError &) {
         return true;
+    } catch (...) {
+        // The check itself could not run (the file moved, or would not open again): the job's
+        // own failure is what is said.
     }
     return false;
 }

@@ -48,7 +48,7 @@ public:
     void checkFile();
     // After a failure on the file: when SQLite said the file is damaged or could not be read
     // (a corrupt page, not a database, an I/O error), checkFile() decides. True when the file
-    // was found damaged.
+    // was found damaged; never throws.
     bool checkAfterFailure(int sqliteCode);
 
     // The shop's data, wherever it is kept: the file's connection, or the shop server's once
