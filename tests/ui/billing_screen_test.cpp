@@ -27,9 +27,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +165,28 @@ TEST_F(BillingScreenTest, CardsAndTilesPaintStockBadgesAndInitials)
     EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("PENCIL")), QColor(0xFF, 0x98, 0x00));
     EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("Eraser")), QColor(0xFF, 0x57, 0x22));
     EXPECT_EQ(BillingProductDelegate::hueOf(QStringLiteral("चीनी 1kg")), QColor(0xF4, 0x43, 0x36));
+    // Every hue's letter reads on its pale square, yellow and lime too: the darkest painted pixel
+    // against the square's own colour.
+    QSet<QRgb> hues;
+    for (int n = 0; hues.size() < 18 && n < 2000; ++n) {
+        const QString name = QStringLiteral("Item %1").arg(n);
+        if (!hues.contains(BillingProductDelegate::hueOf(name).rgb())) {
+            hues.insert(BillingProductDelegate::hueOf(name).rgb());
+            QImage square(64, 64, QImage::Format_RGB32);
+            square.fill(Qt::white);
+            QPainter p(&square);
+            BillingProductDelegate::paintInitial(p, QRectF(0, 0, 64, 64), name);
+            p.end();
+            const QColor fill = square.pixelColor(6, 32);
+            QColor darkest = fill;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (qGray(square.pixel(x, y)) < qGray(darkest.rgb()))
+                        darkest = square.pixelColor(x, y);
+            EXPECT_GE(BillingProductDelegate::contrast(darkest, fill), 4.5) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(hues.size(), 18);
 
     // The list view and back, with the switch's tooltips.
     EXPECT_EQ(screen->picker()->viewSwitch()->toolTip(), QStringLiteral("Switch to List View"));
@@ -845,4 +871,30 @@ TEST_F(BillingScreenTest, FourLinesShowWholeInASmallWindow)
         EXPECT_LE(amount->mapTo(scroll->viewport(), QPoint(amount->width(), 0)).x(), scroll->viewport()->width());
     }
     EXPECT_GE(whole, 4) << "viewport " << scroll->viewport()->height();
+}
+
+// The key hint wraps between keys, never inside one ("F4" on one line, "phone" on the next).
+TEST_F(BillingScreenTest, KeyHintWrapsBetweenKeys)
+{
+    auto *hint = screen->findChild<QLabel *>(QStringLiteral("shortcutHint"));
+    ASSERT_NE(hint, nullptr);
+    const QString text = hint->text();
+    QStringList keys;
+    for (const QString &key : text.split(QStringLiteral("·")))
+        keys << key.trimmed();
+    for (const int width : {300, 520, 700}) {
+        QTextLayout layout(text, hint->font());
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+            const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+            const bool startsAKey =
+                std::any_of(keys.begin(), keys.end(), [&](const QString &key) { return shown.startsWith(key); });
+            EXPECT_TRUE(startsAKey) << width << ": " << shown.toStdString();
+        }
+        layout.endLayout();
+        EXPECT_GT(lines, 1) << width;
+    }
 }

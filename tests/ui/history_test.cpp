@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,6 +238,35 @@ TEST_F(HistoryTest, TabLeavesTheTable)
     QTest::keyClick(screen->table(), Qt::Key_Tab);
     EXPECT_FALSE(screen->table()->hasFocus());
     EXPECT_EQ(screen->table()->currentIndex().row(), 1);
+}
+
+// The table's focus shows as the rounded frame's colour, with no square line of the table's own
+// inside it; a page with no rows to pick puts the focus in the search instead.
+TEST_F(HistoryTest, FocusShowsOnTheFrameAndAnEmptyListLeavesItToTheSearch)
+{
+    app->activateWindow();
+    screen->table()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->table()->hasFocus(); }));
+    auto *frame = screen->findChild<QFrame *>(QStringLiteral("tableFrame"));
+    ASSERT_NE(frame, nullptr);
+    const QColor focusLine(0x00, 0x61, 0xA4);
+    QImage framed = frame->grab().toImage();
+    EXPECT_EQ(framed.pixelColor(0, framed.height() / 2), focusLine);
+    const QImage table = screen->table()->grab().toImage();
+    EXPECT_NE(table.pixelColor(0, table.height() - 2), focusLine);
+    EXPECT_NE(table.pixelColor(table.width() / 2, table.height() - 1), focusLine);
+
+    auto *search = screen->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    search->setText(QStringLiteral("no such invoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 0; }));
+    framed = frame->grab().toImage();
+    EXPECT_NE(framed.pixelColor(0, framed.height() / 2), focusLine);
+    t.container->read(navigationProvider).setIndex(0);
+    t.container->read(navigationProvider).setIndex(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    EXPECT_FALSE(screen->table()->hasFocus());
 }
 
 // A filter change shows the new list from its top, wherever the old one was scrolled.

@@ -148,6 +148,26 @@ TEST_F(ProductsScreenTest, ShowsTheCatalogueWithItsForms)
     EXPECT_EQ(badgeIconColor(QStringLiteral("Low Stock Items")), QStringLiteral("#d32f2f"));
 }
 
+// No words in a field of the form are cut short, in a large window or a small one.
+TEST_F(ProductsScreenTest, TheFormsFieldsShowNoCutWords)
+{
+    for (const QSize size : {QSize(1920, 1080), QSize(1024, 600)}) {
+        app->setFixedSize(size);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+        ASSERT_EQ(app->overlays()->count(), 1);
+        QCoreApplication::processEvents();
+        const QList<QLineEdit *> fields = dialog()->findChildren<QLineEdit *>();
+        ASSERT_GE(fields.size(), 6);
+        for (const QLineEdit *f : fields) {
+            // The leading icon and the frame's padding take about 40 px.
+            EXPECT_LE(f->fontMetrics().horizontalAdvance(f->placeholderText()) + 40, f->width())
+                << size.width() << ": " << f->placeholderText().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    }
+}
+
 TEST_F(ProductsScreenTest, SearchMatchesNamesInAnyCaseAndKeepsTheBadges)
 {
     QTest::keyClicks(screen->searchField(), QStringLiteral("MILK"));
@@ -499,6 +519,8 @@ TEST_F(ProductsScreenTest, DialogsHoldTheKeyboardAndGiveItBack)
     // A confirmation opens on its safe choice; Escape leaves the product.
     keyOnProduct(screen->model()->productAt(0).id.value(), Qt::Key_Delete);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("cancel"));
+    EXPECT_EQ(dialog()->findChild<QLabel *>(QStringLiteral("safeChoiceHint"))->text(),
+              QStringLiteral("Cancel is chosen, so Enter changes nothing. Tab to “Yes, Delete” to go ahead."));
     press(Qt::Key_Escape);
     EXPECT_EQ(app->overlays()->count(), 0);
     EXPECT_EQ(screen->model()->rowCount(), 4);

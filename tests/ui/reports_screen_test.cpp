@@ -7,6 +7,7 @@
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -106,6 +108,26 @@ TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
     EXPECT_EQ(screen->textOf(QStringLiteral("invoiceCount")), QStringLiteral("13"));
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QStringLiteral("₹321.50"));
     EXPECT_TRUE(screen->transactionRows().first().contains(QStringLiteral("14 Dec, 09:08 AM")));
+}
+
+// Every cell of a row, the payment mode's too, carries the row's line; a mode's tag has the
+// colours it has on the Invoices page.
+TEST_F(ReportsScreenTest, EveryCellOfARowHasItsLine)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    invoice(QStringLiteral("2025-12-14T08:00:00.000"), 10, QStringLiteral("UPI"));
+    open();
+    QCoreApplication::processEvents();
+    for (int c = 0; c < 5; ++c) {
+        const QString name = c == 3 ? QStringLiteral("tx_1_3_cell") : QStringLiteral("tx_1_%1").arg(c);
+        auto *cell = screen->findChild<QWidget *>(name);
+        ASSERT_NE(cell, nullptr) << name.toStdString();
+        const QImage shot = cell->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 1), QColor(0xF0, 0xF0, 0xF0)) << c;
+    }
+    auto *tag = screen->findChild<QLabel *>(QStringLiteral("tx_1_3"));
+    const QImage shot = tag->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 2), AppTheme::modeTint(QStringLiteral("UPI")));
 }
 
 // A page kept from a longer list becomes the shorter list's last: another day never shows

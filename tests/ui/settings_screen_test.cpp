@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,20 @@ TEST_F(SettingsScreenTest, RestoreAsksChecksAndEndsInARestart)
     ASSERT_TRUE(waitFor(backup));
     t.fileDialog.answers = {QDir::fromNativeSeparators(backup.result())};
     QTest::mouseClick(screen->card(QStringLiteral("Restore Data")), Qt::LeftButton);
+    // Restoring starts on Cancel and says so; the spinner turns on the restore's own card.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cancel"));
+    EXPECT_EQ(dialog()->findChild<QLabel *>(QStringLiteral("safeChoiceHint"))->text(),
+              QStringLiteral("Cancel is chosen, so Enter changes nothing. Tab to “Restore Now” to go ahead."));
     click("confirm");
+    const auto spinning = [&](const char *card) {
+        return screen->card(QString::fromLatin1(card))
+                   ->findChild<QStackedWidget *>(QStringLiteral("iconBox"))
+                   ->currentIndex()
+            == 1;
+    };
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_TRUE(spinning("Restore Data"));
+    EXPECT_FALSE(spinning("Manual Backup"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return dialog() && dialog()->objectName() == QStringLiteral("restoredDialog"); }));
     QTest::mouseClick(app->overlays()->topBackdrop(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 // Red, pink, purple, deep purple, indigo, blue, light blue, cyan, teal, green, light green,
@@ -54,6 +56,34 @@ QColor BillingProductDelegate::hueOf(const QString &name)
     return kHues[hash % 18];
 }
 
+static qreal luminance(const QColor &c)
+{
+    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+qreal BillingProductDelegate::contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The fill the letter stands on: the hue at 10 % over white.
+static QColor fillOnWhite(const QColor &hue)
+{
+    const auto mix = [](int v) { return qRound(255 + (v - 255) * 0.10); };
+    return QColor(mix(hue.red()), mix(hue.green()), mix(hue.blue()));
+}
+
+QColor BillingProductDelegate::inkOf(const QColor &hue)
+{
+    const QColor fill = fillOnWhite(hue);
+    QColor ink = hue;
+    for (int step = 0; step < 20 && contrast(ink, fill) < 4.8; ++step)
+        ink = ink.darker(115);
+    return ink;
+}
+
 void BillingProductDelegate::paintInitial(QPainter &p, const QRectF &square, const QString &name)
 {
     const QColor hue = hueOf(name);
@@ -70,7 +100,7 @@ void BillingProductDelegate::paintInitial(QPainter &p, const QRectF &square, con
     QFont font = AppTheme::font(1, QFont::Bold);
     font.setPixelSize(qMax(1, qRound(square.width() * 0.4)));
     p.setFont(font);
-    p.setPen(hue);
+    p.setPen(inkOf(hue));
     // The first character, a surrogate pair kept whole.
     QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1);
     p.drawText(square, Qt::AlignCenter, initial.toUpper());

@@ -38,6 +38,10 @@ public:
     // The 48 x 48 initial badge of a name, in the hue the name always gets.
     static void paintInitial(QPainter &painter, const QRectF &square, const QString &name);
     static QColor hueOf(const QString &name);
+    // The letter's colour: the hue, darkened until it reads on its pale fill (contrast 4.5:1 and a margin).
+    static QColor inkOf(const QColor &hue);
+    // WCAG contrast ratio between two opaque colours.
+    static qreal contrast(const QColor &a, const QColor &b);
     // A catalogue amount: "₹" and the shortest form, as ₹120.0 or ₹99.5.
     static QString catalogueAmount(double value);
 

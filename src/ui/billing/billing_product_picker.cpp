@@ -120,7 +120,15 @@ BillingProductPicker::BillingProductPicker(ProviderContainer &container, QWidget
     _body->addWidget(_view);
     layout->addWidget(_body, 1);
 
-    auto *hint = label(QString::fromUtf8(kShortcutHint), 8, QFont::Normal, AppTheme::grey, this);
+    // A line may break between two keys, never inside one ("F4" away from "phone").
+    QStringList keys = QString::fromUtf8(kShortcutHint).split(QStringLiteral("  ·  "));
+    for (QString &key : keys) {
+        key.replace(QLatin1Char(' '), QChar(0x00A0));
+        // A word joiner after the signs a line may otherwise break after ("Ctrl+-").
+        for (const QChar sign : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('+')})
+            key.replace(sign, QString(sign) + QChar(0x2060));
+    }
+    auto *hint = label(keys.join(QStringLiteral("\u00A0\u00A0·  ")), 8, QFont::Normal, AppTheme::grey, this);
     hint->setObjectName(QStringLiteral("shortcutHint"));
     hint->setWordWrap(true);
     hint->setContentsMargins(24, 0, 24, 10);

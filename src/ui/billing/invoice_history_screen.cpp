@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -70,15 +71,14 @@ public:
         if (index.column() == InvoiceHistoryModel::Payment) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
-            const bool cash = index.data(InvoiceHistoryModel::CashRole).toBool();
             const QString text = index.data().toString();
             const QFont font = AppTheme::font(8.5, QFont::Bold);
             const qreal w = QFontMetrics(font).horizontalAdvance(text) + 20;
             const QRectF chip(option.rect.left() + 8, option.rect.center().y() - 12, w, 24);
             p->setPen(Qt::NoPen);
-            p->setBrush(cash ? QColor(0xE8, 0xF5, 0xE9) : QColor(0xF3, 0xE5, 0xF5));
+            p->setBrush(AppTheme::modeTint(text));
             p->drawRoundedRect(chip, 12, 12);
-            p->setPen(cash ? QColor(0x2E, 0x7D, 0x32) : QColor(0x7B, 0x1F, 0xA2));
+            p->setPen(AppTheme::modeInk(text));
             p->setFont(font);
             p->drawText(chip, Qt::AlignCenter, text);
             p->restore();
@@ -161,11 +161,17 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _body->addWidget(loading);
     auto *frame = new QFrame(_body);
     frame->setObjectName(QStringLiteral("tableFrame"));
+    // The rounded frame shows the table's focus; the table's own square focus line would stand
+    // inside it.
     frame->setStyleSheet(
-        QStringLiteral("QFrame#tableFrame { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"));
+        QStringLiteral("QFrame#tableFrame { background: white; border: 1px solid #E6E6E6; border-radius: 12px; }"
+                       "QFrame#tableFrame[focused=\"true\"] { border: 1px solid #0061A4; }"
+                       "QTableView#historyTable, QTableView#historyTable:focus { border: none; }"));
+    _tableFrame = frame;
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     _table->setObjectName(QStringLiteral("historyTable"));
+    _table->installEventFilter(this);
     _table->setModel(_model);
     _table->setItemDelegate(new HistoryDelegate(_table));
     _table->setShowGrid(false);
@@ -271,11 +277,16 @@ void InvoiceHistoryScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!isAncestorOf(QApplication::focusWidget()))
-        _table->setFocus();
+        (_model->rowCount() > 0 ? static_cast<QWidget *>(_table) : _search)->setFocus();
 }
 
 bool InvoiceHistoryScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == _table && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        _tableFrame->setProperty("focused", event->type() == QEvent::FocusIn);
+        _tableFrame->style()->unpolish(_tableFrame);
+        _tableFrame->style()->polish(_tableFrame);
+    }
     // From the search, Down or Enter goes to the first result.
     if (watched == _search && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -11,6 +11,7 @@
 class InvoiceHistoryModel;
 class ProviderContainer;
 class QComboBox;
+class QFrame;
 class QLineEdit;
 class QStackedWidget;
 class QTableView;
@@ -52,6 +53,7 @@ private:
     QStackedWidget *_body;
     QWidget *_problem = nullptr; // shown while the data cannot be read
     QTableView *_table;
+    QFrame *_tableFrame = nullptr;
     InvoiceHistoryModel *_model;
     QString _selectedYear = QStringLiteral("All");
     bool _openingDetails = false;

@@ -374,9 +374,6 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
             const qsizetype i = rowAt(k);
             const QString name = list.customerName(i);
             const QString &modeText = list.paymentMode(i);
-            const QColor ink = modeText == QStringLiteral("Cash") ? AppTheme::success
-                : modeText == QStringLiteral("UPI")               ? kTeal
-                                                                  : kPurple;
             const QStringList cells{
                 list.invoiceNumber(i),
                 english().toString(list.createdAt(i),
@@ -386,17 +383,26 @@ QWidget *ReportsScreen::_buildTransactions(const ReportsState &state, const QStr
                 NumberFormat::rupees(list.total(i)),
             };
             for (int c = 0; c < 5; ++c) {
-                const QColor tint = modeText == QStringLiteral("Cash") ? QColor(0xE8, 0xF5, 0xE9)
-                    : modeText == QStringLiteral("UPI")                ? QColor(0xE0, 0xF2, 0xF1)
-                                                                       : QColor(0xF3, 0xE5, 0xF5);
-                QLabel *cell = c == 3
-                    ? chip(cells[c], ink, tint, txBody)
-                    : label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, txBody);
+                const QString rowLine = QStringLiteral("border-bottom: 1px solid #F0F0F0;");
+                if (c == 3) {
+                    // The chip sits in a cell of its own that carries the row's line like the others.
+                    auto *holder = new QWidget(txBody);
+                    holder->setObjectName(QStringLiteral("tx_%1_%2_cell").arg(r).arg(c));
+                    holder->setAttribute(Qt::WA_StyledBackground);
+                    holder->setStyleSheet(QStringLiteral("QWidget#%1 { %2 }").arg(holder->objectName(), rowLine));
+                    auto *holderLayout = new QHBoxLayout(holder);
+                    holderLayout->setContentsMargins(8, 6, 8, 6);
+                    QLabel *tag = chip(cells[c], AppTheme::modeInk(modeText), AppTheme::modeTint(modeText), holder);
+                    tag->setObjectName(QStringLiteral("tx_%1_%2").arg(r).arg(c));
+                    holderLayout->addWidget(tag, 0, Qt::AlignLeft | Qt::AlignVCenter);
+                    grid->addWidget(holder, r, c);
+                    continue;
+                }
+                QLabel *cell =
+                    label(cells[c], 9.5, c == 0 || c == 4 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, txBody);
                 cell->setObjectName(QStringLiteral("tx_%1_%2").arg(r).arg(c));
-                if (c != 3)
-                    cell->setStyleSheet(cell->styleSheet()
-                                        + QStringLiteral("padding: 10px 8px; border-bottom: 1px solid #F0F0F0;"));
-                grid->addWidget(cell, r, c, c == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+                cell->setStyleSheet(cell->styleSheet() + QStringLiteral("padding: 10px 8px; ") + rowLine);
+                grid->addWidget(cell, r, c);
             }
         }
     }

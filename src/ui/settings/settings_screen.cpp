@@ -264,11 +264,14 @@ QAbstractButton *SettingsScreen::_buildSettingsCard(const QColor &colour, AppIco
     return button;
 }
 
-void SettingsScreen::setBusy(bool busy)
+void SettingsScreen::setBusy(bool busy, const QString &cardTitle)
 {
     _busy = busy;
-    if (QAbstractButton *manual = card(tr("Manual Backup")))
-        manual->findChild<QStackedWidget *>(QStringLiteral("iconBox"))->setCurrentIndex(busy ? 1 : 0);
+    // The spinner turns on the card of the work under way, and stops on every card.
+    for (const QString &title : {tr("Manual Backup"), tr("Restore Data")})
+        if (QAbstractButton *c = card(title))
+            c->findChild<QStackedWidget *>(QStringLiteral("iconBox"))
+                ->setCurrentIndex(busy && title == cardTitle ? 1 : 0);
 }
 
 void SettingsScreen::message(const QString &text, const QColor &colour, int durationMs)
@@ -292,7 +295,7 @@ void SettingsScreen::_handleBackup()
         dialog->dismiss();
         if (_busy)
             return;
-        setBusy(true);
+        setBusy(true, tr("Manual Backup"));
         deliver(_backup.createBackup(false), this, [this](const QFuture<QString> &done) {
             try {
                 message(tr("✅ Backup Saved: ") + done.result(), AppTheme::success);
@@ -325,7 +328,7 @@ void SettingsScreen::_handleRestore()
         dialog->dismiss();
         if (_busy)
             return;
-        setBusy(true);
+        setBusy(true, tr("Restore Data"));
         deliver(_backup.restoreBackup(), this, [this](const RestoreResult &result) {
             setBusy(false);
             switch (result.status) {

@@ -47,7 +47,7 @@ private:
     void _loadBackupSettings();
     void _toggleAutoBackup(bool enabled);
     void renderProfile();
-    void setBusy(bool busy);
+    void setBusy(bool busy, const QString &cardTitle = {});
     void message(const QString &text, const QColor &colour, int durationMs = 4000);
 
     QAbstractButton *_buildSettingsCard(const QColor &colour, AppIcon icon, std::function<void()> onTap,

@@ -8,11 +8,34 @@
 
 namespace AppTheme {
 
+QColor modeInk(const QString &mode)
+{
+    if (mode == QLatin1String("Cash"))
+        return success;
+    if (mode == QLatin1String("UPI"))
+        return QColor(0x00, 0x79, 0x6B);
+    return QColor(0x7B, 0x1F, 0xA2);
+}
+
+QColor modeTint(const QString &mode)
+{
+    if (mode == QLatin1String("Cash"))
+        return QColor(0xE8, 0xF5, 0xE9);
+    if (mode == QLatin1String("UPI"))
+        return QColor(0xE0, 0xF2, 0xF1);
+    return QColor(0xF3, 0xE5, 0xF5);
+}
+
 QFont font(qreal pointSize, QFont::Weight weight)
 {
     QFont f;
     f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+                   QStringLiteral("Liberation Sans"), QStringLiteral("Nirmala UI"),
+                   QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans Bengali"),
+                   QStringLiteral("Noto Sans Gujarati"), QStringLiteral("Noto Sans Gurmukhi"),
+                   QStringLiteral("Noto Sans Tamil"), QStringLiteral("Noto Sans Telugu"),
+                   QStringLiteral("Noto Sans Kannada"), QStringLiteral("Noto Sans Malayalam"),
+                   QStringLiteral("Noto Sans Oriya"), QStringLiteral("Sans Serif")});
     f.setPointSizeF(pointSize);
     f.setWeight(weight);
     return f;

@@ -31,7 +31,12 @@ inline const QColor grey{0x75, 0x75, 0x75};
 inline const QColor titleBarStart{0x0D, 0x47, 0xA1};
 inline const QColor titleBarEnd{0x19, 0x76, 0xD2};
 
-// "Segoe UI" first, then faces found on other desktops.
+// A payment mode's ink and tint, the same on every page: Cash green, UPI teal, any other purple.
+QColor modeInk(const QString &mode);
+QColor modeTint(const QString &mode);
+
+// "Segoe UI" first, then faces found on other desktops, then faces for the Indian scripts that
+// have a bold weight (the system's first choice for Devanagari may have none).
 QFont font(qreal pointSize = 10, QFont::Weight weight = QFont::Normal);
 // A label in the program's type at the size, weight and colour, on a clear background.
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color, QWidget *parent,

@@ -117,6 +117,9 @@ QWidget *AppDialog::labelledField(const QString &label, QLineEdit *field, AppIco
     layout->addWidget(AppTheme::label(label, 9, QFont::Medium, AppTheme::onSurfaceVariant, box));
     field->setObjectName(label);
     AppIcons::iconField(field, icon, label, AppTheme::onSurfaceVariant);
+    // The label above names the field; the same words again inside it would only be cut short
+    // in a narrow column.
+    field->setPlaceholderText(QString());
     field->setMinimumHeight(40);
     field->setCursorPosition(0);
     layout->addWidget(field);
@@ -139,6 +142,14 @@ AppDialog::Confirmation AppDialog::confirmation(int width, const QString &object
     QPushButton *confirm = dialog->addButton(confirmText, !danger, danger);
     confirm->setObjectName(confirmName);
     connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    if (danger) {
+        // What cannot be undone starts on Cancel; the dialog says so, and how to go ahead.
+        QLabel *safe = AppTheme::label(tr("Cancel is chosen, so Enter changes nothing. Tab to “%1” to go ahead.")
+                                           .arg(QString(confirmText).remove(QLatin1Char('&'))),
+                                       9, QFont::Normal, AppTheme::grey, dialog, QStringLiteral("safeChoiceHint"));
+        safe->setWordWrap(true);
+        dialog->body()->addWidget(safe);
+    }
     return {dialog, cancel, confirm};
 }
 

@@ -27,11 +27,12 @@ public:
 
     QString title() const;
 
-    // A form field under its label; the label also names the field and shows as its placeholder.
+    // A form field under its label; the label also names the field for screen readers.
     static QWidget *labelledField(const QString &label, QLineEdit *field, AppIcon icon);
 
     // A question: the message, then "Cancel" (named "cancel", which closes it) and the
-    // confirming button (named confirmName). The caller connects the confirming button.
+    // confirming button (named confirmName). The caller connects the confirming button. A danger
+    // question says that Cancel is chosen (the caller gives Cancel the focus).
     struct Confirmation
     {
         AppDialog *dialog;
