@@ -19,14 +19,17 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QWindowStateChangeEvent>
 
 #include <gtest/gtest.h>
@@ -437,4 +440,25 @@ TEST_F(ShellTest, MessagesKeepClearOfTheRail)
     const QRect railArea(rail->mapTo(app.get(), QPoint(0, 0)), rail->size());
     const QRect messageArea(shown->mapTo(app.get(), QPoint(0, 0)), shown->size());
     EXPECT_FALSE(railArea.intersects(messageArea)) << messageArea.x() << " beside a rail to " << railArea.right();
+}
+
+// A bold name in an Indian script is drawn from a face that has a bold weight, not from the
+// system's first choice for the script, which may have none.
+TEST(ThemeFontTest, IndianScriptsAreBoldWhereAsked)
+{
+    for (const char *name : {"चीनी 1kg", "চিনি", "சர்க்கரை", "ખાંડ"}) {
+        QTextLayout layout(QString::fromUtf8(name), AppTheme::font(11, QFont::Bold));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun &run : runs) {
+            if (run.glyphIndexes().size() > 1) {
+                EXPECT_GE(run.rawFont().weight(), int(QFont::Bold))
+                    << name << " in " << run.rawFont().familyName().toStdString() << " "
+                    << run.rawFont().styleName().toStdString();
+            }
+        }
+    }
 }
