@@ -421,7 +421,7 @@ TEST_F(HistoryTest, TheDetailsOfATenLineSaleShowWhole)
 // and in a short one (where the rows scroll).
 TEST_F(HistoryTest, TheLayoutChooserRowsAreWhole)
 {
-    for (const QSize window : {QSize(1280, 720), QSize(1024, 600)}) {
+    for (const QSize window : {QSize(1366, 768), QSize(1280, 720), QSize(1024, 600)}) {
         SCOPED_TRACE(window.height());
         app->setFixedSize(window); // as the window is fitted to a small screen
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->area()->height() == window.height() - 40; }));
@@ -451,6 +451,13 @@ TEST_F(HistoryTest, TheLayoutChooserRowsAreWhole)
                 EXPECT_TRUE(row->rect().contains(part->geometry())) << title.toStdString();
         }
         EXPECT_LE(sheet->height(), app->overlays()->area()->height());
+        // The title and its line whole, with the first row given the focus.
+        for (const char *name : {"printOptionsTitle", "printOptionsSubtitle"}) {
+            auto *heading = sheet->findChild<QLabel *>(QString::fromLatin1(name));
+            ASSERT_NE(heading, nullptr);
+            EXPECT_EQ(heading->visibleRegion().boundingRect(), heading->rect()) << name;
+            EXPECT_GE(heading->height(), heading->heightForWidth(heading->width())) << name;
+        }
         app->overlays()->dismiss(sheet);
         app->overlays()->dismiss(app->overlays()->topPanel());
     }

@@ -4,7 +4,9 @@
 #include "support/wait.h"
 #include "ui/settings/lost_data_prompt.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/custom_title_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -104,7 +106,13 @@ TEST_F(LostDataPromptTest, AnEmptyFileCanStartANewShopAndClosingLeavesAllAsItWas
     start();
     ASSERT_TRUE(QTest::qWaitFor([] { return prompt() != nullptr; }));
     EXPECT_EQ(prompt()->dialog()->title(), QStringLiteral("The shop's data file is empty"));
-    prompt()->close();
+    // The program's own window, closed by its own title bar's button.
+    EXPECT_TRUE(prompt()->windowFlags() & Qt::FramelessWindowHint);
+    auto *titleBar = prompt()->findChild<CustomTitleBar *>();
+    ASSERT_NE(titleBar, nullptr);
+    EXPECT_TRUE(titleBar->isVisible());
+    EXPECT_FALSE(titleBar->maximizeButton()->isVisible());
+    QTest::mouseClick(titleBar->closeButton(), Qt::LeftButton);
     EXPECT_EQ(t.launcher.exitStatus, 0);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(QFileInfo(live()).size(), 0);

@@ -6,7 +6,9 @@
 #include "core/providers/provider_container.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/custom_title_bar.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -15,7 +17,7 @@
 #include <QVBoxLayout>
 
 LostDataPrompt::LostDataPrompt(ProviderContainer &container, Open open)
-    : QWidget(nullptr, Qt::Window)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , _container(container)
     , _open(std::move(open))
     , _backups(container, this, [this] { return this; })
@@ -79,9 +81,18 @@ void LostDataPrompt::ask(const BackupOffer &offer)
     connect(_startNew, &QPushButton::clicked, this, [this] { finish({}); });
     connect(_restore, &QPushButton::clicked, this, &LostDataPrompt::restore);
 
+    // The program's own window: its title bar (drag, minimise, close) over its dialog.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(_dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new CustomTitleBar(40, QStringLiteral("Quillmart"), this);
+    titleBar->setObjectName(QStringLiteral("titleBar"));
+    titleBar->maximizeButton()->hide(); // the question has the size it needs
+    layout->addWidget(titleBar);
+    auto *page = new QVBoxLayout;
+    page->setContentsMargins(24, 24, 24, 24);
+    page->addWidget(_dialog);
+    layout->addLayout(page);
     // As tall as its wrapped text needs, whatever the font and scale.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     show();

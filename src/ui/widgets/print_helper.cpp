@@ -109,6 +109,20 @@ void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QStri
                                         "border-top-right-radius: 24px; }"));
     auto *outer = new QVBoxLayout(sheet);
     outer->setContentsMargins(0, 24, 0, 0);
+    // The title stays above the rows: a short window scrolls the rows, never the title away.
+    auto *heading = new QVBoxLayout;
+    heading->setContentsMargins(24, 0, 24, 12);
+    heading->setSpacing(6);
+    auto *title = new QLabel(QStringLiteral("Select Print Format"), sheet);
+    title->setObjectName(QStringLiteral("printOptionsTitle"));
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    auto *subtitle = new QLabel(QStringLiteral("Choose the layout based on your printer type."), sheet);
+    subtitle->setObjectName(QStringLiteral("printOptionsSubtitle"));
+    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    subtitle->setWordWrap(true);
+    heading->addWidget(title);
+    heading->addWidget(subtitle);
+    outer->addLayout(heading);
     // The rows keep their height; a window too short for all of them scrolls them.
     auto *scroll = new FittingScrollArea(sheet);
     auto *content = new QWidget(scroll);
@@ -118,14 +132,6 @@ void PrintHelper::showPrintOptions(QWidget *from, std::function<void(const QStri
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 0, 24, 24);
     layout->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Select Print Format"), content);
-    title->setFont(AppTheme::font(15, QFont::Bold));
-    auto *subtitle = new QLabel(QStringLiteral("Choose the layout based on your printer type."), content);
-    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
-    subtitle->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
-    layout->addSpacing(12);
 
     struct Choice
     {
