@@ -168,6 +168,41 @@ TEST_F(ProductsScreenTest, TheFormsFieldsShowNoCutWords)
     }
 }
 
+// In a small window, a form that says four things are wrong keeps every field whole: the fields
+// scroll under the title, and Save and Cancel stay in sight.
+TEST_F(ProductsScreenTest, AFormWithManyReasonsScrollsInASmallWindow)
+{
+    app->setFixedSize(1024, 600);
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    field("Selling Price (₹)")->insert(QStringLiteral("-5"));
+    field("GST %")->insert(QStringLiteral("7"));
+    field("Discount %")->clear();
+    field("Discount %")->insert(QStringLiteral("150"));
+    field("Opening Stock")->insert(QStringLiteral("-3"));
+    click("save");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return dialog()->height() <= app->overlays()->area()->height()
+            && dialog()->findChild<QLabel *>(QStringLiteral("stockProblem"))->isVisible();
+    }));
+    QCoreApplication::processEvents();
+    for (const QLineEdit *f : dialog()->findChildren<QLineEdit *>())
+        EXPECT_GE(f->height(), 40) << f->objectName().toStdString();
+    for (const char *button : {"save", "cancel"}) {
+        auto *b = dialog()->findChild<QPushButton *>(QString::fromLatin1(button));
+        EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << button;
+    }
+    // Tab reaches the last field, which scrolls into sight.
+    QLineEdit *stock = field("Opening Stock");
+    field("Product Name")->setFocus();
+    for (int tab = 0; tab < 12 && !stock->hasFocus(); ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(stock->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stock->visibleRegion().boundingRect() == stock->rect(); }));
+}
+
 TEST_F(ProductsScreenTest, SearchMatchesNamesInAnyCaseAndKeepsTheBadges)
 {
     QTest::keyClicks(screen->searchField(), QStringLiteral("MILK"));

@@ -126,6 +126,7 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     const bool editing = product.has_value();
     auto *dialog = new AppDialog(500);
     dialog->setObjectName(QStringLiteral("productDialog"));
+    dialog->letBodyScroll();
     dialog->setHeader(editing ? AppIcon::Edit : AppIcon::Add, AppTheme::primary,
                       editing ? QObject::tr("Edit Product") : QObject::tr("Add New Product"));
 

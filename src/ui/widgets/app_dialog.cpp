@@ -1,14 +1,17 @@
 #include "ui/widgets/app_dialog.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/fitting_scroll_area.h"
 #include "ui/widgets/overlay_host.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,6 +53,38 @@ AppDialog::AppDialog(int width, QWidget *parent)
     _buttons->setSpacing(8);
     _buttons->addStretch(1);
     layout->addLayout(_buttons);
+}
+
+void AppDialog::letBodyScroll()
+{
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    const int at = outer->indexOf(_body);
+    outer->removeItem(_body);
+    _body->setParent(nullptr);
+    auto *scroll = new FittingScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dialogBody"));
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("dialogBodyContent"));
+    content->setLayout(_body);
+    scroll->setWidget(content);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#dialogBodyContent { background: white; }"));
+    outer->insertWidget(at, scroll, 1);
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *, QWidget *now) {
+        if (now && scroll->widget()->isAncestorOf(now)) {
+            // After the layouts settle: a reason shown or hidden as the focus moves shifts the rows.
+            QMetaObject::invokeMethod(
+                scroll,
+                [scroll, now = QPointer<QWidget>(now)] {
+                    if (!now || !now->hasFocus())
+                        return;
+                    // The whole field, not only its text cursor (as ensureWidgetVisible would).
+                    const QRect shown(now->mapTo(scroll->widget(), QPoint(0, 0)), now->size());
+                    scroll->ensureVisible(shown.center().x(), shown.center().y(), 0, shown.height() / 2 + 8);
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 void AppDialog::setHeader(AppIcon icon, const QColor &color, const QString &title)

@@ -21,6 +21,9 @@ public:
 
     void setHeader(AppIcon icon, const QColor &color, const QString &title);
     QVBoxLayout *body() const { return _body; }
+    // The body scrolls under the header, above the buttons, when the window is too short for it
+    // (a long form); the field given the focus scrolls into sight. Called before the body is filled.
+    void letBodyScroll();
     // Buttons line up at the right, in the order they are added. Enter in a field presses the
     // primary one; Escape presses one whose text is "Cancel".
     QPushButton *addButton(const QString &text, bool primary = false, bool danger = false);
