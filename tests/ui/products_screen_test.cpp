@@ -148,7 +148,8 @@ TEST_F(ProductsScreenTest, ShowsTheCatalogueWithItsForms)
     EXPECT_EQ(badgeIconColor(QStringLiteral("Low Stock Items")), QStringLiteral("#d32f2f"));
 }
 
-// No words in a field of the form are cut short, in a large window or a small one.
+// No words in a field of the form, or in the page's search, are cut short, in a large window or a
+// small one.
 TEST_F(ProductsScreenTest, TheFormsFieldsShowNoCutWords)
 {
     for (const QSize size : {QSize(1920, 1080), QSize(1024, 600)}) {
@@ -156,8 +157,15 @@ TEST_F(ProductsScreenTest, TheFormsFieldsShowNoCutWords)
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
         ASSERT_EQ(app->overlays()->count(), 1);
         QCoreApplication::processEvents();
-        const QList<QLineEdit *> fields = dialog()->findChildren<QLineEdit *>();
+        QList<QLineEdit *> fields = dialog()->findChildren<QLineEdit *>();
         ASSERT_GE(fields.size(), 6);
+        fields << screen->findChild<QLineEdit *>(QStringLiteral("productSearch"));
+        // ... and the page's title is not cut for it.
+        for (const QLabel *title : screen->findChildren<QLabel *>()) {
+            if (title->text() == QStringLiteral("Inventory Management")) {
+                EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << size.width();
+            }
+        }
         for (const QLineEdit *f : fields) {
             // The leading icon and the frame's padding take about 40 px.
             EXPECT_LE(f->fontMetrics().horizontalAdvance(f->placeholderText()) + 40, f->width())

@@ -75,10 +75,11 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
 
     _search->setObjectName(QStringLiteral("productSearch"));
     // The search gives up width before the page's title does.
-    _search->setMinimumWidth(180);
-    _search->setMaximumWidth(320);
+    AppIcons::iconField(_search, AppIcon::Search, tr("Search products..."));
+    // Wide enough for its placeholder whole, beside the icon and the clear button.
+    _search->setMinimumWidth(_search->fontMetrics().horizontalAdvance(_search->placeholderText()) + 80);
+    _search->setMaximumWidth(360);
     _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    AppIcons::iconField(_search, AppIcon::Search, tr("Search products by name..."));
     _search->setClearButtonEnabled(true);
     _search->setToolTip(tr("Search products (Ctrl+F or /)"));
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
