@@ -4,9 +4,8 @@
 
 #include <pango/pangocairo.h>
 
-PdfCanvas::PdfCanvas(cairo_t *cairo, PangoLayout *layout)
+PdfCanvas::PdfCanvas(cairo_t *cairo)
     : _cairo(cairo)
-    , _layout(layout)
 {
 }
 
@@ -14,16 +13,12 @@ void PdfCanvas::text(double x, double top, const PdfFont &font, double size, con
 {
     if (text.isEmpty() || !font.isValid())
         return;
-    PangoFontDescription *description = font.describe(size);
-    pango_layout_set_font_description(_layout, description);
-    pango_font_description_free(description);
-    const QByteArray utf8 = text.toUtf8();
-    pango_layout_set_text(_layout, utf8.constData(), int(utf8.size()));
+    PangoLayout *layout = font.drawn(text, size);
     // Fallback faces may raise the layout's own baseline; keep the face's line box instead.
-    const double baseline = pango_layout_get_baseline(_layout) / double(PANGO_SCALE);
+    const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_set_source_rgb(_cairo, 0, 0, 0);
     cairo_move_to(_cairo, x, top + font.ascent(size) - baseline);
-    pango_cairo_show_layout(_cairo, _layout);
+    pango_cairo_show_layout(_cairo, layout);
 }
 
 void PdfCanvas::line(double x1, double y1, double x2, double y2, double thickness, bool dashed)

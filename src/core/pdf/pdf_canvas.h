@@ -5,13 +5,12 @@
 
 class PdfFont;
 typedef struct _cairo cairo_t;
-typedef struct _PangoLayout PangoLayout;
 
 // Draws on one page with the origin at the top left and y growing downwards.
 class PdfCanvas
 {
 public:
-    PdfCanvas(cairo_t *cairo, PangoLayout *layout);
+    explicit PdfCanvas(cairo_t *cairo);
 
     // Text whose line box starts at top; the baseline sits one ascent below it.
     void text(double x, double top, const PdfFont &font, double size, const QString &text);
@@ -20,5 +19,4 @@ public:
 
 private:
     cairo_t *_cairo;
-    PangoLayout *_layout;
 };

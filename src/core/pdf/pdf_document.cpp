@@ -121,7 +121,6 @@ PdfDocument::PdfDocument()
     : _surface(cairo_pdf_surface_create_for_stream(append, &_bytes, 1, 1))
     , _cairo(cairo_create(_surface))
     , _context(pango_font_map_create_context(threadFonts.map()))
-    , _layout(nullptr)
 {
     check("start the PDF document");
     cairo_pdf_surface_set_metadata(_surface, CAIRO_PDF_METADATA_CREATOR, "Quillmart");
@@ -134,14 +133,10 @@ PdfDocument::PdfDocument()
     cairo_font_options_destroy(options);
     pango_cairo_context_set_resolution(_context, 72);
     pango_context_set_round_glyph_positions(_context, FALSE);
-
-    _layout = pango_layout_new(_context);
-    pango_layout_set_single_paragraph_mode(_layout, TRUE);
 }
 
 PdfDocument::~PdfDocument()
 {
-    g_object_unref(_layout);
     g_object_unref(_context);
     cairo_destroy(_cairo);
     cairo_surface_destroy(_surface);
@@ -197,7 +192,7 @@ PdfCanvas PdfDocument::addPage(double width, double height)
     cairo_pdf_surface_set_size(_surface, width, height);
     _pageStarted = true;
     check("add a page");
-    return PdfCanvas(_cairo, _layout);
+    return PdfCanvas(_cairo);
 }
 
 QByteArray PdfDocument::save()

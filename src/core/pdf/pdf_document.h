@@ -12,7 +12,6 @@
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
 
 // One PDF file being written through Cairo, its text shaped by Pango. Pages are written
 // in order; fonts are embedded as subsets. Failures throw AppError.
@@ -43,6 +42,5 @@ private:
     cairo_surface_t *_surface = nullptr;
     cairo_t *_cairo = nullptr;
     PangoContext *_context = nullptr;
-    PangoLayout *_layout = nullptr;
     bool _pageStarted = false;
 };

@@ -24,6 +24,8 @@ struct PdfFont::Face
     }
     ~Face()
     {
+        for (PangoLayout *kept : std::as_const(drawn))
+            g_object_unref(kept);
         g_object_unref(layout);
         pango_font_description_free(description);
         g_object_unref(context);
@@ -39,6 +41,26 @@ struct PdfFont::Face
     QHash<QString, double> widths; // at kMeasureSize
     QHash<QString, Metrics> inks; // the glyphs' reach above and below the baseline, per point
     QHash<QString, QStringList> wrapped; // a text's lines at a size and width
+    QHash<QString, PangoLayout *> drawn; // by size and text
+
+    // Shapes the text once at kMeasureSize for both its width and its glyphs' reach.
+    void measure(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
+        PangoRectangle glyphs, logical;
+        pango_layout_get_extents(layout, &glyphs, &logical);
+        widths.insert(text, logical.width / double(PANGO_SCALE));
+        const double baseline = pango_layout_get_baseline(layout);
+        // A little air around the glyphs, so that two tall lines never touch.
+        constexpr double kAir = 0.06;
+        Metrics measured;
+        if (glyphs.height > 0) {
+            measured.ascent = (baseline - glyphs.y) / PANGO_SCALE / kMeasureSize + kAir;
+            measured.descent = (baseline - (glyphs.y + glyphs.height)) / PANGO_SCALE / kMeasureSize - kAir;
+        }
+        inks.insert(text, measured);
+    }
 };
 
 PdfFont::PdfFont(PangoContext *context, const PangoFontDescription *description, std::optional<Metrics> metrics)
@@ -65,11 +87,8 @@ double PdfFont::width(const QString &text, double size) const
         return 0;
     auto it = _face->widths.constFind(text);
     if (it == _face->widths.cend()) {
-        const QByteArray utf8 = text.toUtf8();
-        pango_layout_set_text(_face->layout, utf8.constData(), int(utf8.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(_face->layout, nullptr, &logical);
-        it = _face->widths.insert(text, logical.width / double(PANGO_SCALE));
+        _face->measure(text);
+        it = _face->widths.constFind(text);
     }
     return *it * size / kMeasureSize;
 }
@@ -82,19 +101,8 @@ PdfFont::Metrics PdfFont::lineBox(const QString &text, double size) const
     if (!text.isEmpty()) {
         auto it = _face->inks.constFind(text);
         if (it == _face->inks.cend()) {
-            const QByteArray utf8 = text.toUtf8();
-            pango_layout_set_text(_face->layout, utf8.constData(), int(utf8.size()));
-            PangoRectangle glyphs;
-            pango_layout_get_extents(_face->layout, &glyphs, nullptr);
-            const double baseline = pango_layout_get_baseline(_face->layout);
-            // A little air around the glyphs, so that two tall lines never touch.
-            constexpr double kAir = 0.06;
-            Metrics measured;
-            if (glyphs.height > 0) {
-                measured.ascent = (baseline - glyphs.y) / PANGO_SCALE / kMeasureSize + kAir;
-                measured.descent = (baseline - (glyphs.y + glyphs.height)) / PANGO_SCALE / kMeasureSize - kAir;
-            }
-            it = _face->inks.insert(text, measured);
+            _face->measure(text);
+            it = _face->inks.constFind(text);
         }
         ink.ascent = std::max(ink.ascent, it->ascent);
         ink.descent = std::min(ink.descent, it->descent);
@@ -122,6 +130,22 @@ PangoFontDescription *PdfFont::describe(double size) const
     PangoFontDescription *copy = pango_font_description_copy(_face->description);
     pango_font_description_set_absolute_size(copy, size * PANGO_SCALE);
     return copy;
+}
+
+PangoLayout *PdfFont::drawn(const QString &text, double size) const
+{
+    const QString key = QString::number(size, 'g', 17) + QChar(0x1F) + text;
+    PangoLayout *&kept = _face->drawn[key];
+    if (!kept) {
+        kept = pango_layout_new(_face->context);
+        pango_layout_set_single_paragraph_mode(kept, TRUE);
+        PangoFontDescription *description = describe(size);
+        pango_layout_set_font_description(kept, description);
+        pango_font_description_free(description);
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(kept, utf8.constData(), int(utf8.size()));
+    }
+    return kept;
 }
 
 std::optional<QStringList> PdfFont::wrapped(const QString &key) const

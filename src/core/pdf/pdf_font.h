@@ -8,6 +8,7 @@
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 // A face of a PDF document: a family, weight and slant that Pango shapes with, falling
 // back per character through fontconfig for scripts the face lacks. Measures text the way
@@ -42,6 +43,9 @@ public:
     QString family() const;
     // A copy of the description at the given size, for drawing; the caller frees it.
     PangoFontDescription *describe(double size) const;
+    // The text laid out at the size, for drawing, kept with the face: the figures a document
+    // repeats on every line ("2", "18%") are shaped once. Owned by the face.
+    PangoLayout *drawn(const QString &text, double size) const;
 
     bool operator==(const PdfFont &other) const { return _face == other._face; }
 
