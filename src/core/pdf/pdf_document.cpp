@@ -191,6 +191,13 @@ PdfCanvas PdfDocument::addPage(double width, double height)
         cairo_show_page(_cairo);
     cairo_pdf_surface_set_size(_surface, width, height);
     _pageStarted = true;
+    // The page's paper first, white over the whole page. Cairo gathers the area each drawing
+    // covers into one region when the document is written; with the whole page in it from the
+    // start, each later drawing adds nothing and costs nothing (on a long thermal roll, thousands
+    // of separate boxes cost seconds).
+    cairo_set_source_rgb(_cairo, 1, 1, 1);
+    cairo_rectangle(_cairo, 0, 0, width, height);
+    cairo_fill(_cairo);
     check("add a page");
     return PdfCanvas(_cairo);
 }
