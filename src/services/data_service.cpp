@@ -127,7 +127,39 @@ QFuture<void> DataService::whenIdle()
 
 QFuture<void> DataService::checkData()
 {
-    return _thread.submit([db = &_database] { db->checkFile(); });
+    // The check gives way to every job that comes while it runs (a sale is never held up behind
+    // it), and starts again behind them.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> checked = promise->future();
+    struct Step
+    {
+        static void run(DatabaseThread &thread, DatabaseHelper &database, std::shared_ptr<QPromise<void>> promise)
+        {
+            QFuture<void> queued = thread.submit([&thread, &database, promise] {
+                try {
+                    if (!database.checkFile([&thread] { return thread.hasWaitingJobs(); })) {
+                        run(thread, database, promise);
+                        return;
+                    }
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            });
+            if (queued.isFinished()) {
+                // Refused at once (the thread has stopped): said through the check's own future.
+                try {
+                    queued.waitForFinished();
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                    promise->finish();
+                }
+            }
+        }
+    };
+    Step::run(_thread, _database, promise);
+    return checked;
 }
 
 const Provider<DataService> dataServiceProvider{"dataServiceProvider",

@@ -372,6 +372,33 @@ void fillWithCustomers(DatabaseHelper &helper)
 
 } // namespace
 
+// The check gives way when asked (a job is waiting), says it did not finish, and blames the file
+// for nothing; run again without being asked, it finishes. A damaged file asked to give way only
+// after the damage is found is still refused.
+TEST_F(DatabaseHelperTest, TheCheckGivesWayWhenAskedAndBlamesNothing)
+{
+    fillWithCustomers(helper);
+    int asked = 0;
+    EXPECT_FALSE(helper.checkFile([&] { return ++asked >= 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_NO_THROW(helper.database().exec(
+        QStringLiteral("INSERT INTO customers (name, phone, created_at) VALUES ('sale', '', 'x')")));
+    asked = 0;
+    EXPECT_TRUE(helper.checkFile([&] {
+        ++asked;
+        return false;
+    }));
+    EXPECT_GT(asked, 0) << "asked as it went";
+    // The connection is left as it was: no handler asks during later work.
+    asked = 0;
+    fillWithCustomers(helper);
+    EXPECT_EQ(asked, 0);
+
+    helper.close();
+    damageMiddlePage(helper.path());
+    EXPECT_THROW(helper.checkFile([] { return false; }), DamagedDataError);
+}
+
 // A damaged file is found by its check at start: from then on it is not read, nothing is
 // written into it, and the cause is said in the shop's words with SQLite's own under "Details".
 TEST_F(DatabaseHelperTest, ADamagedFileIsRefusedAtStartAndLeftAsItIs)

@@ -159,20 +159,48 @@ QString DatabaseHelper::damageIn(SqlConnection &db)
     return found == QStringLiteral("ok") ? QString() : found;
 }
 
-void DatabaseHelper::checkFile()
+bool DatabaseHelper::checkFile(const std::function<bool()> &giveWay)
 {
     checkThread();
     if (usesServer())
-        return;
+        return true;
     SqlConnection &db = database();
+    // Asked every few thousand steps of the check; a yes interrupts it.
+    struct Asking
+    {
+        sqlite3 *handle;
+        const std::function<bool()> &giveWay;
+        bool gaveWay = false;
+        void stop()
+        {
+            if (handle)
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            handle = nullptr;
+        }
+        ~Asking() { stop(); }
+    } asking{db.handle(), giveWay};
+    if (giveWay) {
+        sqlite3_progress_handler(
+            db.handle(), 4096,
+            [](void *context) -> int {
+                auto *a = static_cast<Asking *>(context);
+                a->gaveWay = a->gaveWay || a->giveWay();
+                return a->gaveWay ? 1 : 0;
+            },
+            &asking);
+    }
     QString damage;
     try {
         damage = damageIn(db);
     } catch (const SqlError &e) {
-        damage = e.message();
+        if (!asking.gaveWay)
+            damage = e.message();
     }
+    asking.stop(); // before the connection may close below
+    if (asking.gaveWay)
+        return false;
     if (damage.isEmpty())
-        return;
+        return true;
     // Closed, and checked again at each opening until it passes: nothing is written into it.
     qWarning().noquote() << QStringLiteral("The data file is damaged: ") + damage;
     _db.reset();

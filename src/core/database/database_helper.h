@@ -44,8 +44,10 @@ public:
     // PRAGMA quick_check on the file (run once the start's first pages are read, so it never
     // holds them up): a file that fails it is closed and refused, with DamagedDataError, at
     // every opening until it passes, so nothing is written into it until it is restored or
-    // mended. Nothing to check on a shop server.
-    void checkFile();
+    // mended. Nothing to check on a shop server. Given giveWay, the check stops as soon as it
+    // says true (another job is waiting: a sale is not held up behind a long check) and returns
+    // false, to be run again later; true once the file has been checked and found sound.
+    bool checkFile(const std::function<bool()> &giveWay = {});
     // After a failure on the file: when SQLite said the file is damaged or could not be read
     // (a corrupt page, not a database, an I/O error), checkFile() decides. True when the file
     // was found damaged; never throws.

@@ -51,5 +51,12 @@ void DatabaseThread::stop()
 
 void DatabaseThread::post(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(_worker.get(), std::move(task), Qt::QueuedConnection);
+    ++_waiting;
+    QMetaObject::invokeMethod(
+        _worker.get(),
+        [this, task = std::move(task)] {
+            --_waiting;
+            task();
+        },
+        Qt::QueuedConnection);
 }

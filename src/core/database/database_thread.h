@@ -49,6 +49,9 @@ public:
         return submit([] {});
     }
 
+    // True while a job is waiting its turn (for a long job that can stop and run again later).
+    bool hasWaitingJobs() const { return _waiting.load() > 0; }
+
     template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job>>
     {
         using Result = std::invoke_result_t<Job>;
@@ -85,5 +88,6 @@ private:
     // Lives until the destructor, so a late post never reaches a freed object.
     std::unique_ptr<QObject> _worker;
     std::atomic<bool> _stopped{false};
+    std::atomic<int> _waiting{0}; // posted, not yet started
     DatabaseHelper *_database = nullptr; // set once, before any job runs
 };
