@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
 
 namespace {
@@ -577,4 +578,35 @@ TEST_F(PgTest, ASaleWhoseCommitWentUnansweredByAServerStillAwayIsSaidUnknown)
         EXPECT_TRUE(e.message().contains(QStringLiteral("look for %1 in Invoices").arg(sale.invoiceNumber)));
     }
     EXPECT_TRUE(relay.hasCut());
+}
+
+// A server gone silent (the line still up, nothing answered) ends the wait for its answer at the
+// connection's limit instead of holding the counter for ever; the connection then reads as
+// broken, to be opened again. Each session also limits its waits on the server's side: behind
+// another counter's locks, and a quiet counter's open transaction.
+TEST_F(PgTest, ASilentServerEndsTheWaitAndEachSessionLimitsItsLocks)
+{
+    CuttingProxy relay(QUrl(uri).port());
+    std::unique_ptr<PgConnection> counter = PgConnection::open(relay.through(uri));
+    const auto setting = [&](const char *name) {
+        return counter->query(QStringLiteral("SELECT current_setting('%1') AS v").arg(QLatin1String(name)))
+            .front()
+            .text(QStringLiteral("v"));
+    };
+    EXPECT_EQ(setting("lock_timeout"), QStringLiteral("10s"));
+    EXPECT_EQ(setting("idle_in_transaction_session_timeout"), QStringLiteral("20s"));
+
+    counter->setSilenceLimit(std::chrono::milliseconds(800));
+    relay.swallow();
+    std::future<QString> outcome = std::async(std::launch::async, [&] {
+        try {
+            counter->query(QStringLiteral("SELECT 1 AS one"));
+            return QStringLiteral("answered");
+        } catch (const PgError &e) {
+            return e.isConnectionLost() ? e.message() : QStringLiteral("another failure: ") + e.message();
+        }
+    });
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the counter still waits";
+    EXPECT_EQ(outcome.get(), QStringLiteral("The shop server did not answer for 0.8 seconds."));
+    EXPECT_FALSE(counter->isOpen());
 }

@@ -116,6 +116,8 @@ void CuttingProxy::relay(int client)
             if (got <= 0)
                 return;
             const bool fromClient = side == 0;
+            if (_swallowing)
+                continue;
             if (fromClient && _armed && QByteArray::fromRawData(buffer, got).contains("COMMIT"))
                 committing = true;
             if (!fromClient && committing) {

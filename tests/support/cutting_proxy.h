@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-// A TCP relay on the loopback in front of a server, for the moment no test can otherwise
+// A TCP relay on the loopback in front of a server, for the moments no test can otherwise
 // make: once armed, it lets a COMMIT through to the server, takes the server's answer and
 // cuts the connection instead of passing it on. The server has committed; the client only
-// knows its connection broke. Later connections are relayed whole, or refused. Plain text only: point a
-// client at it with sslmode=disable.
+// knows its connection broke. Later connections are relayed whole, or refused. Or it goes
+// silent. Plain text only: point a client at it with sslmode=disable.
 class CuttingProxy
 {
 public:
@@ -27,6 +27,9 @@ public:
         _staysDown = staysDown;
         _armed = true;
     }
+    // From now on what either side sends is taken and dropped, as by a server or a line gone
+    // silent: the client's own system still acknowledges what it sends.
+    void swallow() { _swallowing = true; }
     // Whether a committed answer was held back and the connection cut.
     bool hasCut() const { return _cut; }
     // The URI through the relay: the given one with this port and TLS off.
@@ -39,7 +42,7 @@ private:
     int _targetPort;
     int _listener = -1;
     int _port = 0;
-    std::atomic<bool> _stopping{false}, _armed{false}, _cut{false}, _staysDown{false};
+    std::atomic<bool> _stopping{false}, _armed{false}, _cut{false}, _staysDown{false}, _swallowing{false};
     std::thread _acceptor;
     std::mutex _mutex;
     std::vector<std::thread> _relays;

@@ -7,7 +7,15 @@
 #include <QUrl>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -35,6 +43,65 @@ Result checked(pg_conn *connection, PGresult *raw)
         state = QStringLiteral("08006");
     const QString message = result ? cleaned(PQresultErrorMessage(result.get())) : cleaned(PQerrorMessage(connection));
     throw PgError(state, message);
+}
+
+// Whether the socket has something to read (or broke) within the limit.
+bool readable(int socket, std::chrono::milliseconds limit)
+{
+#ifdef _WIN32
+    WSAPOLLFD watched{SOCKET(socket), POLLRDNORM, 0};
+    return WSAPoll(&watched, 1, int(limit.count())) > 0;
+#else
+    pollfd watched{socket, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&watched, 1, int(limit.count()));
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+#endif
+}
+
+// The answer to what was just sent, waited for with the server silent no longer than the limit;
+// after that the connection is closed (its state unknown: a broken one, as the callers treat it).
+// Of several statements' results, the first failure, or else the last.
+PGresult *awaitAnswer(pg_conn *connection, bool sent, std::chrono::milliseconds limit)
+{
+    if (!sent)
+        return nullptr;
+    const int socket = PQsocket(connection);
+    PGresult *answer = nullptr;
+    bool failed = false;
+    for (;;) {
+        while (PQisBusy(connection)) {
+            if (!readable(socket, limit)) {
+#ifdef _WIN32
+                ::shutdown(SOCKET(socket), SD_BOTH);
+#else
+                ::shutdown(socket, SHUT_RDWR);
+#endif
+                PQconsumeInput(connection); // libpq sees the end: the connection reads as broken
+                PQclear(answer);
+                throw PgError(QStringLiteral("08006"),
+                              QStringLiteral("The shop server did not answer for %1 seconds.")
+                                  .arg(QString::number(double(limit.count()) / 1000.0)));
+            }
+            if (!PQconsumeInput(connection)) {
+                PQclear(answer);
+                return nullptr;
+            }
+        }
+        PGresult *next = PQgetResult(connection);
+        if (!next)
+            return answer;
+        const ExecStatusType status = PQresultStatus(next);
+        if (failed) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(answer);
+        answer = next;
+        failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY;
+    }
 }
 
 SqlValue valueOf(const PGresult *result, int row, int column)
@@ -95,9 +162,28 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
     const QByteArray address = uri.toUtf8();
     const QByteArray secret = password.toUtf8();
     // The address is expanded as a URI; later keywords fill only what it leaves out.
-    std::array<const char *, 5> keys{"dbname", "password", "application_name", "connect_timeout", nullptr};
-    std::array<const char *, 5> values{address.constData(), password.isEmpty() ? nullptr : secret.constData(),
-                                       "Quillmart", "10", nullptr};
+    // A line gone quiet is found within about 15 s: keepalives probe an idle one, and data the
+    // server has not acknowledged for 10 s ends it.
+    std::array<const char *, 10> keys{"dbname",
+                                      "password",
+                                      "application_name",
+                                      "connect_timeout",
+                                      "keepalives",
+                                      "keepalives_idle",
+                                      "keepalives_interval",
+                                      "keepalives_count",
+                                      "tcp_user_timeout",
+                                      nullptr};
+    std::array<const char *, 10> values{address.constData(),
+                                        password.isEmpty() ? nullptr : secret.constData(),
+                                        "Quillmart",
+                                        "10",
+                                        "1",
+                                        "5",
+                                        "2",
+                                        "3",
+                                        "10000",
+                                        nullptr};
     pg_conn *connection = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!connection)
         throw PgError(QString(), QStringLiteral("Could not start a connection to the shop server: out of memory."));
@@ -112,6 +198,12 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
     // Dates and texts are compared as the program writes them, whatever the server's settings.
     auto opened = std::unique_ptr<PgConnection>(new PgConnection(connection));
     opened->exec(QStringLiteral("SET client_encoding = 'UTF8'; SET extra_float_digits = 1; SET TIME ZONE 'UTC'"));
+    // No counter waits long behind another's locks, and a counter that went quiet in the middle
+    // of a sale frees what it locked: the server ends its transaction. The server probes a quiet
+    // line too.
+    opened->exec(QStringLiteral("SET lock_timeout = '10s'; SET idle_in_transaction_session_timeout = '20s'; "
+                                "SET statement_timeout = '120s'; SET tcp_keepalives_idle = 5; "
+                                "SET tcp_keepalives_interval = 2; SET tcp_keepalives_count = 3"));
     return opened;
 }
 
@@ -123,11 +215,6 @@ PgConnection::PgConnection(pg_conn *connection)
 PgConnection::~PgConnection()
 {
     PQfinish(_connection);
-}
-
-void PgConnection::exec(const QString &sql)
-{
-    checked(_connection, PQexec(_connection, sql.toUtf8().constData()));
 }
 
 namespace {
@@ -169,12 +256,21 @@ struct Parameters
     std::vector<int> formats;
 };
 
-Result run(pg_conn *connection, const QString &sql, const std::vector<SqlValue> &params)
+Result run(pg_conn *connection, const QString &sql, const std::vector<SqlValue> &params,
+           std::chrono::milliseconds limit)
 {
     const Parameters bound(params);
-    return checked(connection,
-                   PQexecParams(connection, PgConnection::numbered(sql).toUtf8().constData(), int(params.size()),
-                                nullptr, bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
+    const bool sent =
+        PQsendQueryParams(connection, PgConnection::numbered(sql).toUtf8().constData(), int(params.size()), nullptr,
+                          bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
+        == 1;
+    return checked(connection, awaitAnswer(connection, sent, limit));
+}
+
+Result runText(pg_conn *connection, const QByteArray &sql, std::chrono::milliseconds limit)
+{
+    const bool sent = PQsendQuery(connection, sql.constData()) == 1;
+    return checked(connection, awaitAnswer(connection, sent, limit));
 }
 
 // A server-side cursor's rows, fetched a batch at a time: a long list never sits whole in
@@ -182,9 +278,10 @@ Result run(pg_conn *connection, const QString &sql, const std::vector<SqlValue> 
 class PgCursor final : public RowCursor
 {
 public:
-    PgCursor(pg_conn *connection, QByteArray name)
+    PgCursor(pg_conn *connection, QByteArray name, std::chrono::milliseconds limit)
         : _connection(connection)
         , _fetch("FETCH 5000 FROM " + name)
+        , _limit(limit)
     {
         fetch();
         for (int c = 0; c < PQnfields(_result.get()); ++c)
@@ -242,7 +339,7 @@ public:
     SqlValue value(int column) const override { return valueOf(_result.get(), _row, column); }
 
 private:
-    void fetch() { _result = checked(_connection, PQexec(_connection, _fetch.constData())); }
+    void fetch() { _result = runText(_connection, _fetch, _limit); }
 
     [[noreturn]] void wrongKind(int column, const SqlValue &v, const char *wanted) const
     {
@@ -252,6 +349,7 @@ private:
 
     pg_conn *_connection;
     QByteArray _fetch;
+    std::chrono::milliseconds _limit;
     Result _result{nullptr, &PQclear};
     int _row = -1;
     std::vector<QString> _names;
@@ -259,9 +357,14 @@ private:
 
 } // namespace
 
+void PgConnection::exec(const QString &sql)
+{
+    runText(_connection, sql.toUtf8(), _silenceLimit);
+}
+
 std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlValue> &params)
 {
-    const Result result = run(_connection, sql, params);
+    const Result result = run(_connection, sql, params, _silenceLimit);
     const int rows = PQntuples(result.get());
     const int columns = PQnfields(result.get());
     std::vector<QString> names;
@@ -280,7 +383,7 @@ std::vector<Row> PgConnection::query(const QString &sql, const std::vector<SqlVa
 
 qint64 PgConnection::execute(const QString &sql, const std::vector<SqlValue> &params)
 {
-    return QByteArray(PQcmdTuples(run(_connection, sql, params).get())).toLongLong();
+    return QByteArray(PQcmdTuples(run(_connection, sql, params, _silenceLimit).get())).toLongLong();
 }
 
 void PgConnection::read(const QString &sql, const std::vector<SqlValue> &params,
@@ -293,7 +396,7 @@ void PgConnection::read(const QString &sql, const std::vector<SqlValue> &params,
     try {
         const QByteArray name = "quillmart_rows_" + QByteArray::number(++_cursors);
         execute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(QString::fromLatin1(name)) + sql, params);
-        PgCursor cursor(_connection, name);
+        PgCursor cursor(_connection, name, _silenceLimit);
         use(cursor);
         exec(QStringLiteral("CLOSE %1").arg(QString::fromLatin1(name)));
         if (own)
@@ -339,8 +442,13 @@ void PgConnection::commit()
 
 void PgConnection::rollback() noexcept
 {
-    if (PQtransactionStatus(_connection) != PQTRANS_IDLE)
-        PQclear(PQexec(_connection, "ROLLBACK"));
+    if (PQtransactionStatus(_connection) == PQTRANS_IDLE || PQstatus(_connection) != CONNECTION_OK)
+        return;
+    try {
+        runText(_connection, QByteArrayLiteral("ROLLBACK"), _silenceLimit);
+    } catch (...) {
+        // A connection that broke has ended its transaction on the server's side too.
+    }
 }
 
 int PgConnection::socket() const

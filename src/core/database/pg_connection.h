@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,12 @@ public:
     void commit() override;
     void rollback() noexcept override;
 
+    // The longest the server may stay silent while an answer is awaited: then the connection is
+    // taken as broken (PgError, connection lost) instead of the counter waiting without end.
+    // Every byte that arrives starts the wait again, so a long answer that flows is never cut.
+    static constexpr std::chrono::milliseconds kSilenceLimit{15000};
+    void setSilenceLimit(std::chrono::milliseconds limit) { _silenceLimit = limit; }
+
     bool usesTls() const;
     // False once the connection broke (the server went away).
     bool isOpen() const;
@@ -72,4 +79,5 @@ private:
 
     pg_conn *_connection;
     int _cursors = 0; // names each cursor apart
+    std::chrono::milliseconds _silenceLimit = kSilenceLimit;
 };
