@@ -8,6 +8,8 @@
 #include "core/providers/provider_container.h"
 #include "services/data_service.h"
 #include "services/shop_events.h"
+#include "services/state_providers.h"
+#include "shop/billing/cart_provider.h"
 
 #include <QDebug>
 
@@ -108,7 +110,7 @@ ServerFeed::ServerFeed(ProviderContainer &container)
             _productsLater.start();
     });
     connect(listener, &Listener::listening, this, &ServerFeed::listening);
-    connect(listener, &Listener::replaced, this, [this] { _container.rebuildDataHolders(); });
+    connect(listener, &Listener::replaced, this, &ServerFeed::rereadKeepingTheBill);
     connect(listener, &Listener::lost, this, [this](const QString &why) {
         _lost = true;
         qWarning().noquote() << QStringLiteral("Shop server: ") + why;
@@ -118,7 +120,7 @@ ServerFeed::ServerFeed(ProviderContainer &container)
         _lost = false;
         qInfo().noquote() << QStringLiteral("Shop server: answering again");
         // What other counters did meanwhile was not heard: every page reads afresh.
-        _container.rebuildDataHolders();
+        rereadKeepingTheBill();
         emit serverBack();
     });
 
@@ -126,6 +128,14 @@ ServerFeed::ServerFeed(ProviderContainer &container)
     _productsLater.setInterval(kProductsAfterMs);
     connect(&_productsLater, &QTimer::timeout, this,
             [this] { emit _container.read(shopEventsProvider).catalogueChanged(); });
+}
+
+void ServerFeed::rereadKeepingTheBill()
+{
+    // Only a restore on this counter, or the program's restart, empties a bill being keyed; a
+    // server that comes back, or another counter's restore, never does.
+    const CartState bill = _container.read(cartProvider).state();
+    deliver(_container.rebuildDataHolders(), this, [this, bill] { _container.read(cartProvider).restore(bill); });
 }
 
 ServerFeed::~ServerFeed()

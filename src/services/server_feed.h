@@ -40,6 +40,8 @@ signals:
 private:
     void follow(const QString &uri, const QString &password);
     void takeSale(qint64 invoiceId);
+    // Every page reads the data afresh; the bill being keyed is the cashier's and stays.
+    void rereadKeepingTheBill();
 
     ProviderContainer &_container;
     QThread _thread;

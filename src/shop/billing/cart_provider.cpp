@@ -105,6 +105,12 @@ void CartNotifier::clearCart()
     setState(std::move(empty));
 }
 
+void CartNotifier::restore(CartState bill)
+{
+    bill.roundToRupee = _state.roundToRupee;
+    setState(std::move(bill));
+}
+
 QFuture<CheckoutResult> CartNotifier::checkout()
 {
     return deliver(_checkout->checkout(_state, this, _onRecorded), this, [this](const CheckoutResult &result) {

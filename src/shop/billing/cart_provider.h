@@ -41,6 +41,9 @@ public:
     void updateCustomer(const QString &name, const QString &phone);
     void updatePaymentMode(const QString &mode);
     void clearCart();
+    // Puts back a bill kept while the data was read again (the shop server came back): its
+    // lines, customer and mode as they were; the rounding stays this cart's.
+    void restore(CartState bill);
     // Whether bills are rounded to the nearest rupee; kept when the cart empties.
     void setRoundToRupee(bool on);
 
