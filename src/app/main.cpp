@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -55,10 +56,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillmart"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
     // Qt's own options are gone from the list now; anything else not known is a mistake.
-    const CommandLine line = CommandLine::read(QApplication::arguments(), true);
+    CommandLine line = CommandLine::read(QApplication::arguments(), true);
     if (line.action == CommandLine::Action::Refuse) {
         print(stderr, QStringLiteral("quillmart: %1\nTry 'quillmart --help'.\n").arg(line.error));
         return 2;
+    }
+    if (line.passwordFromStdin) {
+        QTextStream input(stdin);
+        line.serverPassword = input.readLine();
     }
     // The taskbar matches the window to the menu's entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("in.quillmart.Quillmart"));

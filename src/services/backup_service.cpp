@@ -190,7 +190,7 @@ QString BackupService::writeBackup(DatabaseHelper &database, const QString &fold
         if (!QFileInfo(source).isFile())
             throw BackupSourceMissingError();
     }
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
     if (isAuto)
         _enforceSevenAutoBackupsLimit(folder);
@@ -334,7 +334,7 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
     if (database.usesServer()) {
         // The server's data is replaced in one transaction, its old data kept first.
         PgConnection &server = database.server();
-        if (!QDir().mkpath(folder))
+        if (!makePrivateFolder(folder))
             throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
         result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
         ServerTransfer::restoreFromFile(server, chosen, result.safetyCopy);
@@ -347,7 +347,7 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
     const std::unique_ptr<SqlConnection> hold = holdsData ? holdExclusively(live) : nullptr;
     if (holdsData) {
         // A wrong restore can be undone from this copy; its name is no backup's name.
-        if (!QDir().mkpath(folder))
+        if (!makePrivateFolder(folder))
             throw AppError(QStringLiteral("Could not create the folder %1").arg(folder));
         result.safetyCopy = uniquePath(folder, QStringLiteral("before_restore_") + stamp);
         if (hold)
@@ -355,7 +355,7 @@ RestoreResult BackupService::replaceDatabase(DatabaseHelper &database, const QSt
         else
             copyDatabase(live, result.safetyCopy);
     }
-    if (!QDir().mkpath(QFileInfo(live).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(live).absolutePath()))
         throw AppError(QStringLiteral("Could not create the data folder"));
     // A journal of the old file must never be applied to the restored one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})

@@ -22,7 +22,7 @@ const QString kTables = QStringLiteral("invoice_items, invoices, products, custo
 QTemporaryDir workBeside(const QString &target)
 {
     const QDir folder = QFileInfo(target).absoluteDir();
-    if (!QDir().mkpath(folder.path()))
+    if (!makePrivateFolder(folder.path()))
         throw AppError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder.path())));
     QTemporaryDir work(folder.filePath(QStringLiteral(".quillmart-XXXXXX")));
     if (!work.isValid())
@@ -83,7 +83,9 @@ ShopCopy::Totals ServerTransfer::backupToFile(PgConnection &server, const QStrin
         snapshot.commit();
     }
     file.close();
-    replaceFile(QDir(work.path()).filePath(DatabaseHelper::kFileName), target);
+    const QString written = QDir(work.path()).filePath(DatabaseHelper::kFileName);
+    makePrivateFile(written); // a backup is its owner's alone, as a file's backup is
+    replaceFile(written, target);
     return there;
 }
 

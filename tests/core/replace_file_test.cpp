@@ -1,8 +1,11 @@
 #include "core/errors/app_error.h"
+#include "core/platform/preferences.h"
 #include "core/platform/replace_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,4 +65,23 @@ TEST(ReplaceFile, AMissingSourceFailsAndLeavesTheTarget)
     }
     EXPECT_EQ(read(target), QByteArray("live"));
     EXPECT_THROW(syncFolder(root.filePath(QStringLiteral("no-such-folder"))), AppError);
+}
+
+// The shop's settings file and its folder are readable by their owner only (its server's
+// address is in it); a private folder is made with those above it.
+TEST(PrivateFiles, SettingsAndFoldersAreTheOwnersAlone)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    Preferences::system().setValue(QStringLiteral("test/privacy"), 1);
+    const QString settings = QSettings().fileName();
+    EXPECT_EQ(QFileInfo(settings).permissions() & others, QFileDevice::Permissions()) << settings.toStdString();
+    EXPECT_EQ(QFileInfo(QFileInfo(settings).absolutePath()).permissions() & others, QFileDevice::Permissions());
+    QSettings().remove(QStringLiteral("test/privacy"));
+
+    QTemporaryDir root;
+    const QString deep = root.filePath(QStringLiteral("a/b"));
+    ASSERT_TRUE(makePrivateFolder(deep));
+    EXPECT_EQ(QFileInfo(deep).permissions() & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo(deep).permissions() & QFileDevice::WriteOwner);
 }

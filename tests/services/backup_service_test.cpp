@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -94,6 +95,13 @@ TEST_F(BackupServiceTest, BackupsAreNamedByKindAndTimeAndHoldTheData)
     EXPECT_EQ(
         files(),
         (QStringList{QStringLiteral("autobackup_20251214_093015.db"), QStringLiteral("backup_20251214_093015.db")}));
+
+    // Readable by the shop's own user only: the backup, its folder and the data's folder.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &path :
+         {manual.result(), QFileInfo(manual.result()).absolutePath(), QFileInfo(t.database.path()).absolutePath()})
+        EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions()) << path.toStdString();
 
     // The copy is a whole database with the live rows.
     DatabaseHelper copy(t.root.filePath(QStringLiteral("copy")));

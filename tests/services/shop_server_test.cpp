@@ -3,6 +3,7 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/platform/command_line.h"
+#include "core/providers/provider_container.h"
 #include "services/backup_service.h"
 #include "services/checkout_service.h"
 #include "services/data_service.h"
@@ -10,6 +11,7 @@
 #include "services/shop_server.h"
 #include "services/state_providers.h"
 #include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_provider.h"
 #include "shop/billing/cart_state.h"
 #include "support/cutting_proxy.h"
 #include "support/test_platform.h"
@@ -103,6 +105,11 @@ TEST(ServerAddressTest, ReadsAddressesAndNamesWhatIsWrong)
     EXPECT_EQ(read.uri(), QStringLiteral("postgresql://shop@192.168.1.10:6543/quillmart?sslmode=require"));
     EXPECT_EQ(read.account(), QStringLiteral("shop@192.168.1.10:6543/quillmart"));
     EXPECT_EQ(ServerAddress::fromUri(read.uri()), read);
+    // A password written as an option is taken out the same way: never stored nor shown.
+    const ServerAddress option = ServerAddress::fromUri(
+        QStringLiteral("postgresql://shop@192.168.1.10/quillmart?sslmode=require&password=s%40cret"), &password);
+    EXPECT_EQ(password, QStringLiteral("s@cret"));
+    EXPECT_EQ(option.uri(), QStringLiteral("postgresql://shop@192.168.1.10:5432/quillmart?sslmode=require"));
     EXPECT_EQ(ServerAddress::fromFields(QStringLiteral(" shop-server "), QString(), QStringLiteral("quillmart"),
                                         QStringLiteral("shop"))
                   .uri(),
@@ -114,6 +121,7 @@ TEST(ServerAddressTest, ReadsAddressesAndNamesWhatIsWrong)
         QString error;
     } refused[] = {
         {QStringLiteral("http://shop@host/db"), QStringLiteral("is not a shop server's address")},
+        {QStringLiteral("http://shop@host/db?password=pw"), QStringLiteral("is not a shop server's address")},
         {QStringLiteral("postgresql://shop:pw@/db"), QStringLiteral("has no host")},
         {QStringLiteral("postgresql://shop@host:99999/db"), QStringLiteral("is not a shop server's address")},
         {QStringLiteral("postgresql://shop@host/"), QStringLiteral("names no database")},
@@ -133,14 +141,16 @@ TEST(ServerAddressTest, ReadsAddressesAndNamesWhatIsWrong)
         ServerAddress::fromFields(QStringLiteral("h"), QStringLiteral("0"), QStringLiteral("d"), QStringLiteral("u")),
         AppError);
 
-    // On the command line: set up without a screen, or refused with exit status 2's message.
-    const CommandLine line = CommandLine::read({QStringLiteral("quillmart"), QStringLiteral("--server"),
-                                                QStringLiteral("postgresql://shop:pw@host/quillmart")},
-                                               true);
+    // On the command line: set up without a screen (the password on the program's input), or
+    // refused with exit status 2's message.
+    const CommandLine line =
+        CommandLine::read({QStringLiteral("quillmart"), QStringLiteral("--server"),
+                           QStringLiteral("postgresql://shop@host/quillmart"), QStringLiteral("--password-stdin")},
+                          true);
     EXPECT_EQ(line.action, CommandLine::Action::Run);
     ASSERT_TRUE(line.server.has_value());
     EXPECT_EQ(line.server->uri(), QStringLiteral("postgresql://shop@host:5432/quillmart"));
-    EXPECT_EQ(line.serverPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(line.passwordFromStdin);
     const CommandLine wrong = CommandLine::read(
         {QStringLiteral("quillmart"), QStringLiteral("--server"), QStringLiteral("shop@host/quillmart")}, true);
     EXPECT_EQ(wrong.action, CommandLine::Action::Refuse);
@@ -260,6 +270,15 @@ TEST_F(ShopServerTest, TheFeedBringsOtherCountersSalesAndComesBackAfterALoss)
     reports.addSale(sold);
     EXPECT_EQ(reports.state().allTime.count, 2);
 
+    // A bill being keyed: the server going and coming back, and a notice of the shop's data
+    // replaced (which any user of the server could send), leave it as it is.
+    t.container->read(cartProvider).addProduct(products.state().products[0]);
+    t.container->read(cartProvider).updateCustomer(QStringLiteral("Anita"), QString());
+    const auto billKept = [&] {
+        const CartState &bill = t.container->read(cartProvider).state();
+        return bill.items.size() == 1 && bill.customerName == QStringLiteral("Anita");
+    };
+
     QSignalSpy lost(&feed, &ServerFeed::serverLost);
     QSignalSpy back(&feed, &ServerFeed::serverBack);
     auto admin = PgConnection::open(server.uri());
@@ -269,6 +288,13 @@ TEST_F(ShopServerTest, TheFeedBringsOtherCountersSalesAndComesBackAfterALoss)
     ASSERT_TRUE(back.size() > 0 || back.wait(10000));
     sellElsewhere(1765726700000000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.container->read(reportsProvider).state().allTime.count == 3; }, 10000));
+    EXPECT_TRUE(billKept());
+
+    QSignalSpy rebuilt(t.container.get(), &ProviderContainer::invalidated);
+    auto notifier = PgConnection::open(server.uri());
+    notifier->exec(QStringLiteral("NOTIFY quillmart_shop"));
+    ASSERT_TRUE(rebuilt.wait(10000));
+    EXPECT_TRUE(QTest::qWaitFor(billKept, 5000));
 }
 
 // The "Shop server" card: a wrong field is named, "Test connection" says what the server

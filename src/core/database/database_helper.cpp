@@ -1,5 +1,7 @@
 #include "core/database/database_helper.h"
 
+#include "core/platform/replace_file.h"
+
 #include "core/database/pg_connection.h"
 #include "core/database/pg_schema.h"
 
@@ -258,7 +260,7 @@ void DatabaseHelper::useServer(QString uri, QString password)
 
 std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()
 {
-    if (!QDir().mkpath(_folder))
+    if (!makePrivateFolder(_folder))
         throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Cannot create the data folder %1").arg(_folder));
 
     // If anything below throws, the half-opened connection is closed with its unique_ptr.

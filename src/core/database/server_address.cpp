@@ -43,21 +43,43 @@ QString ServerAddress::account() const
     return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
 }
 
+namespace {
+
+// The address with no password left in it, in its user part or as a "password" option alike;
+// the password, when asked for, goes to `password`.
+QUrl withoutPasswords(QUrl url, QString *password)
+{
+    QString found = url.password();
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("password"))) {
+        if (found.isEmpty())
+            found = query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
+        query.removeAllQueryItems(QStringLiteral("password"));
+        url.setQuery(query);
+    }
+    if (password)
+        *password = found;
+    return url;
+}
+
+} // namespace
+
 ServerAddress ServerAddress::fromUri(const QString &uri, QString *password)
 {
-    const QUrl url(uri.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+    const QUrl given(uri.trimmed(), QUrl::StrictMode);
+    const bool valid = given.isValid();
+    const QUrl url = withoutPasswords(given, password);
+    if (!valid || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
         throw AppError(QStringLiteral("\"%1\" is not a shop server's address: write it as "
                                       "postgresql://user@host:port/database")
-                           .arg(url.isValid() ? url.toString(QUrl::RemovePassword) : QStringLiteral("that")));
+                           .arg(valid ? url.toString() : QStringLiteral("that")));
     ServerAddress address;
     address.host = url.host();
     address.port = url.port(kDefaultPort);
     address.user = url.userName();
     address.database = url.path().mid(1);
     address.options = url.query(QUrl::FullyEncoded);
-    if (password)
-        *password = url.password();
     check(address);
     return address;
 }

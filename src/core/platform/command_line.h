@@ -15,9 +15,11 @@ struct CommandLine
 
     Action action = Action::Run;
     QString error; // why the line was refused, when it was
-    // --server: the counter works on this shop server from now on; a password written in the
-    // URI is taken out of it, to be kept in the keyring.
+    // --server: the counter works on this shop server from now on. A password written in the
+    // address is refused (every user of the computer can read a program's arguments); with
+    // --password-stdin the program reads it from its input, once, into serverPassword.
     std::optional<ServerAddress> server;
+    bool passwordFromStdin = false;
     QString serverPassword;
 
     // `arguments` starts with the program's name, as QCoreApplication::arguments() does.

@@ -1,5 +1,8 @@
 #include "core/platform/preferences.h"
 
+#include "core/platform/replace_file.h"
+
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -15,6 +18,9 @@ public:
         QSettings settings;
         settings.setValue(key, value);
         settings.sync();
+        // The shop's settings (its server's address among them) are no other user's to read.
+        makePrivateFile(settings.fileName());
+        makePrivateFolder(QFileInfo(settings.fileName()).absolutePath());
     }
 };
 } // namespace

@@ -16,3 +16,10 @@ void syncFolder(const QString &folder);
 
 // Writes what the open file holds through to the disk; false when it cannot.
 bool syncFile(QFile &file);
+
+// Makes the folder (and those above it) if missing, readable by its owner only: the shop's data,
+// backups and settings are no other user's to read. False when it cannot be made.
+bool makePrivateFolder(const QString &folder);
+
+// Leaves the file readable and writable by its owner only.
+void makePrivateFile(const QString &file);

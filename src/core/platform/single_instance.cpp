@@ -1,5 +1,7 @@
 #include "core/platform/single_instance.h"
 
+#include "core/platform/replace_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +28,7 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     , _name(serverName(folder))
     , _lock(QDir(folder).filePath(lockFileName()))
 {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     // A lock left by a copy that was killed names a process that is gone: it is taken over.
     _lock.setStaleLockTime(0);
     _primary = _lock.tryLock(0);

@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_launcher.h"
+#include "core/platform/replace_file.h"
 #include "core/providers/provider_container.h"
 #include "services/bill_rounding.h"
 #include "services/data_service.h"
@@ -374,7 +375,7 @@ void SettingsScreen::_openBackupFolder()
 {
     // The folder may not exist before the first backup: make it so the file manager opens.
     const QString folder = _backup.backupFolder();
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     _container.platform().launcher->openFolder(QDir::toNativeSeparators(folder));
 }
 
