@@ -35,6 +35,13 @@ QFuture<qint64> DataService::updateProduct(const Product &product)
         [db = &_database, clock = &_clock, product] { return ProductsRepository(*db, *clock).updateProduct(product); });
 }
 
+QFuture<qint64> DataService::editProduct(const Product &shown, const Product &edited)
+{
+    return _thread.submit([db = &_database, clock = &_clock, shown, edited] {
+        return ProductsRepository(*db, *clock).editProduct(shown, edited);
+    });
+}
+
 QFuture<qint64> DataService::deleteProduct(qint64 id)
 {
     return _thread.submit(

@@ -55,6 +55,7 @@ public:
     QFuture<SharedList<Product>> loadProducts() override;
     QFuture<qint64> addProduct(const Product &product) override;
     QFuture<qint64> updateProduct(const Product &product) override;
+    QFuture<qint64> editProduct(const Product &shown, const Product &edited) override;
     QFuture<qint64> deleteProduct(qint64 id) override;
 
     QFuture<ShopDetails> loadShopDetails();

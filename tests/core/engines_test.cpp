@@ -108,6 +108,35 @@ TEST_P(EnginesTest, TheCatalogueKeepsItsRules)
     soap.sellingPrice = 36.25;
     EXPECT_EQ(products.updateProduct(soap), 1);
 
+    // The owner's edit of the product as the form showed it, while another counter sold two:
+    // only what was changed is written, the sale stays sold, a typed stock moves it by the
+    // difference, and the date it was made stays.
+    const Product shown = soap;
+    const auto row = [&] {
+        return database->connection()
+            .query(QStringLiteral("SELECT selling_price, stock_quantity, created_at FROM products WHERE id = ?"),
+                   {*soap.id})
+            .front();
+    };
+    const QString made = QStringLiteral("2025-01-02T10:00:00.000");
+    database->connection().execute(
+        QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - 2, created_at = ? WHERE id = ?"),
+        {made, *soap.id});
+    Product edited = shown;
+    edited.sellingPrice = 40;
+    EXPECT_EQ(products.editProduct(shown, edited), 1);
+    EXPECT_EQ(row().real(QStringLiteral("selling_price")), 40.0);
+    EXPECT_EQ(row().integer(QStringLiteral("stock_quantity")), shown.stockQuantity - 2);
+    EXPECT_EQ(row().text(QStringLiteral("created_at")), made);
+    edited.stockQuantity = shown.stockQuantity + 10;
+    EXPECT_EQ(products.editProduct(shown, edited), 1);
+    EXPECT_EQ(row().integer(QStringLiteral("stock_quantity")), shown.stockQuantity + 8);
+    Product gone = edited;
+    gone.id = *soap.id + 1000;
+    EXPECT_EQ(products.editProduct(shown, gone), 0);
+    soap.stockQuantity = shown.stockQuantity + 8;
+    soap.sellingPrice = 40;
+
     sell(QDateTime(QDate(2025, 12, 14), QTime(10, 0)), QStringLiteral("Cash"), {{tea, 2}});
     EXPECT_THROW(products.deleteProduct(*tea.id), ProductInUseError);
     EXPECT_EQ(products.deleteProduct(*soap.id), 1);

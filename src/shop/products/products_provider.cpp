@@ -61,6 +61,11 @@ QFuture<qint64> ProductsNotifier::updateProduct(const Product &product)
     return reloadAfter(_data->updateProduct(product));
 }
 
+QFuture<qint64> ProductsNotifier::editProduct(const Product &shown, const Product &edited)
+{
+    return reloadAfter(_data->editProduct(shown, edited));
+}
+
 QFuture<qint64> ProductsNotifier::deleteProduct(qint64 id)
 {
     return reloadAfter(_data->deleteProduct(id));

@@ -31,6 +31,7 @@ public:
     // and leaves the state as it was.
     QFuture<qint64> addProduct(const Product &product);
     QFuture<qint64> updateProduct(const Product &product);
+    QFuture<qint64> editProduct(const Product &shown, const Product &edited);
     QFuture<qint64> deleteProduct(qint64 id);
 
 signals:

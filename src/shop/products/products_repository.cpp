@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/database/sql_transaction.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
@@ -43,6 +44,44 @@ qint64 ProductsRepository::updateProduct(const Product &product)
                                              {product.id ? SqlValue(*product.id) : SqlValue()});
     } catch (const DatabaseError &e) {
         refuseTakenBarcode(e, product);
+        throw;
+    }
+}
+
+qint64 ProductsRepository::editProduct(const Product &shown, const Product &edited)
+{
+    refuseImpossible(edited, false);
+    const QDateTime now = _clock.now();
+    const Row before = shown.toMap(now);
+    const Row after = edited.toMap(now);
+    Row changed;
+    for (const auto &[column, value] : after.cells()) {
+        if (column == QLatin1String("id") || column == QLatin1String("created_at")
+            || column == QLatin1String("stock_quantity"))
+            continue;
+        const SqlValue *was = before.find(column);
+        if (!was || *was != value)
+            changed.set(column, value);
+    }
+    const qint64 stockMoved = edited.stockQuantity - shown.stockQuantity;
+    if (!edited.id)
+        return 0; // never stored: nothing to edit
+    const qint64 id = *edited.id;
+    Database &db = _database.connection();
+    try {
+        SqlTransaction transaction(db);
+        const qint64 rows = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM products WHERE id = ?"), {id})
+                                .front()
+                                .integer(QStringLiteral("n"));
+        if (rows > 0 && !changed.cells().empty())
+            db.update(QStringLiteral("products"), changed, QStringLiteral("id = ?"), {id});
+        if (rows > 0 && stockMoved != 0)
+            db.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ? WHERE id = ?"),
+                       {stockMoved, id});
+        transaction.commit();
+        return rows;
+    } catch (const DatabaseError &e) {
+        refuseTakenBarcode(e, edited);
         throw;
     }
 }

@@ -41,6 +41,11 @@ public:
     // Rewrites every column of the product's row, created_at included; returns rows changed.
     // Throws BarcodeTakenError when another product has its barcode.
     qint64 updateProduct(const Product &product);
+    // The owner's edit of the product as the form showed it: only the columns changed are
+    // written (created_at never), and a stock typed anew is applied as the difference from
+    // what was shown, so another counter's sales meanwhile stay sold. Rows changed: 0 when the
+    // product is gone. Throws as updateProduct does.
+    qint64 editProduct(const Product &shown, const Product &edited);
     // Returns rows deleted; throws ProductInUseError while an invoice line refers to it.
     qint64 deleteProduct(qint64 id);
 

@@ -375,13 +375,12 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product, c
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return;
-    const bool editing = product.has_value();
     AppDialog *dialog = ProductDialog::create(
         product,
-        [this, editing](const Product &edited) {
+        [this, product](const Product &edited) {
             ProductsNotifier &notifier = _container.read(productsProvider);
-            if (editing)
-                reportFailure(notifier.updateProduct(edited), tr("update the product"));
+            if (product)
+                reportFailure(notifier.editProduct(*product, edited), tr("update the product"));
             else
                 reportFailure(notifier.addProduct(edited), tr("save the product"));
         },
