@@ -47,6 +47,15 @@ ServerNotEmptyError::ServerNotEmptyError(const QString &where, qint64 invoices)
 {
 }
 
+MoveOutcomeUnknownError::MoveOutcomeUnknownError(const QString &account)
+    : AppError(QStringLiteral("The shop server %1 went away while this shop's data was being copied to it, and does "
+                              "not answer now: whether it holds the shop is not known. This counter still uses its "
+                              "file. When the server answers, move the data again: a server that already holds this "
+                              "shop whole is taken as it is.")
+                   .arg(account))
+{
+}
+
 ShopCopy::Totals ServerTransfer::moveToServer(SqlConnection &local, PgConnection &server)
 {
     PgSchema::ensure(server);
@@ -63,6 +72,12 @@ ShopCopy::Totals ServerTransfer::moveToServer(SqlConnection &local, PgConnection
     check(here, ShopCopy::totalsOf(server));
     transaction.commit();
     return here;
+}
+
+bool ServerTransfer::holdsTheShopOf(SqlConnection &local, PgConnection &server)
+{
+    SqlTransaction reading(local, SqlTransaction::Mode::Deferred);
+    return ShopCopy::totalsOf(server).matches(ShopCopy::totalsOf(local));
 }
 
 ShopCopy::Totals ServerTransfer::backupToFile(PgConnection &server, const QString &target)

@@ -17,6 +17,8 @@ public:
     // transaction. The file is only read. Throws ServerNotEmptyError, CopyMismatchError,
     // PgError.
     static ShopCopy::Totals moveToServer(SqlConnection &local, PgConnection &server);
+    // Whether the server holds this file's shop whole (after a move whose answer was lost).
+    static bool holdsTheShopOf(SqlConnection &local, PgConnection &server);
 
     // The server's data, as one moment saw it while counters go on selling, written to
     // `target` whole (a file there is replaced only by a complete, checked copy).
@@ -33,4 +35,12 @@ class ServerNotEmptyError : public AppError
 {
 public:
     ServerNotEmptyError(const QString &where, qint64 invoices);
+};
+
+// The server went away during a move and does not answer again: whether it holds the shop is
+// not known (the counter still uses its file).
+class MoveOutcomeUnknownError : public AppError
+{
+public:
+    explicit MoveOutcomeUnknownError(const QString &account);
 };

@@ -101,10 +101,38 @@ QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &ty
         const auto [current, currentPassword] = _database.serverSettings();
         const QString password = given.isEmpty() && current == address.uri() ? currentPassword : given;
         auto server = PgConnection::open(address.uri(), password);
-        if (moveData)
-            ServerTransfer::moveToServer(_database.database(), *server);
-        else
+        if (moveData) {
+            // Whether the server holds this shop whole (a failed look is a no).
+            const auto holdsTheShop = [this](PgConnection &on) {
+                try {
+                    return ServerTransfer::holdsTheShopOf(_database.database(), on);
+                } catch (const DatabaseError &) {
+                    return false;
+                }
+            };
+            try {
+                ServerTransfer::moveToServer(_database.database(), *server);
+            } catch (const ServerNotEmptyError &) {
+                // A move again after one whose outcome was not known: the shop already there.
+                if (!holdsTheShop(*server))
+                    throw;
+            } catch (const PgError &e) {
+                if (!e.isConnectionLost())
+                    throw;
+                // The server's answer to the commit may be what was lost: what it holds now says
+                // whether the move happened.
+                try {
+                    server = PgConnection::open(address.uri(), password);
+                } catch (const AppError &) {
+                    throw MoveOutcomeUnknownError(address.account());
+                }
+                if (!holdsTheShop(*server))
+                    throw;
+                qInfo().noquote() << QStringLiteral("The move's answer was lost; the server holds the shop whole");
+            }
+        } else {
             PgSchema::ensure(*server);
+        }
         server.reset();
         _database.useServer(address.uri(), password);
         _database.connection(); // reached, and its tables made or checked

@@ -446,3 +446,31 @@ TEST_F(ShopServerTest, ACheckoutWhoseCommitWentUnansweredKeepsTheBillAndSaysSo)
         << checkout.error.toStdString();
     EXPECT_EQ(cart.state().items.size(), 1);
 }
+
+// A move whose commit reached the server but whose answer was lost is not said to have copied
+// nothing: the server is looked at, holds the shop whole, and the counter works on it. Moving
+// again to a server that holds this very shop takes it as it is.
+TEST_F(ShopServerTest, AMoveWhoseAnswerWasLostIsFoundOnTheServer)
+{
+    CuttingProxy relay(address.port);
+    ServerAddress relayed = address;
+    relayed.port = relay.port();
+    relayed.options = QStringLiteral("sslmode=disable");
+    relay.armCommitCut(false, 1); // the tables' commit goes through; the data's answer is lost
+    ShopServer shop = shopServer();
+    QFuture<QString> moved = shop.use(relayed, QString(), true);
+    ASSERT_TRUE(waitFor(moved, 30000));
+    EXPECT_NO_THROW(QFuture<QString>(moved).waitForFinished());
+    EXPECT_TRUE(relay.hasCut());
+    auto admin = PgConnection::open(server.uri());
+    EXPECT_EQ(admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
+              1);
+    EXPECT_EQ(result(data().loadReports(t.clock.time)).allTime.count, 1);
+
+    ShopServer again = shopServer();
+    QFuture<QString> twice = again.use(address, QString(), true);
+    ASSERT_TRUE(waitFor(twice, 30000));
+    EXPECT_NO_THROW(QFuture<QString>(twice).waitForFinished());
+    EXPECT_EQ(admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
+              1);
+}

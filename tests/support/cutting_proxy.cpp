@@ -119,7 +119,7 @@ void CuttingProxy::relay(int client)
             if (_swallowing)
                 continue;
             if (fromClient && _armed && QByteArray::fromRawData(buffer, got).contains("COMMIT"))
-                committing = true;
+                committing = _passing.fetch_sub(1) <= 0;
             if (!fromClient && committing) {
                 // The server's answer to the COMMIT: held back, and the line cut.
                 _armed = false;

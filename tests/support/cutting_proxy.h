@@ -22,9 +22,11 @@ public:
 
     int port() const { return _port; }
     // With staysDown, every connection after the cut is refused at once, as by a server gone.
-    void armCommitCut(bool staysDown = false)
+    // With passing, that many COMMITs go through whole before the one that is cut.
+    void armCommitCut(bool staysDown = false, int passing = 0)
     {
         _staysDown = staysDown;
+        _passing = passing;
         _armed = true;
     }
     // From now on what either side sends is taken and dropped, as by a server or a line gone
@@ -43,6 +45,7 @@ private:
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stopping{false}, _armed{false}, _cut{false}, _staysDown{false}, _swallowing{false};
+    std::atomic<int> _passing{0};
     std::thread _acceptor;
     std::mutex _mutex;
     std::vector<std::thread> _relays;

@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
 #include "services/server_feed.h"
+#include "services/server_transfer.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFormLayout>
@@ -215,6 +216,9 @@ void ShopServerCard::use(bool moveData)
                 QString note;
                 try {
                     note = done.result();
+                } catch (const MoveOutcomeUnknownError &e) {
+                    showResult(QStringLiteral("⚠️ ") + e.message(), AppTheme::warning);
+                    return;
                 } catch (...) {
                     showResult(QStringLiteral("❌ ") + AppError::asSentence(describeCurrentException())
                                    + (moveData ? tr(" Nothing was copied, and this counter still uses its file.")
