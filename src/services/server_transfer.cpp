@@ -15,8 +15,10 @@
 
 namespace {
 
-// The tables of one shop, locked against every other counter while they are replaced.
-const QString kTables = QStringLiteral("invoice_items, invoices, products, customers, shop_profile");
+// The tables of one shop, locked against every other counter while they are replaced, in the
+// order a sale takes them (its invoice, its lines, the products' stock): a sale under way is
+// waited for, and never waits on a table the restore holds while holding one it needs.
+const QString kTables = QStringLiteral("invoices, invoice_items, products, customers, shop_profile");
 
 // A folder beside `target`, so that the finished file is renamed into place on one volume.
 QTemporaryDir workBeside(const QString &target)
@@ -35,6 +37,30 @@ void check(const ShopCopy::Totals &source, const ShopCopy::Totals &copied)
 {
     if (!copied.matches(source))
         throw CopyMismatchError(source.differenceFrom(copied));
+}
+
+// The server's shop, as the caller's transaction on it sees it, written to a new shop file at
+// `target`: the whole file or none.
+ShopCopy::Totals copyToFile(PgConnection &server, const QString &target)
+{
+    QTemporaryDir work = workBeside(target);
+    DatabaseHelper file(work.path()); // a new file with the current tables
+    ShopCopy::Totals there;
+    {
+        // The server may hold sale lines whose product an old file had lost (its references
+        // unchecked): they are copied as they stand, as a restore of that file copied them in.
+        file.database().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        SqlTransaction writing(file.database(), SqlTransaction::Mode::Immediate);
+        there = ShopCopy::totalsOf(server);
+        ShopCopy::copy(server, file.database());
+        check(there, ShopCopy::totalsOf(file.database()));
+        writing.commit();
+    }
+    file.close();
+    const QString written = QDir(work.path()).filePath(DatabaseHelper::kFileName);
+    makePrivateFile(written); // a backup is its owner's alone, as a file's backup is
+    replaceFile(written, target);
+    return there;
 }
 
 } // namespace
@@ -82,25 +108,9 @@ bool ServerTransfer::holdsTheShopOf(SqlConnection &local, PgConnection &server)
 
 ShopCopy::Totals ServerTransfer::backupToFile(PgConnection &server, const QString &target)
 {
-    QTemporaryDir work = workBeside(target);
-    DatabaseHelper file(work.path()); // a new file with the current tables
-    ShopCopy::Totals there;
-    {
-        // The server may hold sale lines whose product an old file had lost (its references
-        // unchecked): they are copied as they stand, as a restore of that file copied them in.
-        file.database().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        SqlTransaction snapshot(server, SqlTransaction::Mode::Snapshot);
-        SqlTransaction writing(file.database(), SqlTransaction::Mode::Immediate);
-        there = ShopCopy::totalsOf(server);
-        ShopCopy::copy(server, file.database());
-        check(there, ShopCopy::totalsOf(file.database()));
-        writing.commit();
-        snapshot.commit();
-    }
-    file.close();
-    const QString written = QDir(work.path()).filePath(DatabaseHelper::kFileName);
-    makePrivateFile(written); // a backup is its owner's alone, as a file's backup is
-    replaceFile(written, target);
+    SqlTransaction snapshot(server, SqlTransaction::Mode::Snapshot);
+    const ShopCopy::Totals there = copyToFile(server, target);
+    snapshot.commit();
     return there;
 }
 
@@ -116,9 +126,11 @@ ShopCopy::Totals ServerTransfer::restoreFromFile(PgConnection &server, const QSt
     const ShopCopy::Totals here = ShopCopy::totalsOf(file.database());
 
     PgSchema::ensure(server);
-    backupToFile(server, safetyCopy);
     SqlTransaction transaction(server);
     server.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(kTables));
+    // The shop as it stands once no counter can write, every sale committed before the lock in
+    // it, is kept before it is replaced.
+    copyToFile(server, safetyCopy);
     server.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(kTables));
     ShopCopy::copy(file.database(), server);
     check(here, ShopCopy::totalsOf(server));

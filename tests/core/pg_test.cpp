@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -609,4 +610,42 @@ TEST_F(PgTest, ASilentServerEndsTheWaitAndEachSessionLimitsItsLocks)
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the counter still waits";
     EXPECT_EQ(outcome.get(), QStringLiteral("The shop server did not answer for 0.8 seconds."));
     EXPECT_FALSE(counter->isOpen());
+}
+
+// A restore waits for a sale under way at another counter and keeps it in its safety copy: a
+// sale committed while the restore waited for the tables is in the copy, not lost between the
+// copy and the restored data.
+TEST_F(PgTest, ARestoreKeepsASaleItWaitedForInItsSafetyCopy)
+{
+    QTemporaryDir backups;
+    moveOldShopIn();
+    auto server = PgConnection::open(uri);
+    const QString backup = QDir(backups.path()).filePath(QStringLiteral("backup_20261215_100500.db"));
+    ServerTransfer::backupToFile(*server, backup);
+
+    auto counter = PgConnection::open(uri);
+    counter->begin(Database::TransactionMode::Immediate);
+    counter->execute(QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, "
+                                    "created_at) VALUES ('INV-1765799999000', 100, 2.5, 2.5, 105, 'Cash', "
+                                    "'2026-12-15T10:00:00.000')"));
+    const QString safety = QDir(backups.path()).filePath(QStringLiteral("before_restore_20261215_101000.db"));
+    std::future<void> restoring =
+        std::async(std::launch::async, [&] { ServerTransfer::restoreFromFile(*server, backup, safety); });
+    auto watcher = PgConnection::open(uri);
+    const auto waiting = [&] {
+        return watcher->query(QStringLiteral("SELECT COUNT(*) AS n FROM pg_locks WHERE NOT granted"))
+                   .front()
+                   .integer(QStringLiteral("n"))
+            > 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(waiting, 10000)) << "the restore did not wait for the sale";
+    counter->commit();
+    ASSERT_EQ(restoring.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NO_THROW(restoring.get());
+    EXPECT_EQ(
+        SqlConnection::open(safety, SqlConnection::Mode::ReadOnlyUntrusted)
+            ->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE invoice_number = 'INV-1765799999000'"))
+            .front()
+            .integer(QStringLiteral("n")),
+        1);
 }
