@@ -474,3 +474,25 @@ TEST_F(ShopServerTest, AMoveWhoseAnswerWasLostIsFoundOnTheServer)
     EXPECT_EQ(admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
               1);
 }
+
+// While the shop server is away, the catalogue already read stays on screen and the bill is
+// built from it; another failure would still be shown.
+TEST_F(ShopServerTest, TheCatalogueStaysWhileTheServerIsAway)
+{
+    ShopServer shop = shopServer();
+    result(shop.use(address, QString(), true));
+    ProductsNotifier &products = t.container->read(productsProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return products.state().hasData(); }, 15000));
+    auto admin = PgConnection::open(QString::fromLocal8Bit(qgetenv("QUILLMART_TEST_PG_URI")));
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(address.database));
+    admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                    .arg(address.database));
+
+    ASSERT_TRUE(waitFor(products.loadProducts(), 30000));
+    ASSERT_TRUE(products.state().hasData()) << products.state().error.toStdString();
+    ASSERT_EQ(products.state().products.size(), 1);
+    CartNotifier &cart = t.container->read(cartProvider);
+    cart.addProduct(products.state().products[0]);
+    EXPECT_EQ(cart.state().items.size(), 1);
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(address.database));
+}

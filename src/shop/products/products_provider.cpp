@@ -1,9 +1,12 @@
 #include "shop/products/products_provider.h"
 
 #include "core/async/deliver.h"
+#include "core/database/database.h"
 #include "core/errors/app_error.h"
 
 #include <QDebug>
+
+#include <optional>
 
 ProductsState ProductsState::failed(std::exception_ptr exception)
 {
@@ -18,10 +21,23 @@ ProductsNotifier::ProductsNotifier(std::shared_ptr<CatalogueStore> store)
 
 QFuture<void> ProductsNotifier::loadProducts()
 {
+    // A catalogue read before stays on screen while the shop server is away: the cashier goes
+    // on building the bill from it, and the next load once the server answers brings it up to
+    // date. Any other failure is shown.
+    std::optional<SharedList<Product>> before;
+    if (_state.hasData())
+        before = _state.products;
     setState(ProductsState::loading());
-    return deliver(_data->loadProducts(), this, [this](const QFuture<SharedList<Product>> &done) {
+    return deliver(_data->loadProducts(), this, [this, before](const QFuture<SharedList<Product>> &done) {
         try {
             setState(ProductsState::data(done.result()));
+        } catch (const DatabaseError &e) {
+            if (before && e.kind() == DatabaseError::Kind::ConnectionLost) {
+                qWarning().noquote() << QStringLiteral("Products kept as they were read: ") + e.message();
+                setState(ProductsState::data(*before));
+                return;
+            }
+            setState(ProductsState::failed(std::current_exception()));
         } catch (...) {
             setState(ProductsState::failed(std::current_exception()));
         }
