@@ -64,10 +64,15 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
     // Counters on one shop server see each other's sales; its absence is said, and its return.
     ServerFeed &feed = container.read(serverFeedProvider);
     connect(&feed, &ServerFeed::serverLost, this, [this](const QString &why) {
-        _messenger->showMessage(tr("⚠️ %1 Nothing is lost: Quillmart tries again every second and carries on when "
-                                   "the server answers.")
+        _messenger->showMessage(tr("⚠️ %1 Nothing is lost: Quillmart keeps trying and carries on when the server "
+                                   "answers.")
                                     .arg(AppError::asSentence(why)),
                                 AppTheme::warning, 10000);
+    });
+    connect(&feed, &ServerFeed::passwordRefused, this, [this] {
+        _messenger->showMessage(tr("❌ The shop server refused this counter's password, so Quillmart stops trying "
+                                   "it. Type the password again in Settings, Shop server."),
+                                AppTheme::danger, Messenger::kUntilDismissed);
     });
     connect(&feed, &ServerFeed::serverBack, this, [this] {
         _messenger->hideCurrent(); // the server's absence, said before, is over

@@ -3,6 +3,7 @@
 #include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
+#include "core/database/pg_connection.h"
 #include "core/database/pg_notifications.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
@@ -13,9 +14,13 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kRetryMs = 1000;
+// Tried again after 1 s, then 2, 4, ... up to 30 s while the server stays away.
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLongestRetryMs = 30000;
 // Notices of one sale's lines arrive together: the catalogue is read once for them.
 constexpr int kProductsAfterMs = 50;
 
@@ -28,7 +33,6 @@ public:
     Listener()
     {
         _retry.setSingleShot(true);
-        _retry.setInterval(kRetryMs);
         connect(&_retry, &QTimer::timeout, this, &Listener::tryListening);
     }
 
@@ -37,6 +41,7 @@ public:
         _uri = uri;
         _password = password;
         _down = false;
+        _retryMs = kFirstRetryMs;
         tryListening();
     }
 
@@ -54,6 +59,7 @@ signals:
     void replaced();
     void listening();
     void lost(const QString &why);
+    void refused(const QString &why);
     void back();
 
 private:
@@ -70,10 +76,21 @@ private:
                 [this] { wentDown(QStringLiteral("The connection to the shop server broke")); });
         try {
             _notifications->listen(_uri, _password);
+        } catch (const PgError &e) {
+            if (e.isLoginRefused()) {
+                // No more tries with a password the server refuses: a new one comes from Settings.
+                _retry.stop();
+                _down = true;
+                emit refused(e.message());
+                return;
+            }
+            wentDown(e.message());
+            return;
         } catch (const AppError &e) {
             wentDown(e.message());
             return;
         }
+        _retryMs = kFirstRetryMs;
         emit listening();
         if (std::exchange(_down, false))
             emit back();
@@ -83,12 +100,14 @@ private:
     {
         if (!std::exchange(_down, true))
             emit lost(why);
-        _retry.start();
+        _retry.start(_retryMs);
+        _retryMs = std::min(_retryMs * 2, kLongestRetryMs);
     }
 
     QString _uri, _password;
     PgNotifications *_notifications = nullptr;
     QTimer _retry{this};
+    int _retryMs = kFirstRetryMs;
     bool _down = false;
 };
 
@@ -115,6 +134,11 @@ ServerFeed::ServerFeed(ProviderContainer &container)
         _lost = true;
         qWarning().noquote() << QStringLiteral("Shop server: ") + why;
         emit serverLost(why);
+    });
+    connect(listener, &Listener::refused, this, [this](const QString &why) {
+        _lost = true;
+        qWarning().noquote() << QStringLiteral("Shop server: ") + why;
+        emit passwordRefused(why);
     });
     connect(listener, &Listener::back, this, [this] {
         _lost = false;

@@ -28,8 +28,11 @@ public:
     bool following() const { return _following; }
 
 signals:
-    // The server stopped answering (why), or could not be reached.
+    // The server stopped answering (why), or could not be reached; it is tried again by itself
+    // (after 1 s, then 2, 4, ... up to 30 s).
     void serverLost(const QString &why);
+    // The server refused this counter's password: no more tries until it is typed again.
+    void passwordRefused(const QString &why);
     // It answers again, and the pages are reading their data afresh.
     void serverBack();
     // Listening: from here on every change on the server is heard.

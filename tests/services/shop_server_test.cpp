@@ -14,6 +14,7 @@
 #include "shop/billing/cart_provider.h"
 #include "shop/billing/cart_state.h"
 #include "support/cutting_proxy.h"
+#include "support/refusing_server.h"
 #include "support/test_platform.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -403,8 +404,7 @@ TEST_F(ShopServerTest, AServerAwayAtStartIsSaidAndItsReturnShowsTheShop)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return app.messenger()->currentText().endsWith(
-                QStringLiteral("Nothing is lost: Quillmart tries again every second and carries on when the server "
-                               "answers."));
+                QStringLiteral("Nothing is lost: Quillmart keeps trying and carries on when the server answers."));
         },
         15000))
         << app.messenger()->currentText().toStdString();
@@ -495,4 +495,26 @@ TEST_F(ShopServerTest, TheCatalogueStaysWhileTheServerIsAway)
     cart.addProduct(products.state().products[0]);
     EXPECT_EQ(cart.state().items.size(), 1);
     admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(address.database));
+}
+
+// A password the server refuses is not tried again and again (18 failed logins in 12 s would
+// trip a lockout or an intrusion filter): the counter stops trying it and says why.
+TEST(ServerFeedTest, ARefusedPasswordIsNotTriedAgain)
+{
+    TestPlatform t;
+    RefusingServer refusing;
+    const QString uri = QStringLiteral("postgresql://shop@127.0.0.1:%1/shop?sslmode=disable").arg(refusing.port());
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.useServer(uri, QStringLiteral("wrong")); })));
+    ServerFeed &feed = t.container->read(serverFeedProvider);
+    QSignalSpy refused(&feed, &ServerFeed::passwordRefused);
+    QSignalSpy lost(&feed, &ServerFeed::serverLost);
+    feed.followData();
+    ASSERT_TRUE(refused.wait(10000));
+    EXPECT_TRUE(refused.front().front().toString().contains(QStringLiteral("password authentication failed")));
+    const int tried = refusing.logins();
+    EXPECT_EQ(tried, 1);
+    // Nothing more for longer than a retry would wait.
+    EXPECT_FALSE(lost.wait(2500));
+    EXPECT_EQ(refusing.logins(), tried);
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.useServer({}); })));
 }

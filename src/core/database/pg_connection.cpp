@@ -189,11 +189,17 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
         throw PgError(QString(), QStringLiteral("Could not start a connection to the shop server: out of memory."));
     if (PQstatus(connection) != CONNECTION_OK) {
         const QString cause = cleaned(PQerrorMessage(connection));
+        // libpq gives no SQLSTATE for a failed login; its own words, or its asking for a
+        // password, say it.
+        const bool refused = PQconnectionNeedsPassword(connection) == 1
+            || cause.contains(QLatin1String("password authentication failed"))
+            || cause.contains(QLatin1String("no password supplied"));
         PQfinish(connection);
         // A password written into the address is not repeated on the screen.
         const QUrl url(uri);
         const QString shown = url.isValid() && !url.scheme().isEmpty() ? url.toString(QUrl::RemovePassword) : uri;
-        throw PgError(QString(), QStringLiteral("Could not reach the shop server (%1): %2").arg(shown, cause));
+        throw PgError(refused ? QStringLiteral("28P01") : QString(),
+                      QStringLiteral("Could not reach the shop server (%1): %2").arg(shown, cause));
     }
     // Dates and texts are compared as the program writes them, whatever the server's settings.
     auto opened = std::unique_ptr<PgConnection>(new PgConnection(connection));

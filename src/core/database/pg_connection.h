@@ -19,6 +19,9 @@ public:
     const QString &sqlState() const { return _sqlState; }
     bool isUniqueViolation() const { return kind() == Kind::UniqueTaken; }
     bool isConnectionLost() const { return kind() == Kind::ConnectionLost; }
+    // The server refused the login (a wrong or missing password): trying again the same way is
+    // no use, and may lock the user out.
+    bool isLoginRefused() const { return _sqlState.startsWith(QLatin1String("28")); }
 
 private:
     QString _sqlState;
