@@ -649,3 +649,27 @@ TEST_F(PgTest, ARestoreKeepsASaleItWaitedForInItsSafetyCopy)
             .integer(QStringLiteral("n")),
         1);
 }
+
+// A connection the server ended while it sat idle (a restart, or an administrator) is opened
+// again before the next action instead of failing it: the first sale after a server restart
+// goes through.
+TEST_F(PgTest, TheFirstActionAfterTheServerEndedAnIdleConnectionGoesThrough)
+{
+    moveOldShopIn();
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(uri);
+    const qint64 pid = counter.connection()
+                           .query(QStringLiteral("SELECT pg_backend_pid() AS pid"))
+                           .front()
+                           .integer(QStringLiteral("pid"));
+    auto admin = PgConnection::open(uri);
+    admin->query(QStringLiteral("SELECT pg_terminate_backend(?) AS done"), {pid});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM pg_stat_activity WHERE pid = ?"), {pid})
+                   .front()
+                   .integer(QStringLiteral("n"))
+            == 0;
+    }));
+    EXPECT_NO_THROW(BillingRepository(counter).record(CheckoutService::invoiceFor(teaCart(1), 1765726900000000)));
+}

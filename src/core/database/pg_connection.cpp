@@ -476,6 +476,18 @@ std::vector<std::pair<QString, QString>> PgConnection::takeNotifications()
 
 bool PgConnection::isOpen() const
 {
+    if (PQstatus(_connection) != CONNECTION_OK)
+        return false;
+    // An idle connection has nothing to read unless the server ended it (a restart, or an
+    // administrator, says so before closing): read that now, so that the next action opens a
+    // new connection instead of failing on this one. The server's last words and the end of
+    // the line may come in separate reads.
+    for (int read = 0; read < 4 && PQtransactionStatus(_connection) == PQTRANS_IDLE
+         && readable(PQsocket(_connection), std::chrono::milliseconds(0));
+         ++read) {
+        if (!PQconsumeInput(_connection))
+            return false;
+    }
     return PQstatus(_connection) == CONNECTION_OK;
 }
 

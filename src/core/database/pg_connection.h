@@ -63,7 +63,8 @@ public:
     void setSilenceLimit(std::chrono::milliseconds limit) { _silenceLimit = limit; }
 
     bool usesTls() const;
-    // False once the connection broke (the server went away).
+    // False once the connection broke (the server went away), or the server ended it while it
+    // was idle (read at this call). Only for a connection that does not listen for notices.
     bool isOpen() const;
     // host:port/database, for messages.
     QString where() const;
