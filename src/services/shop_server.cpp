@@ -135,7 +135,13 @@ QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &ty
         }
         server.reset();
         _database.useServer(address.uri(), password);
-        _database.connection(); // reached, and its tables made or checked
+        try {
+            _database.connection(); // reached, and its tables made or checked
+        } catch (...) {
+            // The counter goes on with what it had, as the card and the preferences say.
+            _database.useServer(current, currentPassword);
+            throw;
+        }
         if (given.isEmpty() && current == address.uri())
             return QString(); // the keyring keeps what it kept
         return keep(_secrets, address, password);

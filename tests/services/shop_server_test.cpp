@@ -518,3 +518,23 @@ TEST(ServerFeedTest, ARefusedPasswordIsNotTriedAgain)
     EXPECT_EQ(refusing.logins(), tried);
     ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.useServer({}); })));
 }
+
+// A switch that fails once the counter has already reached the server leaves the counter on
+// what it had, as the card and the preferences then say.
+TEST_F(ShopServerTest, ASwitchThatFailsLeavesTheCounterOnItsFile)
+{
+    ShopServer mover = shopServer();
+    result(mover.use(address, QString(), true));
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([this] { t.database.useServer({}); })));
+    CuttingProxy relay(address.port);
+    ServerAddress relayed = address;
+    relayed.port = relay.port();
+    relayed.options = QStringLiteral("sslmode=disable");
+    relay.armCommitCut(true, 1); // the first check of the tables passes; the second connection fails
+    ShopServer shop = shopServer();
+    QFuture<QString> used = shop.use(relayed, QString(), false);
+    ASSERT_TRUE(waitFor(used, 30000));
+    EXPECT_THROW(QFuture<QString>(used).waitForFinished(), AppError);
+    EXPECT_TRUE(relay.hasCut());
+    EXPECT_FALSE(result(t.databaseThread->submit([this] { return t.database.usesServer(); })));
+}
