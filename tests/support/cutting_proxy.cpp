@@ -29,19 +29,28 @@ bool sendAll(int socket, const char *data, ssize_t size)
 
 } // namespace
 
-CuttingProxy::CuttingProxy(int targetPort)
-    : _targetPort(targetPort)
+int listenOnLoopback(int &port)
 {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(_listener, 8) != 0
-        || ::getsockname(_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("the relay could not listen");
-    _port = ntohs(address.sin_port);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(listener, 8) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        throw std::runtime_error("could not listen on the loopback");
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+CuttingProxy::CuttingProxy(int targetPort)
+    : _targetPort(targetPort)
+{
+    _listener = listenOnLoopback(_port);
     _acceptor = std::thread([this] { acceptLoop(); });
 }
 

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+// A TCP socket listening on a free port of the loopback; the port chosen goes to `port`.
+// Throws std::runtime_error when it cannot listen.
+int listenOnLoopback(int &port);
+
 // A TCP relay on the loopback in front of a server, for the moments no test can otherwise
 // make: once armed, it lets a COMMIT through to the server, takes the server's answer and
 // cuts the connection instead of passing it on. The server has committed; the client only

@@ -1,15 +1,13 @@
 #include "support/refusing_server.h"
 
+#include "support/cutting_proxy.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -46,16 +44,7 @@ bool readPacket(int socket, QByteArray &body)
 
 RefusingServer::RefusingServer()
 {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(_listener, 8) != 0
-        || ::getsockname(_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("the refusing server could not listen");
-    _port = ntohs(address.sin_port);
+    _listener = listenOnLoopback(_port);
     _thread = std::thread([this] { serve(); });
 }
 
