@@ -96,7 +96,7 @@ void BM_SaleHeardAtAnotherCounter(benchmark::State &state)
         return;
     }
     PgNotifications other;
-    other.listen(uri);
+    other.listen({uri, {}, {}});
     QSignalSpy heard(&other, &PgNotifications::saleRecorded);
     QTemporaryDir folder;
     DatabaseHelper database(folder.path());

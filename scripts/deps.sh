@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev libpq-dev libpango1.0-dev libcairo2-dev libcups2-dev libzint-dev
+  libsqlite3-dev libpq-dev libssl-dev libpango1.0-dev libcairo2-dev libcups2-dev libzint-dev
   fonts-roboto-unhinted fonts-liberation2 fonts-lohit-deva fonts-noto-core fonts-noto-color-emoji
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils zbar-tools python3 clang clang-format libclang-rt-14-dev

@@ -104,23 +104,31 @@ int main(int argc, char *argv[])
     // The shop's data: the file here, or the shop server this counter was set to use. Every
     // job asked for from here on works on it.
     ShopServer &shopServer = container.read(shopServerProvider);
-    if (line.server)
+    // The same server again keeps what is trusted of it; another one trusts the first
+    // certificate it shows.
+    if (line.server && !(*line.server == shopServer.saved()))
         shopServer.remember(*line.server);
     const bool onServer = !shopServer.saved().isEmpty();
-    const QFuture<void> connected = shopServer.connectSaved(line.serverPassword);
+    const QFuture<ServerStart> connected = shopServer.connectSaved(line.serverPassword);
     std::unique_ptr<MyApp> window;
     const auto open = [&](const QString &message) {
         window = std::make_unique<MyApp>(container);
         window->prepareAndShow();
         if (!message.isEmpty())
             window->messenger()->showMessage(message, AppTheme::success);
-        deliver(connected, window.get(), [window = window.get()](const QFuture<void> &done) {
-            try {
-                QFuture<void>(done).waitForFinished();
-            } catch (...) {
-                window->messenger()->showMessage(QStringLiteral("⚠️ ") + describeCurrentException(),
-                                                 AppTheme::warning, 10000);
+        deliver(connected, window.get(), [window = window.get(), &shopServer](const ServerStart &start) {
+            if (!start.learnedCertificate.isEmpty()) {
+                // Kept, so that from the next connection on only this server is taken for the
+                // shop's; shown, so that the owner can compare it with the server's own.
+                shopServer.trust({start.learnedCertificate, shopServer.savedTrust().allowUnencrypted});
+                const QString said = QStringLiteral("🔒 The shop server %1 is trusted by its certificate, SHA-256 %2. "
+                                                    "Compare it with the one the server's set-up printed.")
+                                         .arg(shopServer.saved().account(), start.learnedCertificate);
+                qInfo().noquote() << said;
+                window->messenger()->showMessage(said, AppTheme::success, Messenger::kUntilDismissed);
             }
+            if (!start.note.isEmpty())
+                window->messenger()->showMessage(QStringLiteral("⚠️ ") + start.note, AppTheme::warning, 10000);
         });
         QObject::connect(&instance, &SingleInstance::wakeRequested, window.get(), [window = window.get()] {
             qInfo().noquote() << QStringLiteral("Another start asked for the window");

@@ -74,6 +74,9 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
                                    "it. Type the password again in Settings, Shop server."),
                                 AppTheme::danger, Messenger::kUntilDismissed);
     });
+    connect(&feed, &ServerFeed::serverDistrusted, this, [this](const QString &why) {
+        _messenger->showMessage(QStringLiteral("❌ ") + why, AppTheme::danger, Messenger::kUntilDismissed);
+    });
     connect(&feed, &ServerFeed::serverBack, this, [this] {
         _messenger->hideCurrent(); // the server's absence, said before, is over
         _messenger->showMessage(tr("✅ The shop server answers again: the pages show its data."), AppTheme::success,

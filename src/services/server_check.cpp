@@ -8,13 +8,15 @@
 
 #include <QLocale>
 
-ServerCheck ServerCheck::run(const QString &uri, const QString &password)
+ServerCheck ServerCheck::run(const QString &uri, const QString &password, const ServerTrust &trust)
 {
     ServerCheck check;
     try {
-        auto db = PgConnection::open(uri, password);
+        auto db = PgConnection::open(uri, password, trust);
         check.reached = true;
         check.encrypted = db->usesTls();
+        check.certificate = db->certificate();
+        check.firstCertificate = trust.certificate.isEmpty() && !check.certificate.isEmpty();
         check.serverVersion = db->query(QStringLiteral("SHOW server_version"))
                                   .front()
                                   .text(QStringLiteral("server_version"))
@@ -31,6 +33,10 @@ ServerCheck ServerCheck::run(const QString &uri, const QString &password)
                         .empty()) {
             check.holds = Holds::SomethingElse;
         }
+    } catch (const CertificateChangedError &e) {
+        check.certificate = e.shown();
+        check.keptCertificate = e.kept();
+        check.error = e.message();
     } catch (const PgError &e) {
         check.error = e.message();
     }
@@ -58,6 +64,14 @@ QString ServerCheck::inShopWords(const QString &error)
         {"no pg_hba.conf entry",
          "The server does not let this computer in: its PostgreSQL settings must allow "
          "this computer."},
+        {"does not support SSL",
+         "The server does not encrypt its connections, so the password and the sales would cross the network "
+         "readable. Give the server a certificate (ssl = on), or tick \u201cAllow unencrypted connections (not "
+         "recommended)\u201d under Settings, Shop server."},
+        {"channel binding",
+         "The server did not ask for the password in the way that proves who answers (SCRAM with channel "
+         "binding), so it was not sent. On the server, set password_encryption = 'scram-sha-256' and set the "
+         "user's password again."},
         {"certificate", "The server's identity could not be checked: its certificate is not the one trusted."},
         {"SSL", "A secure connection to the server could not be made."},
     };
@@ -70,24 +84,41 @@ QString ServerCheck::inShopWords(const QString &error)
 
 QString ServerCheck::summary() const
 {
+    if (!keptCertificate.isEmpty())
+        return QStringLiteral("❌ The server shows a certificate other than the one this counter trusts, so nothing "
+                              "was sent to it.\nTrusted: SHA-256 %1\nShown: SHA-256 %2\nIf the server was given a "
+                              "new certificate, press Trust the New Certificate. If not, another computer may be "
+                              "answering as the server.")
+            .arg(keptCertificate, certificate);
     if (!reached)
         return QStringLiteral("❌ ") + inShopWords(error);
     const QString connected =
         QStringLiteral("Connected%1 to PostgreSQL %2")
             .arg(encrypted ? QStringLiteral(" (encrypted)") : QStringLiteral(" (not encrypted)"), serverVersion);
+    QString line;
     switch (holds) {
     case Holds::Nothing:
-        return QStringLiteral("✅ %1: the database is empty, ready to take this shop's data.").arg(connected);
+        line = QStringLiteral("✅ %1: the database is empty, ready to take this shop's data.").arg(connected);
+        break;
     case Holds::ThisShop:
-        return QStringLiteral("✅ %1: it holds a shop with %2 invoices.")
-            .arg(connected, QLocale(QLocale::English, QLocale::India).toString(invoices));
+        line = QStringLiteral("✅ %1: it holds a shop with %2 invoices.")
+                   .arg(connected, QLocale(QLocale::English, QLocale::India).toString(invoices));
+        break;
     case Holds::Newer:
-        return QStringLiteral("⚠️ %1: its data is from a newer Quillmart. Update this counter first.")
-            .arg(connected);
+        line =
+            QStringLiteral("⚠️ %1: its data is from a newer Quillmart. Update this counter first.").arg(connected);
+        break;
     case Holds::SomethingElse:
-        return QStringLiteral("⚠️ %1: its database holds tables that are not Quillmart's. Give Quillmart an empty "
+        line = QStringLiteral("⚠️ %1: its database holds tables that are not Quillmart's. Give Quillmart an empty "
                               "database of its own.")
-            .arg(connected);
+                   .arg(connected);
+        break;
     }
-    return connected;
+    if (certificate.isEmpty())
+        return line;
+    return line
+        + (firstCertificate ? QStringLiteral("\nIts certificate, SHA-256 %1, is trusted for this server from now on: "
+                                             "compare it with the one the server's set-up printed.")
+                            : QStringLiteral("\nIts certificate is the one trusted: SHA-256 %1."))
+              .arg(certificate);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/pg_connection.h"
+
 #include <QString>
 
 // What "Test connection" finds at a shop server's address: whether it answers, whether the
@@ -15,6 +17,12 @@ struct ServerCheck
 
     bool reached = false;
     bool encrypted = false;
+    // The SHA-256 fingerprint of the certificate the server showed (also when it is not the one
+    // trusted), and whether it is trusted from now on for the first time.
+    QString certificate;
+    bool firstCertificate = false;
+    // Not the one trusted: the one kept, which the server did not show. Nothing was sent.
+    QString keptCertificate;
     QString serverVersion; // "15.18"
     Holds holds = Holds::Nothing;
     qint64 invoices = 0; // when it holds a shop
@@ -25,5 +33,5 @@ struct ServerCheck
     QString summary() const;
     static QString inShopWords(const QString &error);
 
-    static ServerCheck run(const QString &uri, const QString &password = {});
+    static ServerCheck run(const QString &uri, const QString &password = {}, const ServerTrust &trust = {});
 };

@@ -36,10 +36,9 @@ public:
         connect(&_retry, &QTimer::timeout, this, &Listener::tryListening);
     }
 
-    void start(const QString &uri, const QString &password)
+    void start(const ServerSettings &server)
     {
-        _uri = uri;
-        _password = password;
+        _server = server;
         _down = false;
         _retryMs = kFirstRetryMs;
         tryListening();
@@ -48,7 +47,7 @@ public:
     void stop()
     {
         _retry.stop();
-        _uri.clear();
+        _server = {};
         delete _notifications;
         _notifications = nullptr;
     }
@@ -59,13 +58,13 @@ signals:
     void replaced();
     void listening();
     void lost(const QString &why);
-    void refused(const QString &why);
+    void refused(const QString &why, bool certificate);
     void back();
 
 private:
     void tryListening()
     {
-        if (_uri.isEmpty())
+        if (_server.uri.isEmpty())
             return;
         delete _notifications;
         _notifications = new PgNotifications(this);
@@ -75,13 +74,14 @@ private:
         connect(_notifications, &PgNotifications::connectionLost, this,
                 [this] { wentDown(QStringLiteral("The connection to the shop server broke")); });
         try {
-            _notifications->listen(_uri, _password);
+            _notifications->listen(_server);
         } catch (const PgError &e) {
             if (e.isLoginRefused()) {
-                // No more tries with a password the server refuses: a new one comes from Settings.
+                // No more tries with a password the server refuses, or at a server that is not
+                // the one trusted: a new password or certificate comes from Settings.
                 _retry.stop();
                 _down = true;
-                emit refused(e.message());
+                emit refused(e.message(), dynamic_cast<const CertificateChangedError *>(&e) != nullptr);
                 return;
             }
             wentDown(e.message());
@@ -104,7 +104,7 @@ private:
         _retryMs = std::min(_retryMs * 2, kLongestRetryMs);
     }
 
-    QString _uri, _password;
+    ServerSettings _server;
     PgNotifications *_notifications = nullptr;
     QTimer _retry{this};
     int _retryMs = kFirstRetryMs;
@@ -135,10 +135,13 @@ ServerFeed::ServerFeed(ProviderContainer &container)
         qWarning().noquote() << QStringLiteral("Shop server: ") + why;
         emit serverLost(why);
     });
-    connect(listener, &Listener::refused, this, [this](const QString &why) {
+    connect(listener, &Listener::refused, this, [this](const QString &why, bool certificate) {
         _lost = true;
         qWarning().noquote() << QStringLiteral("Shop server: ") + why;
-        emit passwordRefused(why);
+        if (certificate)
+            emit serverDistrusted(why);
+        else
+            emit passwordRefused(why);
     });
     connect(listener, &Listener::back, this, [this] {
         _lost = false;
@@ -173,18 +176,18 @@ void ServerFeed::followData()
 {
     DatabaseHelper *database = &_container.database();
     deliver(_container.databaseThread().submit([database] { return database->serverSettings(); }), this,
-            [this](const std::pair<QString, QString> &server) { follow(server.first, server.second); });
+            [this](const ServerSettings &server) { follow(server); });
 }
 
-void ServerFeed::follow(const QString &uri, const QString &password)
+void ServerFeed::follow(const ServerSettings &server)
 {
-    _following = !uri.isEmpty();
+    _following = !server.uri.isEmpty();
     _lost = false;
     auto *listener = static_cast<Listener *>(_listener);
-    QMetaObject::invokeMethod(listener, [listener, uri, password] {
+    QMetaObject::invokeMethod(listener, [listener, server] {
         listener->stop();
-        if (!uri.isEmpty())
-            listener->start(uri, password);
+        if (!server.uri.isEmpty())
+            listener->start(server);
     });
 }
 

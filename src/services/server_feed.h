@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/pg_connection.h"
 #include "core/providers/provider.h"
 
 #include <QObject>
@@ -33,6 +34,9 @@ signals:
     void serverLost(const QString &why);
     // The server refused this counter's password: no more tries until it is typed again.
     void passwordRefused(const QString &why);
+    // The server showed a certificate other than the one trusted (why, with both fingerprints):
+    // no more tries until the new one is accepted in Settings.
+    void serverDistrusted(const QString &why);
     // It answers again, and the pages are reading their data afresh.
     void serverBack();
     // Listening: from here on every change on the server is heard.
@@ -41,7 +45,7 @@ signals:
     void saleHeard(qint64 invoiceId);
 
 private:
-    void follow(const QString &uri, const QString &password);
+    void follow(const ServerSettings &server);
     void takeSale(qint64 invoiceId);
     // Every page reads the data afresh; the bill being keyed is the cashier's and stays.
     void rereadKeepingTheBill();

@@ -60,17 +60,35 @@ ServerAddress ShopServer::savedIn(const Preferences &preferences)
     }
 }
 
-void ShopServer::remember(const ServerAddress &address)
+ServerTrust ShopServer::savedTrust() const
 {
-    _preferences.setValue(kUriKey, address.uri());
+    return {_preferences.value(kCertificateKey).toString(), _preferences.value(kAllowUnencryptedKey).toBool()};
 }
 
-QFuture<void> ShopServer::connectSaved(const QString &password)
+void ShopServer::remember(const ServerAddress &address, const ServerTrust &trust)
+{
+    _preferences.setValue(kUriKey, address.uri());
+    _preferences.setValue(kCertificateKey, trust.certificate);
+    _preferences.setValue(kAllowUnencryptedKey, trust.allowUnencrypted);
+}
+
+QFuture<void> ShopServer::trust(const ServerTrust &trust)
+{
+    _preferences.setValue(kCertificateKey, trust.certificate);
+    _preferences.setValue(kAllowUnencryptedKey, trust.allowUnencrypted);
+    return _thread.submit([this, trust] {
+        const ServerSettings current = _database.serverSettings();
+        if (!current.uri.isEmpty() && !(current.trust == trust))
+            _database.useServer(current.uri, current.password, trust);
+    });
+}
+
+QFuture<ServerStart> ShopServer::connectSaved(const QString &password)
 {
     const ServerAddress address = saved();
     if (address.isEmpty())
-        return QtFuture::makeReadyFuture();
-    return _thread.submit([this, address, password] {
+        return QtFuture::makeReadyFuture(ServerStart());
+    return _thread.submit([this, address, password, trust = savedTrust()] {
         QString secret = password;
         QString note;
         if (!secret.isEmpty()) {
@@ -83,24 +101,38 @@ QFuture<void> ShopServer::connectSaved(const QString &password)
                 qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
             }
         }
-        _database.useServer(address.uri(), secret);
-        if (!note.isEmpty())
-            throw AppError(note);
+        _database.useServer(address.uri(), secret, trust);
+        ServerStart start{note, {}};
+        if (trust.certificate.isEmpty()) {
+            // Reached now, so that the certificate trusted is the first one seen, kept at once.
+            try {
+                _database.connection();
+                start.learnedCertificate = _database.serverSettings().trust.certificate;
+            } catch (...) {
+                // Said by the pages that read the data, and tried again at the next start.
+                qWarning().noquote() << QStringLiteral("Shop server: ") + describeCurrentException();
+            }
+        }
+        return start;
     });
 }
 
-QFuture<ServerCheck> ShopServer::test(const ServerAddress &address, const QString &password)
+QFuture<ServerCheck> ShopServer::test(const ServerAddress &address, const QString &password, const ServerTrust &trust)
 {
-    return runInPool([uri = address.uri(), password] { return ServerCheck::run(uri, password); });
+    return runInPool([uri = address.uri(), password, trust] { return ServerCheck::run(uri, password, trust); });
 }
 
-QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &typed, bool moveData)
+QFuture<ServerSwitch> ShopServer::use(const ServerAddress &address, const QString &typed, bool moveData,
+                                      const ServerTrust &trust)
 {
-    return _thread.submit([this, address, given = typed, moveData] {
+    return _thread.submit([this, address, given = typed, moveData, trust] {
         // The same server again with no password typed: the one it has.
-        const auto [current, currentPassword] = _database.serverSettings();
-        const QString password = given.isEmpty() && current == address.uri() ? currentPassword : given;
-        auto server = PgConnection::open(address.uri(), password);
+        const ServerSettings current = _database.serverSettings();
+        const QString password = given.isEmpty() && current.uri == address.uri() ? current.password : given;
+        auto server = PgConnection::open(address.uri(), password, trust);
+        // What is trusted from now on: the certificate this connection was made with.
+        const ServerTrust trusted{trust.certificate.isEmpty() ? server->certificate() : trust.certificate,
+                                  trust.allowUnencrypted};
         if (moveData) {
             // Whether the server holds this shop whole (a failed look is a no).
             const auto holdsTheShop = [this](PgConnection &on) {
@@ -122,7 +154,7 @@ QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &ty
                 // The server's answer to the commit may be what was lost: what it holds now says
                 // whether the move happened.
                 try {
-                    server = PgConnection::open(address.uri(), password);
+                    server = PgConnection::open(address.uri(), password, trusted);
                 } catch (const AppError &) {
                     throw MoveOutcomeUnknownError(address.account());
                 }
@@ -134,17 +166,17 @@ QFuture<QString> ShopServer::use(const ServerAddress &address, const QString &ty
             PgSchema::ensure(*server);
         }
         server.reset();
-        _database.useServer(address.uri(), password);
+        _database.useServer(address.uri(), password, trusted);
         try {
             _database.connection(); // reached, and its tables made or checked
         } catch (...) {
             // The counter goes on with what it had, as the card and the preferences say.
-            _database.useServer(current, currentPassword);
+            _database.useServer(current.uri, current.password, current.trust);
             throw;
         }
-        if (given.isEmpty() && current == address.uri())
-            return QString(); // the keyring keeps what it kept
-        return keep(_secrets, address, password);
+        if (given.isEmpty() && current.uri == address.uri())
+            return ServerSwitch{{}, trusted.certificate}; // the keyring keeps what it kept
+        return ServerSwitch{keep(_secrets, address, password), trusted.certificate};
     });
 }
 
@@ -156,6 +188,8 @@ QFuture<void> ShopServer::useFile()
 void ShopServer::rememberFile()
 {
     _preferences.setValue(kUriKey, QString());
+    _preferences.setValue(kCertificateKey, QString());
+    _preferences.setValue(kAllowUnencryptedKey, false);
 }
 
 const Provider<ShopServer> shopServerProvider{"shopServerProvider",

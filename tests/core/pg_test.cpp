@@ -13,6 +13,7 @@
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_state.h"
 #include "support/cutting_proxy.h"
+#include "support/refusing_server.h"
 #include "support/test_server.h"
 
 #include <QCryptographicHash>
@@ -217,6 +218,88 @@ TEST(PgConnect, AnUnreachableServerSaysWhereAndWhy)
     }
 }
 
+// A server without TLS is refused before anything is sent to it (not even the user name),
+// unless the owner allowed unencrypted connections.
+TEST(PgConnect, AServerWithoutTlsIsRefusedUnlessAllowed)
+{
+    RefusingServer plain; // declines TLS; counts the logins it is sent
+    const QString at = QStringLiteral("postgresql://shop@127.0.0.1:%1/shop").arg(plain.port());
+    for (const QString &address : {at, QString(at + QStringLiteral("?sslmode=disable"))}) {
+        try {
+            PgConnection::open(address, QStringLiteral("pw"));
+            FAIL() << "a server without TLS was used";
+        } catch (const PgError &e) {
+            EXPECT_TRUE(ServerCheck::inShopWords(e.message()).startsWith(QStringLiteral("The server does not encrypt")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(plain.logins(), 0);
+    EXPECT_THROW(PgConnection::open(at, QStringLiteral("pw"), {QString(), true}), PgError);
+    EXPECT_EQ(plain.logins(), 1); // allowed: the login is tried (and refused by this one)
+}
+
+// A shop's server asks for the password by SCRAM over TLS; the counter sends it only in such an
+// exchange bound to the channel, and a wrong one is a refusal, not an outage.
+TEST(PgConnect, APasswordGoesInALoginBoundToTheChannel)
+{
+    const QString scram = qEnvironmentVariable("QUILLMART_TEST_PG_SCRAM_URI");
+    if (scram.isEmpty()) {
+        if (TestServerDatabase::isRequired())
+            FAIL() << "no private PostgreSQL server under CI";
+        GTEST_SKIP() << "QUILLMART_TEST_PG_SCRAM_URI is unset";
+    }
+    auto db = PgConnection::open(scram, QStringLiteral("counter-s3cret"));
+    EXPECT_TRUE(db->usesTls());
+    EXPECT_EQ(db->query(QStringLiteral("SELECT current_user AS u")).front().text(QStringLiteral("u")),
+              QStringLiteral("shopclerk"));
+    for (const QString &password : {QStringLiteral("wrong"), QString()}) {
+        try {
+            PgConnection::open(scram, password);
+            FAIL() << "logged in with " << password.toStdString();
+        } catch (const PgError &e) {
+            EXPECT_TRUE(e.isLoginRefused()) << e.message().toStdString();
+        }
+    }
+}
+
+// The server is known by its certificate: the first one seen is given back to be kept; a kept
+// one is checked after the handshake and before the login, and another is refused naming both.
+// A kept certificate also means TLS, whatever the address or the box say.
+TEST_F(PgTest, TheServerIsKnownByItsCertificate)
+{
+    const QString kept = TestServerDatabase::certificate();
+    ASSERT_EQ(kept.size(), 95); // 32 bytes, as openssl x509 -fingerprint -sha256 prints them
+    auto first = PgConnection::open(uri);
+    EXPECT_TRUE(first->usesTls());
+    EXPECT_EQ(first->certificate(), kept);
+    QUrl plain(uri);
+    plain.setQuery(QStringLiteral("sslmode=disable"));
+    EXPECT_TRUE(PgConnection::open(plain.toString(), {}, {kept, true})->usesTls());
+
+    QString other = kept;
+    other.replace(0, 2, kept.startsWith(QLatin1String("00")) ? QStringLiteral("11") : QStringLiteral("00"));
+    try {
+        PgConnection::open(uri, QStringLiteral("pw"), {other, false});
+        FAIL() << "a certificate other than the kept one was taken";
+    } catch (const CertificateChangedError &e) {
+        EXPECT_EQ(e.kept(), other);
+        EXPECT_EQ(e.shown(), kept);
+        EXPECT_TRUE(e.isLoginRefused()); // no retries
+        EXPECT_TRUE(e.message().contains(other) && e.message().contains(kept)) << e.message().toStdString();
+    }
+
+    const ServerCheck changed = ServerCheck::run(uri, {}, {other, false});
+    EXPECT_FALSE(changed.reached);
+    EXPECT_EQ(changed.keptCertificate, other);
+    EXPECT_EQ(changed.certificate, kept);
+    EXPECT_TRUE(changed.summary().contains(QStringLiteral("Trust the New Certificate")));
+    const ServerCheck fresh = ServerCheck::run(uri);
+    EXPECT_TRUE(fresh.firstCertificate);
+    EXPECT_TRUE(fresh.summary().contains(QStringLiteral("Connected (encrypted)")));
+    EXPECT_TRUE(fresh.summary().contains(kept)) << fresh.summary().toStdString();
+    EXPECT_FALSE(ServerCheck::run(uri, {}, {kept, false}).firstCertificate);
+}
+
 // An old shop's file (Devanagari names, a sale line whose product is gone) moves into an
 // empty server whole: every row and id as it was, the file untouched, the next invoice after
 // the last; deleting a product that was sold is still refused, and a second move is refused.
@@ -378,7 +461,7 @@ TEST_F(PgTest, AnotherCountersSalesAndStockAreHeardAtOnce)
 {
     PgSchema::ensure(*PgConnection::open(uri));
     PgNotifications heard;
-    heard.listen(uri);
+    heard.listen({uri, {}, {}});
     QSignalSpy sales(&heard, &PgNotifications::saleRecorded);
     QSignalSpy products(&heard, &PgNotifications::productChanged);
     moveOldShopIn();
@@ -416,7 +499,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
     moveOldShopIn();
     check = ServerCheck::run(uri);
     EXPECT_EQ(check.holds, ServerCheck::Holds::ThisShop);
-    EXPECT_TRUE(check.summary().endsWith(QStringLiteral(": it holds a shop with 2 invoices.")))
+    EXPECT_TRUE(check.summary().contains(QStringLiteral(": it holds a shop with 2 invoices.\n")))
         << check.summary().toStdString();
 
     PgConnection::open(uri)->execute(
@@ -537,7 +620,7 @@ TEST_F(PgTest, ASaleCommittedWhoseAnswerWasLostIsFoundAndRecordedOnce)
     CuttingProxy relay(QUrl(uri).port());
     QTemporaryDir folder;
     DatabaseHelper counter(folder.path());
-    counter.useServer(relay.through(uri));
+    counter.useServer(relay.through(uri), {}, kPlainAllowed);
     const auto stock = [&] {
         return counter.connection()
             .query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
@@ -566,7 +649,7 @@ TEST_F(PgTest, ASaleWhoseCommitWentUnansweredByAServerStillAwayIsSaidUnknown)
     CuttingProxy relay(QUrl(uri).port());
     QTemporaryDir folder;
     DatabaseHelper counter(folder.path());
-    counter.useServer(relay.through(uri));
+    counter.useServer(relay.through(uri), {}, kPlainAllowed);
     counter.connection();
     relay.armCommitCut(true);
     const Invoice sale = CheckoutService::invoiceFor(teaCart(1), 1765726500000000);

@@ -20,9 +20,11 @@
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
 #include "ui/settings/shop_server_card.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
@@ -166,8 +168,13 @@ TEST_F(ShopServerTest, AMovedShopIsWorkedOnTheServerAndThePasswordKeptInTheKeyri
 {
     const QByteArray before = fileDigest();
     ShopServer shop = shopServer();
-    EXPECT_EQ(result(shop.use(address, QStringLiteral("s3cret"), true)), QString());
-    shop.remember(address);
+    const ServerSwitch switched = result(shop.use(address, QStringLiteral("s3cret"), true));
+    EXPECT_EQ(switched.note, QString());
+    // The server's certificate, trusted on this first use, is kept with the address.
+    ASSERT_FALSE(TestServerDatabase::certificate().isEmpty());
+    EXPECT_EQ(switched.certificate, TestServerDatabase::certificate());
+    shop.remember(address, {switched.certificate, false});
+    EXPECT_EQ(shop.savedTrust().certificate, TestServerDatabase::certificate());
     EXPECT_EQ(t.secrets.passwords.value(address.account()), QStringLiteral("s3cret"));
     EXPECT_EQ(t.preferences.values.value(ShopServer::kUriKey).toString(), address.uri());
     EXPECT_FALSE(t.preferences.values.value(ShopServer::kUriKey).toString().contains(QStringLiteral("s3cret")));
@@ -184,8 +191,9 @@ TEST_F(ShopServerTest, AMovedShopIsWorkedOnTheServerAndThePasswordKeptInTheKeyri
     // The next start: the address from the preferences, the password from the keyring.
     ASSERT_TRUE(waitFor(t.databaseThread->submit([this] { t.database.useServer({}); })));
     ASSERT_TRUE(waitFor(shop.connectSaved()));
-    EXPECT_EQ(result(t.databaseThread->submit([this] { return t.database.serverSettings(); })),
-              std::make_pair(address.uri(), QStringLiteral("s3cret")));
+    const ServerSettings settings = result(t.databaseThread->submit([this] { return t.database.serverSettings(); }));
+    EXPECT_EQ(settings.uri, address.uri());
+    EXPECT_EQ(settings.password, QStringLiteral("s3cret"));
 
     ASSERT_TRUE(waitFor(shop.useFile()));
     shop.rememberFile();
@@ -203,7 +211,7 @@ TEST_F(ShopServerTest, AKeyringOutIsSaidAndAForeignServerRefused)
     ShopServer shop = shopServer();
     auto refused = shop.use(address, QString(), true);
     ASSERT_TRUE(waitFor(refused, 30000));
-    EXPECT_THROW(QFuture<QString>(refused).waitForFinished(), AppError);
+    EXPECT_THROW(QFuture<ServerSwitch>(refused).waitForFinished(), AppError);
     EXPECT_FALSE(result(t.databaseThread->submit([this] { return t.database.usesServer(); })));
     EXPECT_EQ(admin
                   ->query(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema = "
@@ -214,7 +222,7 @@ TEST_F(ShopServerTest, AKeyringOutIsSaidAndAForeignServerRefused)
 
     admin->exec(QStringLiteral("DROP TABLE ledger"));
     t.secrets.failWith = QStringLiteral("The desktop keyring could not be reached (no Secret Service)");
-    const QString note = result(shop.use(address, QStringLiteral("pw"), true));
+    const QString note = result(shop.use(address, QStringLiteral("pw"), true)).note;
     EXPECT_TRUE(note.startsWith(t.secrets.failWith)) << note.toStdString();
     EXPECT_TRUE(result(t.databaseThread->submit([this] { return t.database.usesServer(); })));
 }
@@ -369,11 +377,65 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
         << card->result().toStdString();
     EXPECT_EQ(state(), QStringLiteral("This counter works on the shop server %1.").arg(address.account()));
     EXPECT_EQ(ShopServer::savedIn(t.preferences), address);
+    EXPECT_EQ(t.preferences.values.value(ShopServer::kCertificateKey).toString(), TestServerDatabase::certificate());
 
     push("useFile");
     ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isBusy(); }, 15000));
     EXPECT_TRUE(state().startsWith(QStringLiteral("This counter keeps the shop's data in a file")));
     EXPECT_TRUE(ShopServer::savedIn(t.preferences).isEmpty());
+}
+
+// A server showing a certificate other than the kept one is refused for every page, and the
+// card names both and accepts the new one at a press; the box for unencrypted connections
+// says in red what it allows, and the counter uses it at once.
+TEST_F(ShopServerTest, TheCardOffersANewCertificateAndWarnsOfUnencryptedConnections)
+{
+    const QString real = TestServerDatabase::certificate();
+    QString other = real;
+    other.replace(0, 2, real.startsWith(QLatin1String("00")) ? QStringLiteral("11") : QStringLiteral("00"));
+    ShopServer shop = shopServer();
+    shop.remember(address, {other, false});
+    ASSERT_TRUE(waitFor(shop.connectSaved()));
+    EXPECT_THROW(result(data().loadReports(t.clock.time)), CertificateChangedError);
+
+    MyApp app(*t.container);
+    app.show();
+    t.container->read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1);
+    auto *card = app.findChild<ShopServerCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return card->isVisible(); }, 15000));
+    auto *allow = card->findChild<QCheckBox *>(QStringLiteral("allowUnencrypted"));
+    auto *warning = card->findChild<QLabel *>(QStringLiteral("unencryptedWarning"));
+    ASSERT_TRUE(allow && warning);
+    EXPECT_FALSE(allow->isChecked());
+    EXPECT_FALSE(warning->isVisible());
+    allow->click();
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->palette().color(QPalette::WindowText), AppTheme::danger);
+    EXPECT_TRUE(shop.savedTrust().allowUnencrypted);
+    allow->click();
+    EXPECT_FALSE(shop.savedTrust().allowUnencrypted);
+
+    auto *trustNew = card->findChild<QPushButton *>(QStringLiteral("trustCertificate"));
+    EXPECT_FALSE(trustNew->isVisible());
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("testConnection")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isBusy(); }, 15000));
+    EXPECT_TRUE(card->result().contains(QStringLiteral("Trusted: SHA-256 ") + other)) << card->result().toStdString();
+    EXPECT_TRUE(card->result().contains(QStringLiteral("Shown: SHA-256 ") + real));
+    ASSERT_TRUE(trustNew->isVisible());
+    QTest::mouseClick(trustNew, Qt::LeftButton);
+    EXPECT_FALSE(trustNew->isVisible());
+    EXPECT_EQ(shop.savedTrust().certificate, real);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            try {
+                result(data().loadReports(t.clock.time));
+                return true;
+            } catch (const AppError &) {
+                return false;
+            }
+        },
+        15000));
 }
 
 // A counter started while its server is away says so on every page and in a message, and
@@ -433,7 +495,7 @@ TEST_F(ShopServerTest, ACheckoutWhoseCommitWentUnansweredKeepsTheBillAndSaysSo)
     result(shop.use(address, QString(), true));
     CuttingProxy relay(address.port);
     ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
-        t.database.useServer(relay.through(server.uri()));
+        t.database.useServer(relay.through(server.uri()), {}, kPlainAllowed);
         t.database.connection();
     })));
     CartNotifier &cart = t.container->read(cartProvider);
@@ -458,9 +520,9 @@ TEST_F(ShopServerTest, AMoveWhoseAnswerWasLostIsFoundOnTheServer)
     relayed.options = QStringLiteral("sslmode=disable");
     relay.armCommitCut(false, 1); // the tables' commit goes through; the data's answer is lost
     ShopServer shop = shopServer();
-    QFuture<QString> moved = shop.use(relayed, QString(), true);
+    QFuture<ServerSwitch> moved = shop.use(relayed, QString(), true, kPlainAllowed);
     ASSERT_TRUE(waitFor(moved, 30000));
-    EXPECT_NO_THROW(QFuture<QString>(moved).waitForFinished());
+    EXPECT_NO_THROW(QFuture<ServerSwitch>(moved).waitForFinished());
     EXPECT_TRUE(relay.hasCut());
     auto admin = PgConnection::open(server.uri());
     EXPECT_EQ(admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
@@ -468,9 +530,9 @@ TEST_F(ShopServerTest, AMoveWhoseAnswerWasLostIsFoundOnTheServer)
     EXPECT_EQ(result(data().loadReports(t.clock.time)).allTime.count, 1);
 
     ShopServer again = shopServer();
-    QFuture<QString> twice = again.use(address, QString(), true);
+    QFuture<ServerSwitch> twice = again.use(address, QString(), true);
     ASSERT_TRUE(waitFor(twice, 30000));
-    EXPECT_NO_THROW(QFuture<QString>(twice).waitForFinished());
+    EXPECT_NO_THROW(QFuture<ServerSwitch>(twice).waitForFinished());
     EXPECT_EQ(admin->query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n")),
               1);
 }
@@ -504,7 +566,8 @@ TEST(ServerFeedTest, ARefusedPasswordIsNotTriedAgain)
     TestPlatform t;
     RefusingServer refusing;
     const QString uri = QStringLiteral("postgresql://shop@127.0.0.1:%1/shop?sslmode=disable").arg(refusing.port());
-    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.useServer(uri, QStringLiteral("wrong")); })));
+    ASSERT_TRUE(
+        waitFor(t.databaseThread->submit([&] { t.database.useServer(uri, QStringLiteral("wrong"), kPlainAllowed); })));
     ServerFeed &feed = t.container->read(serverFeedProvider);
     QSignalSpy refused(&feed, &ServerFeed::passwordRefused);
     QSignalSpy lost(&feed, &ServerFeed::serverLost);
@@ -532,9 +595,9 @@ TEST_F(ShopServerTest, ASwitchThatFailsLeavesTheCounterOnItsFile)
     relayed.options = QStringLiteral("sslmode=disable");
     relay.armCommitCut(true, 1); // the first check of the tables passes; the second connection fails
     ShopServer shop = shopServer();
-    QFuture<QString> used = shop.use(relayed, QString(), false);
+    QFuture<ServerSwitch> used = shop.use(relayed, QString(), false, kPlainAllowed);
     ASSERT_TRUE(waitFor(used, 30000));
-    EXPECT_THROW(QFuture<QString>(used).waitForFinished(), AppError);
+    EXPECT_THROW(QFuture<ServerSwitch>(used).waitForFinished(), AppError);
     EXPECT_TRUE(relay.hasCut());
     EXPECT_FALSE(result(t.databaseThread->submit([this] { return t.database.usesServer(); })));
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "core/database/pg_connection.h"
+
 #include <QString>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// The relay and the stand-in servers speak plain text: a counter pointed at them must be let
+// use a server without TLS.
+inline const ServerTrust kPlainAllowed{{}, true};
 
 // A TCP socket listening on a free port of the loopback; the port chosen goes to `port`.
 // Throws std::runtime_error when it cannot listen.

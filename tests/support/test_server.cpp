@@ -3,6 +3,7 @@
 #include "core/database/pg_connection.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QUrl>
 
 #include <atomic>
@@ -24,4 +25,17 @@ TestServerDatabase::~TestServerDatabase()
 {
     if (!_name.isEmpty())
         PgConnection::open(_admin)->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(_name));
+}
+
+QString TestServerDatabase::certificate()
+{
+    QFile pem(qEnvironmentVariable("QUILLMART_TEST_PG_CERT"));
+    if (!pem.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray body;
+    for (const QByteArray &line : pem.readAll().split('\n')) {
+        if (!line.startsWith("-----"))
+            body += line.trimmed();
+    }
+    return PgConnection::fingerprintOf(QByteArray::fromBase64(body));
 }

@@ -16,6 +16,9 @@ public:
     bool isReady() const { return !_uri.isEmpty(); }
     const QString &uri() const { return _uri; }
     static bool isRequired() { return qEnvironmentVariableIsSet("CI"); }
+    // The SHA-256 fingerprint of the server's certificate, read from its file
+    // (QUILLMART_TEST_PG_CERT) as an owner would compare it.
+    static QString certificate();
 
 private:
     QString _admin, _name, _uri;

@@ -149,7 +149,7 @@ void DatabaseHelper::close()
 {
     checkThread();
     _db.reset();
-    _server.reset();
+    _serverConnection.reset();
 }
 
 QString DatabaseHelper::damageIn(SqlConnection &db)
@@ -233,29 +233,31 @@ Database &DatabaseHelper::connection()
     if (!usesServer())
         return database();
     checkThread();
-    if (_server && !_server->isOpen())
-        _server.reset();
-    if (!_server) {
-        auto server = PgConnection::open(_serverUri, _serverPassword);
+    if (_serverConnection && !_serverConnection->isOpen())
+        _serverConnection.reset();
+    if (!_serverConnection) {
+        auto server = PgConnection::open(_server.uri, _server.password, _server.trust);
+        // The first certificate seen is the one trusted from now on.
+        if (_server.trust.certificate.isEmpty())
+            _server.trust.certificate = server->certificate();
         PgSchema::ensure(*server);
-        _server = std::move(server);
+        _serverConnection = std::move(server);
     }
-    return *_server;
+    return *_serverConnection;
 }
 
 PgConnection &DatabaseHelper::server()
 {
     Q_ASSERT(usesServer());
     connection();
-    return *_server;
+    return *_serverConnection;
 }
 
-void DatabaseHelper::useServer(QString uri, QString password)
+void DatabaseHelper::useServer(QString uri, QString password, ServerTrust trust)
 {
     checkThread();
-    _server.reset();
-    _serverUri = std::move(uri);
-    _serverPassword = std::move(password);
+    _serverConnection.reset();
+    _server = {std::move(uri), std::move(password), std::move(trust)};
 }
 
 std::unique_ptr<SqlConnection> DatabaseHelper::_initDB()

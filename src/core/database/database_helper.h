@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/pg_connection.h"
 #include "core/errors/app_error.h"
 
 #include <QString>
@@ -62,11 +63,13 @@ public:
     // connection() as the server's, while the data is on one.
     PgConnection &server();
     // From now on the shop's data is on the PostgreSQL server at `uri` (a libpq URI; the
-    // password apart). The file stays as it is.
-    void useServer(QString uri, QString password = {});
-    bool usesServer() const { return !_serverUri.isEmpty(); }
-    // The server's URI and password, both empty while the data is the file.
-    std::pair<QString, QString> serverSettings() const { return {_serverUri, _serverPassword}; }
+    // password apart), trusted as `trust` says. Without a certificate to trust, the first one
+    // the server shows is trusted from then on (serverSettings() gives it). The file stays as
+    // it is.
+    void useServer(QString uri, QString password = {}, ServerTrust trust = {});
+    bool usesServer() const { return !_server.uri.isEmpty(); }
+    // The server's URI, password and trust; empty while the data is the file.
+    const ServerSettings &serverSettings() const { return _server; }
 
     QString path() const;
 
@@ -99,8 +102,8 @@ private:
 
     QString _folder;
     std::unique_ptr<SqlConnection> _db;
-    QString _serverUri, _serverPassword;
-    std::unique_ptr<PgConnection> _server;
+    ServerSettings _server;
+    std::unique_ptr<PgConnection> _serverConnection;
     bool _openedOnce = false;
     bool _suspect = false; // found damaged: checked at each opening until it passes
     std::function<void()> _onReplaced;

@@ -2,9 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QStringList>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <array>
 #include <cerrno>
@@ -157,49 +162,176 @@ PgError::PgError(QString sqlState, const QString &message)
 {
 }
 
-std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QString &password)
+CertificateChangedError::CertificateChangedError(QString kept, QString shown, const QString &where)
+    : PgError(QStringLiteral("28QM1"),
+              QStringLiteral("The shop server at %1 shows a certificate other than the one this counter trusts: "
+                             "trusted SHA-256 %2, shown SHA-256 %3. Nothing was sent to it. If the server was "
+                             "given a new certificate, accept it under Settings, Shop server: Test connection, "
+                             "then Trust the New Certificate. If not, another computer may be answering as the "
+                             "server.")
+                  .arg(where, kept, shown))
+    , _kept(std::move(kept))
+    , _shown(std::move(shown))
+{
+}
+
+namespace {
+
+QString peerFingerprint(pg_conn *connection)
+{
+    auto *tls = static_cast<SSL *>(PQsslStruct(connection, "OpenSSL"));
+    if (!tls)
+        return {};
+    X509 *certificate = SSL_get1_peer_certificate(tls);
+    if (!certificate)
+        return {};
+    unsigned char *der = nullptr;
+    const int length = i2d_X509(certificate, &der);
+    X509_free(certificate);
+    if (length <= 0)
+        return {};
+    const QString fingerprint = PgConnection::fingerprintOf(QByteArray(reinterpret_cast<const char *>(der), length));
+    OPENSSL_free(der);
+    return fingerprint;
+}
+
+// Whether the socket is ready for what libpq waits on, within the limit.
+bool ready(int socket, PostgresPollingStatusType waiting, std::chrono::milliseconds limit)
+{
+    if (limit.count() <= 0)
+        return false;
+    const short events = waiting == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+#ifdef _WIN32
+    WSAPOLLFD watched{SOCKET(socket), events == POLLIN ? short(POLLRDNORM) : short(POLLWRNORM), 0};
+    return WSAPoll(&watched, 1, int(limit.count())) > 0;
+#else
+    pollfd watched{socket, events, 0};
+    int result;
+    do
+        result = ::poll(&watched, 1, int(limit.count()));
+    while (result < 0 && errno == EINTR);
+    return result > 0;
+#endif
+}
+
+// The sslmode the address asks for, when it is to be kept: one stricter than required (a shop
+// with its own certificate authority), or any while unencrypted connections are allowed.
+QByteArray sslModeAsked(const QString &uri, bool plainAllowed)
+{
+    const QUrlQuery query(QUrl(uri).query());
+    const QString mode = query.queryItemValue(QStringLiteral("sslmode"));
+    if (mode == QLatin1String("verify-ca") || mode == QLatin1String("verify-full") || (plainAllowed && !mode.isEmpty()))
+        return mode.toLatin1();
+    return {};
+}
+
+} // namespace
+
+QString PgConnection::fingerprintOf(const QByteArray &der)
+{
+    const QByteArray hex = QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper();
+    return QString::fromLatin1(hex);
+}
+
+namespace {
+
+// A connection made step by step, so that the certificate is looked at between the TLS
+// handshake and the login (libpq stops there, its state CONNECTION_MADE, before it sends the
+// startup message), and the whole takes no longer than ten seconds.
+pg_conn *connectChecked(const QString &uri, const QString &password, const ServerTrust &trust, bool bindChannel)
 {
     const QByteArray address = uri.toUtf8();
     const QByteArray secret = password.toUtf8();
-    // The address is expanded as a URI; later keywords fill only what it leaves out.
+    // A server once seen with a certificate is never used without TLS again (a stand-in could
+    // otherwise answer in plain text).
+    const bool plainAllowed = trust.allowUnencrypted && trust.certificate.isEmpty();
+    const QByteArray asked = sslModeAsked(uri, plainAllowed);
+    const bool verifiedByLibpq = asked.startsWith("verify");
+    const QByteArray sslMode = !asked.isEmpty() ? asked : QByteArray(plainAllowed ? "prefer" : "require");
+    // The address is expanded as a URI; the keywords after it take precedence over its query.
     // A line gone quiet is found within about 15 s: keepalives probe an idle one, and data the
-    // server has not acknowledged for 10 s ends it.
-    std::array<const char *, 10> keys{"dbname",
+    // server has not acknowledged for 10 s ends it. Kerberos encryption is not tried: TLS is
+    // what the server's certificate is checked over.
+    std::array<const char *, 13> keys{"dbname",
                                       "password",
                                       "application_name",
-                                      "connect_timeout",
                                       "keepalives",
                                       "keepalives_idle",
                                       "keepalives_interval",
                                       "keepalives_count",
                                       "tcp_user_timeout",
+                                      "sslmode",
+                                      "channel_binding",
+                                      "gssencmode",
+                                      "connect_timeout",
                                       nullptr};
-    std::array<const char *, 10> values{address.constData(),
+    std::array<const char *, 13> values{address.constData(),
                                         password.isEmpty() ? nullptr : secret.constData(),
                                         "Quillmart",
-                                        "10",
                                         "1",
                                         "5",
                                         "2",
                                         "3",
                                         "10000",
+                                        sslMode.constData(),
+                                        bindChannel ? "require" : "prefer",
+                                        "disable",
+                                        "10",
                                         nullptr};
-    pg_conn *connection = PQconnectdbParams(keys.data(), values.data(), 1);
+    // A password written into the address is not repeated on the screen.
+    const QUrl url(uri);
+    const QString shown = url.isValid() && !url.scheme().isEmpty() ? url.toString(QUrl::RemovePassword) : uri;
+    pg_conn *connection = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!connection)
         throw PgError(QString(), QStringLiteral("Could not start a connection to the shop server: out of memory."));
-    if (PQstatus(connection) != CONNECTION_OK) {
-        const QString cause = cleaned(PQerrorMessage(connection));
+    const auto fail = [&](const QString &cause) {
         // libpq gives no SQLSTATE for a failed login; its own words, or its asking for a
         // password, say it.
         const bool refused = PQconnectionNeedsPassword(connection) == 1
             || cause.contains(QLatin1String("password authentication failed"))
             || cause.contains(QLatin1String("no password supplied"));
         PQfinish(connection);
-        // A password written into the address is not repeated on the screen.
-        const QUrl url(uri);
-        const QString shown = url.isValid() && !url.scheme().isEmpty() ? url.toString(QUrl::RemovePassword) : uri;
         throw PgError(refused ? QStringLiteral("28P01") : QString(),
                       QStringLiteral("Could not reach the shop server (%1): %2").arg(shown, cause));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    PostgresPollingStatusType step =
+        PQstatus(connection) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (step != PGRES_POLLING_OK && step != PGRES_POLLING_FAILED) {
+        if (PQstatus(connection) == CONNECTION_MADE && PQsslInUse(connection) == 1 && !verifiedByLibpq
+            && !trust.certificate.isEmpty()) {
+            const QString seen = peerFingerprint(connection);
+            if (seen.compare(trust.certificate, Qt::CaseInsensitive) != 0) {
+                PQfinish(connection);
+                throw CertificateChangedError(trust.certificate, seen.isEmpty() ? QStringLiteral("none") : seen, shown);
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!ready(PQsocket(connection), step, left))
+            fail(QStringLiteral("timeout expired"));
+        step = PQconnectPoll(connection);
+    }
+    if (step == PGRES_POLLING_FAILED)
+        fail(cleaned(PQerrorMessage(connection)));
+    return connection;
+}
+
+} // namespace
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QString &password, const ServerTrust &trust)
+{
+    // A password goes only in a SCRAM exchange bound to the TLS channel: never in clear, nor
+    // as an MD5 hash a stand-in could replay. A server that lets the counter in without any
+    // password (trust) is then met again without one.
+    const bool bindChannel = !password.isEmpty() && !(trust.allowUnencrypted && trust.certificate.isEmpty());
+    pg_conn *connection = nullptr;
+    try {
+        connection = connectChecked(uri, password, trust, bindChannel);
+    } catch (const PgError &e) {
+        if (!bindChannel || !e.message().contains(QLatin1String("authenticated client without channel binding")))
+            throw;
+        connection = connectChecked(uri, QString(), trust, false);
     }
     // Dates and texts are compared as the program writes them, whatever the server's settings.
     auto opened = std::unique_ptr<PgConnection>(new PgConnection(connection));
@@ -494,6 +626,11 @@ bool PgConnection::isOpen() const
 bool PgConnection::usesTls() const
 {
     return PQsslInUse(_connection) == 1;
+}
+
+QString PgConnection::certificate() const
+{
+    return peerFingerprint(_connection);
 }
 
 QString PgConnection::where() const

@@ -19,12 +19,50 @@ public:
     const QString &sqlState() const { return _sqlState; }
     bool isUniqueViolation() const { return kind() == Kind::UniqueTaken; }
     bool isConnectionLost() const { return kind() == Kind::ConnectionLost; }
-    // The server refused the login (a wrong or missing password): trying again the same way is
-    // no use, and may lock the user out.
+    // The server refused the login (a wrong or missing password), or the counter refused the
+    // server (a certificate not the one trusted): trying again the same way is no use, and may
+    // lock the user out.
     bool isLoginRefused() const { return _sqlState.startsWith(QLatin1String("28")); }
 
 private:
     QString _sqlState;
+};
+
+// Whom a counter takes to be its shop server. A shop has no certificate authority, so the
+// server's own certificate is trusted on first use and kept, as SSH keeps a host's key.
+struct ServerTrust
+{
+    // The SHA-256 fingerprint of the server's certificate ("AB:CD:…", as openssl prints it);
+    // empty: whatever certificate answers first (then kept).
+    QString certificate;
+    // A server that offers no TLS is used all the same: the password and the sales then cross
+    // the network readable. Off, such a server is refused before anything is sent.
+    bool allowUnencrypted = false;
+
+    bool operator==(const ServerTrust &) const = default;
+};
+
+// How a counter reaches its shop server.
+struct ServerSettings
+{
+    QString uri; // a libpq URI without the password
+    QString password;
+    ServerTrust trust;
+
+    bool operator==(const ServerSettings &) const = default;
+};
+
+// The server showed a certificate other than the one trusted: another computer may be
+// answering as the server. Nothing (no user name, no password) was sent to it.
+class CertificateChangedError final : public PgError
+{
+public:
+    CertificateChangedError(QString kept, QString shown, const QString &where);
+    const QString &kept() const { return _kept; }
+    const QString &shown() const { return _shown; }
+
+private:
+    QString _kept, _shown;
 };
 
 // Owns one connection to a PostgreSQL server through libpq. Rows come back with the same
@@ -36,8 +74,12 @@ class PgConnection final : public Database
 public:
     // `uri` is a libpq connection URI (postgresql://user@host:port/database). The password, if
     // any, is passed apart from it so that it is never written down with the address. TLS is
-    // used when the server offers it (libpq's sslmode=prefer) unless the address says otherwise.
-    static std::unique_ptr<PgConnection> open(const QString &uri, const QString &password = {});
+    // required unless the trust allows a server without it, and the server's certificate is
+    // checked against the trusted one after the handshake, before the login is sent. With a
+    // password over TLS, the login must be SCRAM bound to that channel, so that a stand-in
+    // server can neither read the password nor pass the login on.
+    static std::unique_ptr<PgConnection> open(const QString &uri, const QString &password = {},
+                                              const ServerTrust &trust = {});
     ~PgConnection() override;
 
     PgConnection(const PgConnection &) = delete;
@@ -63,6 +105,10 @@ public:
     void setSilenceLimit(std::chrono::milliseconds limit) { _silenceLimit = limit; }
 
     bool usesTls() const;
+    // The SHA-256 fingerprint of the server's certificate, as ServerTrust keeps it; empty
+    // without TLS.
+    QString certificate() const;
+    static QString fingerprintOf(const QByteArray &der);
     // False once the connection broke (the server went away), or the server ended it while it
     // was idle (read at this call). Only for a connection that does not listen for notices.
     bool isOpen() const;

@@ -11,11 +11,11 @@ PgNotifications::PgNotifications(QObject *parent)
 
 PgNotifications::~PgNotifications() = default;
 
-void PgNotifications::listen(const QString &uri, const QString &password)
+void PgNotifications::listen(const ServerSettings &server)
 {
     delete _notifier;
     _notifier = nullptr;
-    _connection = PgConnection::open(uri, password);
+    _connection = PgConnection::open(server.uri, server.password, server.trust);
     _connection->exec(QStringLiteral("LISTEN quillmart_sales; LISTEN quillmart_products; LISTEN quillmart_shop"));
     _notifier = new QSocketNotifier(_connection->socket(), QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &PgNotifications::readArrived);

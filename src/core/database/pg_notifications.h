@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/database/pg_connection.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class PgConnection;
 class QSocketNotifier;
 
 // Hears what other counters change on the shop server as their transactions commit: a sale
@@ -21,7 +22,7 @@ public:
     ~PgNotifications() override;
 
     // Starts listening. Throws PgError when the server cannot be reached.
-    void listen(const QString &uri, const QString &password = {});
+    void listen(const ServerSettings &server);
 
 signals:
     void saleRecorded(qint64 invoiceId);

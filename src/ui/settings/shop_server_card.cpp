@@ -8,6 +8,7 @@
 #include "services/server_transfer.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -81,6 +82,16 @@ ShopServerCard::ShopServerCard(ProviderContainer &container, QWidget *parent)
     row(tr("Pass&word"), _password);
     layout->addLayout(form);
 
+    _allowPlain = new QCheckBox(tr("Allow unencrypted connections (not recommended)"), this);
+    _allowPlain->setObjectName(QStringLiteral("allowUnencrypted"));
+    layout->addWidget(_allowPlain);
+    _plainWarning = AppTheme::label(tr("⚠️ Unencrypted connections are allowed: on a server without TLS, anyone on "
+                                       "the shop's network can read the password and every sale."),
+                                    10, QFont::Medium, AppTheme::danger, this);
+    _plainWarning->setObjectName(QStringLiteral("unencryptedWarning"));
+    _plainWarning->setWordWrap(true);
+    layout->addWidget(_plainWarning);
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     _test = button(QStringLiteral("testConnection"), tr("Test connection"), this);
@@ -117,6 +128,19 @@ ShopServerCard::ShopServerCard(ProviderContainer &container, QWidget *parent)
     _details->hide();
     layout->addWidget(_details);
     connect(_detailsButton, &QToolButton::toggled, _details, &QWidget::setVisible);
+    _trustNew = button(QStringLiteral("trustCertificate"), tr("Trust the New Certificate"), this);
+    _trustNew->hide();
+    layout->addWidget(_trustNew, 0, Qt::AlignLeft);
+    connect(_trustNew, &QPushButton::clicked, this, [this] {
+        if (!_offered)
+            return;
+        const auto [server, certificate] = *_offered;
+        _offered.reset();
+        _trustNew->hide();
+        trustCertificate(server, certificate);
+        showResult(tr("✅ The certificate SHA-256 %1 is trusted for %2 from now on.").arg(certificate, server.account()),
+                   AppTheme::success);
+    });
 
     const ServerAddress saved = _server.saved();
     if (!saved.isEmpty()) {
@@ -124,8 +148,44 @@ ShopServerCard::ShopServerCard(ProviderContainer &container, QWidget *parent)
         _port->setText(QString::number(saved.port));
         _database->setText(saved.database);
         _user->setText(saved.user);
+        _allowPlain->setChecked(_server.savedTrust().allowUnencrypted);
     }
+    _plainWarning->setVisible(_allowPlain->isChecked());
+    connect(_allowPlain, &QCheckBox::toggled, this, [this](bool allowed) {
+        _plainWarning->setVisible(allowed);
+        // The saved server is used so at once; another address, when it is switched to.
+        if (!_server.saved().isEmpty())
+            follow(_server.trust({_server.savedTrust().certificate, allowed}));
+    });
     showState();
+}
+
+ServerTrust ShopServerCard::trustFor(const ServerAddress &address) const
+{
+    ServerTrust trust;
+    trust.allowUnencrypted = _allowPlain->isChecked();
+    if (address == _server.saved())
+        trust.certificate = _server.savedTrust().certificate;
+    else if (_tested && _tested->first == address)
+        trust.certificate = _tested->second;
+    return trust;
+}
+
+void ShopServerCard::trustCertificate(const ServerAddress &address, const QString &certificate)
+{
+    if (address == _server.saved())
+        follow(_server.trust({certificate, _allowPlain->isChecked()}));
+    else
+        _tested = std::make_pair(address, certificate);
+}
+
+void ShopServerCard::follow(const QFuture<void> &trusted)
+{
+    // The pages and the feed read the server again with what is trusted now.
+    deliver(trusted, this, [this](const QFuture<void> &) {
+        _container.read(serverFeedProvider).followData();
+        _container.rebuildDataHolders();
+    });
 }
 
 QString ShopServerCard::result() const
@@ -191,12 +251,21 @@ void ShopServerCard::test()
         return;
     setBusy(true);
     showResult(tr("Trying %1…").arg(server->account()), AppTheme::onSurfaceVariant);
-    deliver(ShopServer::test(*server, _password->text()), this, [this](const ServerCheck &check) {
-        setBusy(false);
-        const bool good = check.reached
-            && (check.holds == ServerCheck::Holds::Nothing || check.holds == ServerCheck::Holds::ThisShop);
-        showResult(check.summary(), good ? AppTheme::success : AppTheme::danger);
-    });
+    _offered.reset();
+    _trustNew->hide();
+    deliver(ShopServer::test(*server, _password->text(), trustFor(*server)), this,
+            [this, server = *server](const ServerCheck &check) {
+                setBusy(false);
+                const bool good = check.reached
+                    && (check.holds == ServerCheck::Holds::Nothing || check.holds == ServerCheck::Holds::ThisShop);
+                if (check.firstCertificate)
+                    trustCertificate(server, check.certificate);
+                showResult(check.summary(), good ? AppTheme::success : AppTheme::danger);
+                if (!check.keptCertificate.isEmpty()) {
+                    _offered = std::make_pair(server, check.certificate);
+                    _trustNew->show();
+                }
+            });
 }
 
 void ShopServerCard::use(bool moveData)
@@ -210,12 +279,12 @@ void ShopServerCard::use(bool moveData)
     showResult(moveData ? tr("Copying this shop's data to %1…").arg(server->account())
                         : tr("Connecting to %1…").arg(server->account()),
                AppTheme::onSurfaceVariant);
-    deliver(_server.use(*server, _password->text(), moveData), this,
-            [this, server = *server, moveData](const QFuture<QString> &done) {
+    deliver(_server.use(*server, _password->text(), moveData, trustFor(*server)), this,
+            [this, server = *server, moveData](const QFuture<ServerSwitch> &done) {
                 setBusy(false);
-                QString note;
+                ServerSwitch outcome;
                 try {
-                    note = done.result();
+                    outcome = done.result();
                 } catch (const MoveOutcomeUnknownError &e) {
                     showResult(QStringLiteral("⚠️ ") + e.message(), AppTheme::warning);
                     return;
@@ -226,7 +295,8 @@ void ShopServerCard::use(bool moveData)
                                AppTheme::danger);
                     return;
                 }
-                _server.remember(server);
+                _server.remember(server, {outcome.certificate, _allowPlain->isChecked()});
+                _tested.reset();
                 _password->clear();
                 _container.read(serverFeedProvider).followData();
                 _container.rebuildDataHolders();
@@ -236,8 +306,8 @@ void ShopServerCard::use(bool moveData)
                          "now works on it. The file on this computer is unchanged.")
                           .arg(server.account())
                     : tr("✅ This counter now works on the shop server %1.").arg(server.account());
-                showResult(note.isEmpty() ? text : text + QStringLiteral("\n⚠️ ") + note,
-                           note.isEmpty() ? AppTheme::success : AppTheme::warning);
+                showResult(outcome.note.isEmpty() ? text : text + QStringLiteral("\n⚠️ ") + outcome.note,
+                           outcome.note.isEmpty() ? AppTheme::success : AppTheme::warning);
                 emit switched(text);
             });
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class ProviderContainer;
+class QCheckBox;
 class QLabel;
 class QToolButton;
 class QLineEdit;
@@ -32,6 +33,12 @@ signals:
 private:
     // The address in the fields, or an empty one with the cause shown.
     std::optional<ServerAddress> address();
+    // What is trusted of the server at the address: its kept certificate (the saved server's,
+    // or the one a test of this address found), and the box for unencrypted connections.
+    ServerTrust trustFor(const ServerAddress &address) const;
+    // The certificate to trust from now on for the address in the fields.
+    void trustCertificate(const ServerAddress &address, const QString &certificate);
+    void follow(const QFuture<void> &trusted);
     void test();
     void use(bool moveData);
     void useFile();
@@ -44,6 +51,12 @@ private:
     QLabel *_state;
     QLineEdit *_host, *_port, *_database, *_user, *_password;
     QPushButton *_test, *_use, *_move, *_file;
+    QCheckBox *_allowPlain;
+    QLabel *_plainWarning;
+    QPushButton *_trustNew;
+    // A certificate found by a test of an address that is not the saved one, and the one a test
+    // found in place of the trusted one.
+    std::optional<std::pair<ServerAddress, QString>> _tested, _offered;
     QLabel *_result;
     QToolButton *_detailsButton;
     QLabel *_details;
