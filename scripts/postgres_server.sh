@@ -2,7 +2,8 @@
 # with TLS on (a self-signed certificate, as a shop's server has) and fsync off unless
 # QUILLMART_PG_FSYNC=on (the benchmarks turn it on), and exports
 # QUILLMART_TEST_PG_URI for a user that may create databases and logs in without a password,
-# QUILLMART_TEST_PG_CERT for the server's certificate, and QUILLMART_TEST_PG_SCRAM_URI for a user
+# QUILLMART_TEST_PG_CERT for the server's certificate, QUILLMART_TEST_PG_SOCKET for the same user
+# through the server's socket on this computer, and QUILLMART_TEST_PG_SCRAM_URI for a user
 # who must give the password "counter-s3cret" by SCRAM over TLS, as a shop's server asks.
 # pg_stop stops it and removes it.
 # As root the server runs as the postgres user, since PostgreSQL refuses to run as root.
@@ -37,6 +38,7 @@ pg_start() {
   fi
   export QUILLMART_TEST_PG_URI="postgresql://quillmart@127.0.0.1:$port/postgres"
   export QUILLMART_TEST_PG_CERT="$pg_dir/data/server.crt"
+  export QUILLMART_TEST_PG_SOCKET="postgresql:///postgres?host=$pg_dir&port=$port&user=quillmart"
   "$bin/psql" -q -X -d "$QUILLMART_TEST_PG_URI" \
     -c "CREATE ROLE shopclerk LOGIN CREATEDB PASSWORD 'counter-s3cret'" >/dev/null
   export QUILLMART_TEST_PG_SCRAM_URI="postgresql://shopclerk@127.0.0.1:$port/postgres"

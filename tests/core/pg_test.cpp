@@ -2,6 +2,7 @@
 #include "core/database/pg_connection.h"
 #include "core/database/pg_notifications.h"
 #include "core/database/pg_schema.h"
+#include "core/database/server_address.h"
 #include "core/database/shop_copy.h"
 #include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
@@ -260,6 +261,23 @@ TEST(PgConnect, APasswordGoesInALoginBoundToTheChannel)
             EXPECT_TRUE(e.isLoginRefused()) << e.message().toStdString();
         }
     }
+}
+
+// A server on this computer is reached through its socket, named in the address's query; no
+// TLS there, and none needed.
+TEST(PgConnect, AServerOnThisComputerIsReachedThroughItsSocket)
+{
+    const QString socket = qEnvironmentVariable("QUILLMART_TEST_PG_SOCKET");
+    if (socket.isEmpty()) {
+        if (TestServerDatabase::isRequired())
+            FAIL() << "no private PostgreSQL server under CI";
+        GTEST_SKIP() << "QUILLMART_TEST_PG_SOCKET is unset";
+    }
+    const ServerAddress address = ServerAddress::fromUri(socket);
+    ASSERT_TRUE(address.isLocalSocket());
+    auto db = PgConnection::open(address.uri(), QStringLiteral("unused"));
+    EXPECT_FALSE(db->usesTls());
+    EXPECT_EQ(db->query(QStringLiteral("SELECT 1 AS one")).front().integer(QStringLiteral("one")), 1);
 }
 
 // The server is known by its certificate: the first one seen is given back to be kept; a kept

@@ -118,6 +118,23 @@ TEST(ServerAddressTest, ReadsAddressesAndNamesWhatIsWrong)
                   .uri(),
               QStringLiteral("postgresql://shop@shop-server:5432/quillmart"));
 
+    // The host in the query, as libpq takes it: a socket folder on this computer.
+    const ServerAddress socket = ServerAddress::fromUri(QStringLiteral("postgresql:///shop?host=/var/run/postgresql"));
+    EXPECT_EQ(socket.host, QStringLiteral("/var/run/postgresql"));
+    EXPECT_TRUE(socket.isLocalSocket());
+    EXPECT_EQ(socket.database, QStringLiteral("shop"));
+    EXPECT_EQ(socket.port, 5432);
+    EXPECT_FALSE(socket.user.isEmpty()); // this computer's user, as libpq takes it
+    EXPECT_EQ(ServerAddress::fromUri(socket.uri()), socket);
+    const ServerAddress named = ServerAddress::fromUri(
+        QStringLiteral("postgresql:///?host=shop-server&port=6543&user=a%26b&dbname=quillmart&sslmode=verify-full"));
+    EXPECT_EQ(named.host, QStringLiteral("shop-server"));
+    EXPECT_EQ(named.port, 6543);
+    EXPECT_EQ(named.user, QStringLiteral("a&b"));
+    EXPECT_EQ(named.database, QStringLiteral("quillmart"));
+    EXPECT_EQ(named.options, QStringLiteral("sslmode=verify-full"));
+    EXPECT_EQ(ServerAddress::fromUri(named.uri()), named);
+
     const struct
     {
         QString uri;
@@ -128,7 +145,6 @@ TEST(ServerAddressTest, ReadsAddressesAndNamesWhatIsWrong)
         {QStringLiteral("postgresql://shop:pw@/db"), QStringLiteral("has no host")},
         {QStringLiteral("postgresql://shop@host:99999/db"), QStringLiteral("is not a shop server's address")},
         {QStringLiteral("postgresql://shop@host/"), QStringLiteral("names no database")},
-        {QStringLiteral("postgresql://host/db"), QStringLiteral("names no user")},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.uri.toStdString());

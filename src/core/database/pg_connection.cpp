@@ -324,7 +324,12 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
     // A password goes only in a SCRAM exchange bound to the TLS channel: never in clear, nor
     // as an MD5 hash a stand-in could replay. A server that lets the counter in without any
     // password (trust) is then met again without one.
-    const bool bindChannel = !password.isEmpty() && !(trust.allowUnencrypted && trust.certificate.isEmpty());
+    // A socket on this computer has no TLS, and no network to cross.
+    const QUrl url(uri);
+    const QString host =
+        url.host().isEmpty() ? QUrlQuery(url).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : url.host();
+    const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/'));
+    const bool bindChannel = !password.isEmpty() && !local && !(trust.allowUnencrypted && trust.certificate.isEmpty());
     pg_conn *connection = nullptr;
     try {
         connection = connectChecked(uri, password, trust, bindChannel);

@@ -5,15 +5,21 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Names libpq accepts for a database or a user are any text; a host is a name or an
-// address, never a path or a list here (a socket folder goes in the options).
+// address, or the folder of the server's socket on this computer, never a list.
 void check(const ServerAddress &address)
 {
     if (address.host.isEmpty())
         throw AppError(QStringLiteral("The shop server's address has no host"));
-    if (address.host.contains(QLatin1Char('/')) || address.host.contains(QLatin1Char(',')))
+    if ((address.host.contains(QLatin1Char('/')) && !address.isLocalSocket())
+        || address.host.contains(QLatin1Char(',')))
         throw AppError(QStringLiteral("The host \"%1\" is not a computer's name or address").arg(address.host));
     if (address.port < 1 || address.port > 65535)
         throw AppError(QStringLiteral("The port must be a number from 1 to 65535"));
@@ -23,10 +29,33 @@ void check(const ServerAddress &address)
         throw AppError(QStringLiteral("The shop server's address names no user"));
 }
 
+QString thisComputersUser()
+{
+    QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+#ifndef _WIN32
+    if (user.isEmpty()) {
+        if (const passwd *entry = ::getpwuid(::geteuid()))
+            user = QString::fromLocal8Bit(entry->pw_name);
+    }
+#endif
+    return user;
+}
+
 } // namespace
 
 QString ServerAddress::uri() const
 {
+    if (isLocalSocket()) {
+        // A socket folder cannot stand where a host name goes: libpq takes it in the query.
+        const auto encoded = [](const QString &value) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(value, "/"));
+        };
+        QString uri = QStringLiteral("postgresql:///%1?host=%2&port=%3&user=%4")
+                          .arg(encoded(database), encoded(host), QString::number(port), encoded(user));
+        if (!options.isEmpty())
+            uri += QLatin1Char('&') + options;
+        return uri;
+    }
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
     url.setHost(host);
@@ -79,7 +108,31 @@ ServerAddress ServerAddress::fromUri(const QString &uri, QString *password)
     address.port = url.port(kDefaultPort);
     address.user = url.userName();
     address.database = url.path().mid(1);
-    address.options = url.query(QUrl::FullyEncoded);
+    // libpq also takes the host (a socket folder, often), port, user and database in the query.
+    QUrlQuery query(url);
+    const auto take = [&query](const char *key, QString &into) {
+        const QString name = QString::fromLatin1(key);
+        if (!query.hasQueryItem(name))
+            return;
+        if (into.isEmpty())
+            into = query.queryItemValue(name, QUrl::FullyDecoded);
+        query.removeAllQueryItems(name);
+    };
+    take("host", address.host);
+    take("user", address.user);
+    take("dbname", address.database);
+    QString port;
+    take("port", port);
+    if (!port.isEmpty() && url.port() == -1) {
+        bool number = false;
+        address.port = port.toInt(&number);
+        if (!number)
+            address.port = 0;
+    }
+    // As libpq does: the user is this computer's user unless the address names one.
+    if (address.user.isEmpty())
+        address.user = thisComputersUser();
+    address.options = query.query(QUrl::FullyEncoded);
     check(address);
     return address;
 }

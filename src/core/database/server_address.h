@@ -15,6 +15,9 @@ struct ServerAddress
     QString options; // further libpq settings from a URI's query ("sslmode=require"), kept as given
 
     bool isEmpty() const { return host.isEmpty(); }
+    // The host is the folder of the server's socket on this computer ("/var/run/postgresql"):
+    // nothing crosses a network, so there is no TLS.
+    bool isLocalSocket() const { return host.startsWith(QLatin1Char('/')); }
     // The libpq URI, "postgresql://user@host:port/database", without a password.
     QString uri() const;
     // "user@host:port/database": how it is shown, and the keyring's name for its password.
@@ -22,7 +25,8 @@ struct ServerAddress
 
     bool operator==(const ServerAddress &) const = default;
 
-    // Reads a libpq URI (postgresql:// or postgres://). A password written in it is put in
+    // Reads a libpq URI (postgresql:// or postgres://), the host, port, user and database also
+    // from its query (postgresql:///shop?host=/var/run/postgresql). A password written in it is put in
     // `password` (when given), never in the address. Throws AppError naming what is wrong.
     static ServerAddress fromUri(const QString &uri, QString *password = nullptr);
     // The address from the four fields of the settings. Throws AppError naming what is wrong.
