@@ -10,6 +10,7 @@
 #include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
 #include "quillmart_version.h"
+#include "services/server_feed.h"
 #include "services/shop_server.h"
 #include "ui/settings/lost_data_prompt.h"
 #include "ui/theme/app_theme.h"
@@ -116,19 +117,60 @@ int main(int argc, char *argv[])
         window->prepareAndShow();
         if (!message.isEmpty())
             window->messenger()->showMessage(message, AppTheme::success);
-        deliver(connected, window.get(), [window = window.get(), &shopServer](const ServerStart &start) {
-            if (!start.learnedCertificate.isEmpty()) {
+        deliver(connected, window.get(), [window = window.get(), &shopServer, &container](const ServerStart &start) {
+            const auto keepCertificate = [window, &shopServer](const QString &certificate) {
                 // Kept, so that from the next connection on only this server is taken for the
                 // shop's; shown, so that the owner can compare it with the server's own.
-                shopServer.trust({start.learnedCertificate, shopServer.savedTrust().allowUnencrypted});
+                if (certificate.isEmpty() || !shopServer.savedTrust().certificate.isEmpty())
+                    return;
+                shopServer.trust({certificate, shopServer.savedTrust().allowUnencrypted});
                 const QString said = QStringLiteral("🔒 The shop server %1 is trusted by its certificate, SHA-256 %2. "
                                                     "Compare it with the one the server's set-up printed.")
-                                         .arg(shopServer.saved().account(), start.learnedCertificate);
+                                         .arg(shopServer.saved().account(), certificate);
                 qInfo().noquote() << said;
                 window->messenger()->showMessage(said, AppTheme::success, Messenger::kUntilDismissed);
-            }
+            };
+            keepCertificate(start.learnedCertificate);
             if (!start.note.isEmpty())
-                window->messenger()->showMessage(QStringLiteral("⚠️ ") + start.note, AppTheme::warning, 10000);
+                window->messenger()->showMessage(QStringLiteral("⚠️ ") + start.note, AppTheme::warning,
+                                                 Messenger::kUntilDismissed);
+            // A future never started (no password given, or the keyring answered in time) reads
+            // as canceled.
+            if (!start.keyringNote.isCanceled())
+                deliver(start.keyringNote, window, [window](const QString &note) {
+                    if (!note.isEmpty())
+                        window->messenger()->showMessage(QStringLiteral("⚠️ ") + note, AppTheme::warning, 10000);
+                });
+            if (!start.latePassword.isCanceled())
+                deliver(start.latePassword, window,
+                        [window, &shopServer, &container,
+                         keepCertificate](const QFuture<std::optional<QString>> &answered) {
+                            std::optional<QString> password;
+                            try {
+                                password = answered.result();
+                            } catch (...) {
+                                window->messenger()->showMessage(
+                                    QStringLiteral(
+                                        "⚠️ %1. Type the shop server's password under Settings, Shop server; "
+                                        "it is used until Quillmart is closed.")
+                                        .arg(describeCurrentException()),
+                                    AppTheme::warning, Messenger::kUntilDismissed);
+                                return;
+                            }
+                            window->messenger()->hideCurrent(); // the keyring's wait, said before, is over
+                            if (!password || password->isEmpty())
+                                return;
+                            deliver(shopServer.usePassword(*password), window,
+                                    [window, &container, keepCertificate](const QString &certificate) {
+                                        keepCertificate(certificate);
+                                        container.read(serverFeedProvider).followData();
+                                        container.rebuildDataHolders();
+                                        window->messenger()->showMessage(
+                                            QStringLiteral("✅ The desktop keyring gave the shop server's password: the "
+                                                           "pages show the shop's data."),
+                                            AppTheme::success, 5000);
+                                    });
+                        });
         });
         QObject::connect(&instance, &SingleInstance::wakeRequested, window.get(), [window = window.get()] {
             qInfo().noquote() << QStringLiteral("Another start asked for the window");

@@ -1,5 +1,6 @@
 #include "services/shop_server.h"
 
+#include "core/async/run_aside.h"
 #include "core/async/run_in_pool.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
@@ -12,6 +13,8 @@
 #include "services/server_transfer.h"
 
 #include <QDebug>
+
+#include <future>
 
 namespace {
 
@@ -88,21 +91,49 @@ QFuture<ServerStart> ShopServer::connectSaved(const QString &password)
     const ServerAddress address = saved();
     if (address.isEmpty())
         return QtFuture::makeReadyFuture(ServerStart());
-    return _thread.submit([this, address, password, trust = savedTrust()] {
-        QString secret = password;
-        QString note;
-        if (!secret.isEmpty()) {
-            note = keep(_secrets, address, secret);
-        } else {
+    ServerStart start;
+    std::shared_future<std::optional<QString>> answer;
+    if (!password.isEmpty()) {
+        start.keyringNote =
+            runAside([&secrets = _secrets, address, password] { return keep(secrets, address, password); });
+    } else {
+        // Asked on a thread of its own; the first connection waits for it a little, no more.
+        auto value = std::make_shared<std::promise<std::optional<QString>>>();
+        answer = value->get_future().share();
+        start.latePassword = runAside([&secrets = _secrets, account = address.account(), value] {
             try {
-                secret = _secrets.password(address.account()).value_or(QString());
-            } catch (const AppError &e) {
-                // libpq may still find one (~/.pgpass), or the server may ask for none.
-                qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
+                const std::optional<QString> found = secrets.password(account);
+                value->set_value(found);
+                return found;
+            } catch (...) {
+                value->set_exception(std::current_exception());
+                throw;
+            }
+        });
+    }
+    return _thread.submit([this, address, password, trust = savedTrust(), start, answer]() mutable {
+        QString secret = password;
+        if (answer.valid()) {
+            if (answer.wait_for(std::chrono::milliseconds(kKeyringWaitMs)) == std::future_status::ready) {
+                start.latePassword = {};
+                try {
+                    secret = answer.get().value_or(QString());
+                } catch (const AppError &e) {
+                    // libpq may still find one (~/.pgpass), or the server may ask for none.
+                    qWarning().noquote() << QStringLiteral("Keyring: ") + e.message();
+                    start.note = QStringLiteral("%1: the shop server is used without a kept password. If it asks "
+                                                "for one, type it under Settings, Shop server; it is used until "
+                                                "Quillmart is closed.")
+                                     .arg(e.message());
+                }
+            } else {
+                start.note = QStringLiteral(
+                    "The desktop keyring has not given the shop server's password yet (it may be asking for its own "
+                    "password on the screen). Quillmart goes on meanwhile and takes the password when the keyring "
+                    "answers; without a keyring, type it under Settings, Shop server.");
             }
         }
         _database.useServer(address.uri(), secret, trust);
-        ServerStart start{note, {}};
         if (trust.certificate.isEmpty()) {
             // Reached now, so that the certificate trusted is the first one seen, kept at once.
             try {
@@ -114,6 +145,16 @@ QFuture<ServerStart> ShopServer::connectSaved(const QString &password)
             }
         }
         return start;
+    });
+}
+
+QFuture<QString> ShopServer::usePassword(const QString &password)
+{
+    return _thread.submit([this, password] {
+        const ServerSettings current = _database.serverSettings();
+        if (!current.uri.isEmpty() && current.password != password)
+            _database.useServer(current.uri, password, current.trust);
+        return current.trust.certificate;
     });
 }
 
@@ -175,8 +216,10 @@ QFuture<ServerSwitch> ShopServer::use(const ServerAddress &address, const QStrin
             throw;
         }
         if (given.isEmpty() && current.uri == address.uri())
-            return ServerSwitch{{}, trusted.certificate}; // the keyring keeps what it kept
-        return ServerSwitch{keep(_secrets, address, password), trusted.certificate};
+            return ServerSwitch{trusted.certificate, QtFuture::makeReadyFuture(QString())}; // kept as it was
+        return ServerSwitch{trusted.certificate, runAside([&secrets = _secrets, address, password] {
+                                return keep(secrets, address, password);
+                            })};
     });
 }
 

@@ -7,23 +7,32 @@
 #include <QFuture>
 #include <QString>
 
+#include <optional>
+
 class DatabaseHelper;
 class DatabaseThread;
 class Preferences;
 class SecretStore;
 
-// What connectSaved() came to.
+// What connectSaved() came to. The keyring is asked on a thread of its own: its answers come
+// apart, so that a keyring that waits (asking for its own password) or never answers holds up
+// no data work.
 struct ServerStart
 {
-    QString note; // why the keyring could not keep the password; empty when it could
+    QString note; // what the counter goes on without (a keyring not reached, or still waiting)
     QString learnedCertificate; // the certificate trusted on this first connection, to keep
+    // The keyring's password when it answered too late for the first connection: the counter
+    // has been working without it, and takes it with usePassword().
+    QFuture<std::optional<QString>> latePassword;
+    // A password given at the start being kept: empty, or why the keyring could not keep it.
+    QFuture<QString> keyringNote;
 };
 
 // What a switch to the server came to.
 struct ServerSwitch
 {
-    QString note; // as ServerStart's
     QString certificate; // the server's certificate trusted from now on (empty without TLS)
+    QFuture<QString> keyringNote; // the password being kept: empty, or why it could not be
 };
 
 // Which data this counter works on: the file on this computer (the default), or the shop
@@ -51,9 +60,15 @@ public:
     // Points the data at the saved server, with the password the keyring keeps for it (or the
     // given one, which is then kept there). Without a saved server, nothing changes. With no
     // certificate kept yet, the server is reached now and the certificate it shows is given
-    // back, to keep with trust() and show. Never fails: a keyring that could not keep the
-    // password is said in the note (the counter uses it until it is closed).
+    // back, to keep with trust() and show. Never fails, and never waits long on the keyring:
+    // one that is out or slow is said in the note, and the counter works without the password
+    // (or with the given one, until it is closed).
     QFuture<ServerStart> connectSaved(const QString &password = {});
+    // The longest the first connection waits for the keyring's password.
+    static constexpr int kKeyringWaitMs = 3000;
+    // The saved server from now on with this password (the keyring's late answer). Gives the
+    // certificate trusted by then (learned while the counter worked without the password).
+    QFuture<QString> usePassword(const QString &password);
 
     // What the server at the address answers. On the thread pool; never fails.
     static QFuture<ServerCheck> test(const ServerAddress &address, const QString &password,

@@ -185,7 +185,7 @@ TEST_F(ShopServerTest, AMovedShopIsWorkedOnTheServerAndThePasswordKeptInTheKeyri
     const QByteArray before = fileDigest();
     ShopServer shop = shopServer();
     const ServerSwitch switched = result(shop.use(address, QStringLiteral("s3cret"), true));
-    EXPECT_EQ(switched.note, QString());
+    EXPECT_EQ(result(switched.keyringNote), QString());
     // The server's certificate, trusted on this first use, is kept with the address.
     ASSERT_FALSE(TestServerDatabase::certificate().isEmpty());
     EXPECT_EQ(switched.certificate, TestServerDatabase::certificate());
@@ -238,7 +238,7 @@ TEST_F(ShopServerTest, AKeyringOutIsSaidAndAForeignServerRefused)
 
     admin->exec(QStringLiteral("DROP TABLE ledger"));
     t.secrets.failWith = QStringLiteral("The desktop keyring could not be reached (no Secret Service)");
-    const QString note = result(shop.use(address, QStringLiteral("pw"), true)).note;
+    const QString note = result(result(shop.use(address, QStringLiteral("pw"), true)).keyringNote);
     EXPECT_TRUE(note.startsWith(t.secrets.failWith)) << note.toStdString();
     EXPECT_TRUE(result(t.databaseThread->submit([this] { return t.database.usesServer(); })));
 }
@@ -399,6 +399,41 @@ TEST_F(ShopServerTest, TheSettingsCardTestsMovesAndSwitchesBack)
     ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isBusy(); }, 15000));
     EXPECT_TRUE(state().startsWith(QStringLiteral("This counter keeps the shop's data in a file")));
     EXPECT_TRUE(ShopServer::savedIn(t.preferences).isEmpty());
+}
+
+// A keyring that waits (asking for its own password, or never answering) holds up no data
+// work: the switch and the start go on without it and say so, and its late answer is taken.
+TEST_F(ShopServerTest, AKeyringThatWaitsHoldsUpNoDataWork)
+{
+    ShopServer shop = shopServer();
+    t.secrets.hold();
+    const ServerSwitch switched = result(shop.use(address, QStringLiteral("s3cret"), true));
+    EXPECT_FALSE(switched.keyringNote.isFinished());
+    shop.remember(address, {switched.certificate, false});
+    EXPECT_EQ(result(data().loadReports(t.clock.time)).allTime.count, 1);
+    t.secrets.release();
+    EXPECT_EQ(result(switched.keyringNote), QString());
+    EXPECT_EQ(t.secrets.passwords.value(address.account()), QStringLiteral("s3cret"));
+
+    // The next start: the keyring asks for its own password on the screen meanwhile.
+    t.secrets.hold();
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([this] { t.database.useServer({}); })));
+    const ServerStart start = result(shop.connectSaved());
+    EXPECT_TRUE(start.note.startsWith(QStringLiteral("The desktop keyring has not given the shop server's password")))
+        << start.note.toStdString();
+    EXPECT_EQ(result(data().loadReports(t.clock.time)).allTime.count, 1); // this server asks for none
+    t.secrets.release();
+    EXPECT_EQ(result(start.latePassword), QStringLiteral("s3cret"));
+    EXPECT_EQ(result(shop.usePassword(QStringLiteral("s3cret"))), switched.certificate);
+    EXPECT_EQ(result(t.databaseThread->submit([this] { return t.database.serverSettings(); })).password,
+              QStringLiteral("s3cret"));
+
+    // A keyring that is out is said, and the server is used all the same.
+    t.secrets.failWith = QStringLiteral("The desktop keyring could not be reached (no Secret Service)");
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([this] { t.database.useServer({}); })));
+    const ServerStart without = result(shop.connectSaved());
+    EXPECT_TRUE(without.note.startsWith(t.secrets.failWith)) << without.note.toStdString();
+    EXPECT_EQ(result(data().loadReports(t.clock.time)).allTime.count, 1);
 }
 
 // A server showing a certificate other than the kept one is refused for every page, and the

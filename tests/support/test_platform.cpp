@@ -78,8 +78,30 @@ Platform TestPlatform::platform()
     return Platform{&clock, &paths, &preferences, &fileDialog, &launcher, &printer, &secrets};
 }
 
+void MemorySecrets::hold()
+{
+    std::lock_guard lock(_mutex);
+    _held = true;
+}
+
+void MemorySecrets::release()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _held = false;
+    }
+    _released.notify_all();
+}
+
+void MemorySecrets::waitWhileHeld()
+{
+    std::unique_lock lock(_mutex);
+    _released.wait(lock, [this] { return !_held; });
+}
+
 std::optional<QString> MemorySecrets::password(const QString &account)
 {
+    waitWhileHeld();
     if (!failWith.isEmpty())
         throw AppError(failWith);
     if (!passwords.contains(account))
@@ -89,6 +111,7 @@ std::optional<QString> MemorySecrets::password(const QString &account)
 
 void MemorySecrets::store(const QString &account, const QString &, const QString &password)
 {
+    waitWhileHeld();
     if (!failWith.isEmpty())
         throw AppError(failWith);
     passwords.insert(account, password);
@@ -96,6 +119,7 @@ void MemorySecrets::store(const QString &account, const QString &, const QString
 
 void MemorySecrets::forget(const QString &account)
 {
+    waitWhileHeld();
     if (!failWith.isEmpty())
         throw AppError(failWith);
     passwords.remove(account);

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <semaphore>
 #include <vector>
 
@@ -53,15 +55,24 @@ public:
     QMap<QString, QVariant> values;
 };
 
-// A keyring in memory; `failWith` makes every call fail as an unreachable keyring does.
+// A keyring in memory; `failWith` makes every call fail as an unreachable keyring does, and
+// hold() makes every call wait, as a keyring asking for its own password does, until release().
 class MemorySecrets final : public SecretStore
 {
 public:
     std::optional<QString> password(const QString &account) override;
     void store(const QString &account, const QString &label, const QString &password) override;
     void forget(const QString &account) override;
+    void hold();
+    void release();
     QMap<QString, QString> passwords;
     QString failWith;
+
+private:
+    void waitWhileHeld();
+    std::mutex _mutex;
+    std::condition_variable _released;
+    bool _held = false;
 };
 
 // Answers the next open dialogs from a list; an empty answer is a cancel.

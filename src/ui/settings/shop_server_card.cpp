@@ -306,9 +306,13 @@ void ShopServerCard::use(bool moveData)
                          "now works on it. The file on this computer is unchanged.")
                           .arg(server.account())
                     : tr("✅ This counter now works on the shop server %1.").arg(server.account());
-                showResult(outcome.note.isEmpty() ? text : text + QStringLiteral("\n⚠️ ") + outcome.note,
-                           outcome.note.isEmpty() ? AppTheme::success : AppTheme::warning);
+                showResult(text, AppTheme::success);
                 emit switched(text);
+                // The keyring answers on its own time; one that could not keep the password is said.
+                deliver(outcome.keyringNote, this, [this, text](const QString &note) {
+                    if (!note.isEmpty() && result() == text)
+                        showResult(text + QStringLiteral("\n⚠️ ") + note, AppTheme::warning);
+                });
             });
 }
 
