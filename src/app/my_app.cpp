@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
 #include "services/data_service.h"
+#include "services/server_check.h"
 #include "services/server_feed.h"
 #include "ui/home/home_screen.h"
 #include "ui/theme/app_theme.h"
@@ -66,7 +67,7 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
     connect(&feed, &ServerFeed::serverLost, this, [this](const QString &why) {
         _messenger->showMessage(tr("⚠️ %1 Nothing is lost: Quillmart keeps trying and carries on when the server "
                                    "answers.")
-                                    .arg(AppError::asSentence(why)),
+                                    .arg(AppError::worded(ServerCheck::inShopWords(why)).words),
                                 AppTheme::warning, 10000);
     });
     connect(&feed, &ServerFeed::passwordRefused, this, [this] {

@@ -60,6 +60,17 @@ QString ServerCheck::inShopWords(const QString &error)
         {"timed out", "The server did not answer in time: check that it is on and on this network."},
         {"password authentication failed", "The server refused this user name or password."},
         {"no password supplied", "The server asks for a password: type it."},
+        {"relation",
+         "The shop server's database lacks Quillmart's tables (something else removed them): choose the server "
+         "again under Settings, Shop server, to make them."},
+        {"not currently accepting connections",
+         "The shop server's database is being restored or removed right now: Quillmart tries again by itself."},
+        {"terminating connection", "The shop server was restarted or stopped: Quillmart tries again by itself."},
+        {"closed the connection unexpectedly",
+         "The shop server ended the connection (it may be restarting): Quillmart tries again by itself."},
+        {"did not answer for",
+         "The shop server stopped answering: check the network cable or Wi-Fi, and that the server computer is "
+         "on."},
         {"does not exist", "The server has no database or user of that name."},
         {"no pg_hba.conf entry",
          "The server does not let this computer in: its PostgreSQL settings must allow "

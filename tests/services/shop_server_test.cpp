@@ -514,12 +514,21 @@ TEST_F(ShopServerTest, AServerAwayAtStartIsSaidAndItsReturnShowsTheShop)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return problemWhere() == QStringLiteral("Shop server: ") + address.account(); }, 15000))
         << problemWhere().toStdString();
+    // In the shop's words; the server's own text only under "Details".
+    for (QLabel *cause : app.findChildren<QLabel *>(QStringLiteral("problemCause"))) {
+        if (cause->isVisible()) {
+            EXPECT_TRUE(cause->text().startsWith(QStringLiteral("The shop server's database is being restored")))
+                << cause->text().toStdString();
+        }
+    }
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return app.messenger()->currentText().endsWith(
                 QStringLiteral("Nothing is lost: Quillmart keeps trying and carries on when the server answers."));
         },
         15000))
+        << app.messenger()->currentText().toStdString();
+    EXPECT_FALSE(app.messenger()->currentText().contains(QStringLiteral("FATAL")))
         << app.messenger()->currentText().toStdString();
 
     admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(address.database));

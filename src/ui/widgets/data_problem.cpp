@@ -6,6 +6,7 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
+#include "services/server_check.h"
 #include "services/shop_server.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -91,9 +92,10 @@ QWidget *card(ProviderContainer &container, const QString &error, QWidget *paren
         };
     const ServerAddress server = ShopServer::savedIn(*container.platform().preferences);
     if (!server.isEmpty())
-        return card(error, QObject::tr("Shop server: %1").arg(server.account()),
-                    QObject::tr("Nothing has been changed. Quillmart tries the server again every second and shows "
-                                "its data as soon as it answers; check that the server computer is on and on the "
+        // The server's own text (libpq's, or SQL's) only under "Details".
+        return card(ServerCheck::inShopWords(error), QObject::tr("Shop server: %1").arg(server.account()),
+                    QObject::tr("Nothing has been changed. Quillmart tries the server again by itself and shows its "
+                                "data as soon as it answers; check that the server computer is on and on the "
                                 "network, or choose another server in Settings."),
                     openSettings, parent);
     return card(error, QDir(container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName), openSettings,
