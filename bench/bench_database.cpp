@@ -139,3 +139,14 @@ QString benchServerScratchUri()
     }();
     return uri;
 }
+
+QString benchServerEmptyUri(const QString &name)
+{
+    const QString admin = qEnvironmentVariable("QUILLMART_BENCH_PG_URI");
+    if (admin.isEmpty())
+        return {};
+    auto server = PgConnection::open(admin);
+    server->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    server->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    return databaseOnServer(admin, name);
+}

@@ -35,3 +35,7 @@ public:
     QVariant value(const QString &, const QVariant &fallback) const override { return fallback; }
     void setValue(const QString &, const QVariant &) override { }
 };
+
+// An empty database on that server, made anew under the given name. Empty when the variable is
+// unset.
+QString benchServerEmptyUri(const QString &name);

@@ -23,7 +23,7 @@ if [ -z "${QUILLMART_BENCH_PG_URI:-}" ]; then
   export QUILLMART_BENCH_PG_URI="$QUILLMART_TEST_PG_URI"
 fi
 out=$(mktemp -d)
-for b in invoices billing reports products printing; do
+for b in invoices billing reports products printing server_load; do
   "$build/bench/${b}_bench" --benchmark_format=json --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null
 done
 python3 "$root/bench/program_memory.py" "$build/quillmart" "$data" > "$out/memory.json.txt"
@@ -52,6 +52,9 @@ server_sale = ms(find("BM_CreateInvoiceServer"))
 rows.append(("Five-line sale on the shop server", f"{sale:.2f} ms on the file", f"{server_sale:.2f} ms = {server_sale / sale:.2f} x", "(no target)"))
 rows.append(("A sale at one counter heard at another", "through the server", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms', "< 1000 ms"))
 rows.append(("A sale at one counter on another's Dashboard", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms to the notice', f'{ms(find("BM_SaleOnAnotherCountersDashboard")):.2f} ms', "< 1000 ms"))
+fleet = runs[find("BM_TwentyCountersOnTheServer")]
+rows.append(("20 counters selling on the server at once", f'{fleet["sales_per_second"]:.0f} sales/s, p50 {fleet["p50_ms"]:.0f} ms',
+             f'p99 {fleet["p99_ms"]:.0f} ms', "p99 < 50 ms"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 rows.append(("Scan to the line in the order, 50,000 products", "13 digits + Enter", f'{ms("BM_ScanToLine"):.2f} ms', "< 16 ms"))
