@@ -76,7 +76,8 @@ MyApp::MyApp(ProviderContainer &container, QWidget *parent)
                                 AppTheme::danger, Messenger::kUntilDismissed);
     });
     connect(&feed, &ServerFeed::serverDistrusted, this, [this](const QString &why) {
-        _messenger->showMessage(QStringLiteral("❌ ") + why, AppTheme::danger, Messenger::kUntilDismissed);
+        // For a while only: the pages and Settings keep saying it, and the way out is under it.
+        _messenger->showMessage(QStringLiteral("❌ ") + why, AppTheme::danger, 12000);
     });
     connect(&feed, &ServerFeed::serverBack, this, [this] {
         _messenger->hideCurrent(); // the server's absence, said before, is over

@@ -83,6 +83,8 @@ QString ServerCheck::inShopWords(const QString &error)
          "The server did not ask for the password in the way that proves who answers (SCRAM with channel "
          "binding), so it was not sent. On the server, set password_encryption = 'scram-sha-256' and set the "
          "user's password again."},
+        {"shows a certificate other than",
+         "The shop server shows a certificate other than the one this counter trusts, so nothing was sent to it."},
         {"certificate", "The server's identity could not be checked: its certificate is not the one trusted."},
         {"SSL", "A secure connection to the server could not be made."},
     };

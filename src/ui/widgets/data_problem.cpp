@@ -91,13 +91,18 @@ QWidget *card(ProviderContainer &container, const QString &error, QWidget *paren
             container.read(navigationProvider).setIndex(NavigationNotifier::kPageCount - 1);
         };
     const ServerAddress server = ShopServer::savedIn(*container.platform().preferences);
-    if (!server.isEmpty())
+    if (!server.isEmpty()) {
         // The server's own text (libpq's, or SQL's) only under "Details".
+        const bool distrusted = error.contains(QLatin1String("shows a certificate other than"));
         return card(ServerCheck::inShopWords(error), QObject::tr("Shop server: %1").arg(server.account()),
-                    QObject::tr("Nothing has been changed. Quillmart tries the server again by itself and shows its "
-                                "data as soon as it answers; check that the server computer is on and on the "
-                                "network, or choose another server in Settings."),
+                    distrusted ? QObject::tr("Nothing has been changed. If the server was given a new certificate, "
+                                             "accept it in Settings: Test connection, then Trust the New "
+                                             "Certificate. If not, another computer may be answering as the server.")
+                               : QObject::tr("Nothing has been changed. Quillmart tries the server again by itself and "
+                                             "shows its data as soon as it answers; check that the server computer "
+                                             "is on and on the network, or choose another server in Settings."),
                     openSettings, parent);
+    }
     return card(error, QDir(container.platform().paths->appDataDir()).filePath(DatabaseHelper::kFileName), openSettings,
                 parent);
 }
