@@ -34,7 +34,7 @@ const QString kThanks = QStringLiteral("Thank you for your business!");
 // as its total; "-" for none.
 QString discounted(const LineFigures &line)
 {
-    return line.discount != 0 ? QString(QStringLiteral("-") + NumberFormat::paisaText(line.discount))
+    return line.discount != 0 ? QString(QStringLiteral("-") + NumberFormat::groupedPaisa(line.discount))
                               : QStringLiteral("-");
 }
 
@@ -85,15 +85,15 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const Pdf
         rows.push_back(std::move(r));
     };
     for (const InvoiceDocument::TaxRow &t : InvoiceDocument::taxSummary(invoice)) {
-        row({rateText(t.rate), NumberFormat::paisaText(t.taxable), rateText(t.rate / 2),
-             NumberFormat::paisaText(t.cgst), rateText(t.rate / 2), NumberFormat::paisaText(t.sgst)},
+        row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate / 2),
+             NumberFormat::groupedPaisa(t.cgst), rateText(t.rate / 2), NumberFormat::groupedPaisa(t.sgst)},
             cell);
         sum.taxable += t.taxable;
         sum.cgst += t.cgst;
         sum.sgst += t.sgst;
     }
-    row({QStringLiteral("Total"), NumberFormat::paisaText(sum.taxable), QString(), NumberFormat::paisaText(sum.cgst),
-         QString(), NumberFormat::paisaText(sum.sgst)},
+    row({QStringLiteral("Total"), NumberFormat::groupedPaisa(sum.taxable), QString(),
+         NumberFormat::groupedPaisa(sum.cgst), QString(), NumberFormat::groupedPaisa(sum.sgst)},
         head);
     PdfTableBlock::Style style;
     style.grid = false;
@@ -150,11 +150,11 @@ PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
     return {{item.productName, style, PdfAlign::Left},
             {hsnCell(item), style, PdfAlign::Center},
             {QString::number(item.quantity), style, PdfAlign::Center},
-            {NumberFormat::fixed2(item.price), style, PdfAlign::Right},
+            {NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)), style, PdfAlign::Right},
             {discounted(line), style, PdfAlign::Right},
             {rateText(item.gstPercentage), style, PdfAlign::Right},
-            {NumberFormat::paisaText(line.gst()), style, PdfAlign::Right},
-            {NumberFormat::paisaText(line.total()), style, PdfAlign::Right}};
+            {NumberFormat::groupedPaisa(line.gst()), style, PdfAlign::Right},
+            {NumberFormat::groupedPaisa(line.total()), style, PdfAlign::Right}};
 }
 
 // The reprints.
@@ -265,9 +265,9 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
             cells << describedItem(item) << QString::number(item.quantity);
         else
             cells << (item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName) << hsnCell(item)
-                  << QString::number(item.quantity) << NumberFormat::fixed2(item.price) << discounted(line)
-                  << rateText(item.gstPercentage) << NumberFormat::paisaText(line.gst());
-        cells << NumberFormat::paisaText(line.total());
+                  << QString::number(item.quantity) << NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price))
+                  << discounted(line) << rateText(item.gstPercentage) << NumberFormat::groupedPaisa(line.gst());
+        cells << NumberFormat::groupedPaisa(line.total());
         PdfTableRow row;
         for (int i = 0; i < cells.size(); ++i)
             row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});

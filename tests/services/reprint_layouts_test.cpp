@@ -244,15 +244,21 @@ TEST_F(ReprintTest, AmountsAndHeadingsNeverBreakAndTotalsReconcile)
                           itemRow(QStringLiteral("Sugar"), 5)};
     // A stored line total of another rounding: the line prints its own figures, 190.00 + 34.20.
     rows[1].set(QStringLiteral("total"), 226.8);
+    // Amounts of a thousand and more are grouped in the Indian way in the columns too.
+    rows.push_back(itemRow(QStringLiteral("Steel Almirah")));
+    rows[2].set(QStringLiteral("price"), 1250.0);
+    rows[2].set(QStringLiteral("gst_amount"), 450.0);
+    rows[2].set(QStringLiteral("total"), 2950.0);
     for (const char *key : {"A4", "A5", "Thermal", "Thermal58"}) {
         const auto pdf = print(QString::fromLatin1(key), invoiceRow(), rows);
         ASSERT_TRUE(pdf) << key;
         const QString text = pdf->text;
-        for (const char *whole : {"236.00", "224.20", "₹460.20", "GRAND TOTAL:"})
+        EXPECT_FALSE(text.contains(QStringLiteral("2950.00"))) << key;
+        for (const char *whole : {"236.00", "224.20", "2,950.00", "₹3,410.20", "GRAND TOTAL:"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << key << " lost " << whole << "\n"
                                                                  << text.toStdString();
         if (QString::fromLatin1(key).startsWith(QStringLiteral("A"))) {
-            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-10.00"})
+            for (const char *heading : {"Qty", "Price", "Disc", "Total", "100.00", "-10.00", "1,250.00"})
                 EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << key << " broke " << heading;
         }
         // The discount shows, so subtotal - discount + CGST + SGST is the grand total.

@@ -154,12 +154,14 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
             // subtotal less discount, and CGST and SGST to theirs.
             if (!layout.startsWith(QStringLiteral("Thermal"))) {
                 const QRegularExpressionMatch summary =
-                    QRegularExpression(QStringLiteral("\\bTotal[ \\t]+(\\d+)\\.(\\d\\d)[ \\t]+(\\d+)\\.(\\d\\d)[ \\t]+"
-                                                      "(\\d+)\\.(\\d\\d)"))
+                    QRegularExpression(
+                        QStringLiteral("\\bTotal[ \\t]+([\\d,]+)\\.(\\d\\d)[ \\t]+([\\d,]+)\\.(\\d\\d)[ \\t]+"
+                                       "([\\d,]+)\\.(\\d\\d)"))
                         .match(text);
                 ASSERT_TRUE(summary.hasMatch()) << text.toStdString();
                 const auto paisa = [&](int n) {
-                    return summary.captured(n).toLongLong() * 100 + summary.captured(n + 1).toLongLong();
+                    return QString(summary.captured(n)).remove(QLatin1Char(',')).toLongLong() * 100
+                        + summary.captured(n + 1).toLongLong();
                 };
                 EXPECT_EQ(paisa(1), *subtotal - qAbs(discount));
                 EXPECT_EQ(paisa(3), *cgst);

@@ -156,11 +156,11 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         const LineFigures figures = LineFigures::of(item);
         const QStringList cells{item.productName.isEmpty() ? QObject::tr("Unknown Item") : item.productName,
                                 QString::number(item.quantity),
-                                NumberFormat::fixed2(item.price),
+                                NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)),
                                 figures.discount != 0
-                                    ? QString(QStringLiteral("-") + NumberFormat::paisaText(figures.discount))
+                                    ? QString(QStringLiteral("-") + NumberFormat::groupedPaisa(figures.discount))
                                     : QStringLiteral("-"),
-                                NumberFormat::paisaText(figures.gst()),
+                                NumberFormat::groupedPaisa(figures.gst()),
                                 NumberFormat::rupeesFromPaisa(figures.total())};
         for (int c = 0; c < 6; ++c) {
             QLabel *cell = label(cells[c], 9, c == 5 ? QFont::Bold : QFont::Normal, AppTheme::onSurface, lines);
