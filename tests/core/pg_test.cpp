@@ -243,12 +243,7 @@ TEST(PgConnect, AServerWithoutTlsIsRefusedUnlessAllowed)
 // exchange bound to the channel, and a wrong one is a refusal, not an outage.
 TEST(PgConnect, APasswordGoesInALoginBoundToTheChannel)
 {
-    const QString scram = qEnvironmentVariable("QUILLMART_TEST_PG_SCRAM_URI");
-    if (scram.isEmpty()) {
-        if (TestServerDatabase::isRequired())
-            FAIL() << "no private PostgreSQL server under CI";
-        GTEST_SKIP() << "QUILLMART_TEST_PG_SCRAM_URI is unset";
-    }
+    QUILLMART_SERVER_VARIABLE(scram, "QUILLMART_TEST_PG_SCRAM_URI");
     auto db = PgConnection::open(scram, QStringLiteral("counter-s3cret"));
     EXPECT_TRUE(db->usesTls());
     EXPECT_EQ(db->query(QStringLiteral("SELECT current_user AS u")).front().text(QStringLiteral("u")),
@@ -267,12 +262,7 @@ TEST(PgConnect, APasswordGoesInALoginBoundToTheChannel)
 // TLS there, and none needed.
 TEST(PgConnect, AServerOnThisComputerIsReachedThroughItsSocket)
 {
-    const QString socket = qEnvironmentVariable("QUILLMART_TEST_PG_SOCKET");
-    if (socket.isEmpty()) {
-        if (TestServerDatabase::isRequired())
-            FAIL() << "no private PostgreSQL server under CI";
-        GTEST_SKIP() << "QUILLMART_TEST_PG_SOCKET is unset";
-    }
+    QUILLMART_SERVER_VARIABLE(socket, "QUILLMART_TEST_PG_SOCKET");
     const ServerAddress address = ServerAddress::fromUri(socket);
     ASSERT_TRUE(address.isLocalSocket());
     auto db = PgConnection::open(address.uri(), QStringLiteral("unused"));

@@ -31,3 +31,13 @@ private:
             FAIL() << "no private PostgreSQL server (QUILLMART_TEST_PG_URI) under CI";                                 \
         GTEST_SKIP() << "no PostgreSQL server: QUILLMART_TEST_PG_URI is unset";                                        \
     }
+
+// In a test's body: the value of one of the private server's variables (QUILLMART_TEST_PG_*),
+// failing under CI and skipping elsewhere when it is unset.
+#define QUILLMART_SERVER_VARIABLE(into, name)                                                                          \
+    const QString into = qEnvironmentVariable(name);                                                                   \
+    if (into.isEmpty()) {                                                                                              \
+        if (TestServerDatabase::isRequired())                                                                          \
+            FAIL() << "no private PostgreSQL server (" name ") under CI";                                              \
+        GTEST_SKIP() << name " is unset";                                                                              \
+    }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QFuture>
-#include <QPromise>
+#include "core/async/run_in_pool.h"
 
-#include <exception>
-#include <memory>
 #include <thread>
-#include <type_traits>
 
 // Runs a call on a thread of its own, for a call that may wait without end on another process
 // (the desktop keyring asking the user to create it, or a service that never answers): it
@@ -18,16 +14,6 @@ template <typename Call> auto runAside(Call call) -> QFuture<std::invoke_result_
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    std::thread([promise, call = std::move(call)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                call();
-            else
-                promise->addResult(call());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    }).detach();
+    std::thread([promise, call = std::move(call)]() mutable { settle(*promise, call); }).detach();
     return future;
 }

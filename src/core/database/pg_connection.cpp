@@ -50,20 +50,27 @@ Result checked(pg_conn *connection, PGresult *raw)
     throw PgError(state, message);
 }
 
-// Whether the socket has something to read (or broke) within the limit.
-bool readable(int socket, std::chrono::milliseconds limit)
+// Whether the socket is ready for reading (or broke), or for writing, within the limit.
+bool ready(int socket, bool forWriting, std::chrono::milliseconds limit)
 {
+    if (limit.count() < 0)
+        return false;
 #ifdef _WIN32
-    WSAPOLLFD watched{SOCKET(socket), POLLRDNORM, 0};
+    WSAPOLLFD watched{SOCKET(socket), short(forWriting ? POLLWRNORM : POLLRDNORM), 0};
     return WSAPoll(&watched, 1, int(limit.count())) > 0;
 #else
-    pollfd watched{socket, POLLIN, 0};
-    int ready;
+    pollfd watched{socket, short(forWriting ? POLLOUT : POLLIN), 0};
+    int result;
     do
-        ready = ::poll(&watched, 1, int(limit.count()));
-    while (ready < 0 && errno == EINTR);
-    return ready > 0;
+        result = ::poll(&watched, 1, int(limit.count()));
+    while (result < 0 && errno == EINTR);
+    return result > 0;
 #endif
+}
+
+bool readable(int socket, std::chrono::milliseconds limit)
+{
+    return ready(socket, false, limit);
 }
 
 // The answer to what was just sent, waited for with the server silent no longer than the limit;
@@ -195,25 +202,6 @@ QString peerFingerprint(pg_conn *connection)
     return fingerprint;
 }
 
-// Whether the socket is ready for what libpq waits on, within the limit.
-bool ready(int socket, PostgresPollingStatusType waiting, std::chrono::milliseconds limit)
-{
-    if (limit.count() <= 0)
-        return false;
-    const short events = waiting == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-#ifdef _WIN32
-    WSAPOLLFD watched{SOCKET(socket), events == POLLIN ? short(POLLRDNORM) : short(POLLWRNORM), 0};
-    return WSAPoll(&watched, 1, int(limit.count())) > 0;
-#else
-    pollfd watched{socket, events, 0};
-    int result;
-    do
-        result = ::poll(&watched, 1, int(limit.count()));
-    while (result < 0 && errno == EINTR);
-    return result > 0;
-#endif
-}
-
 // The sslmode the address asks for, when it is to be kept: one stricter than required (a shop
 // with its own certificate authority), or any while unencrypted connections are allowed.
 QByteArray sslModeAsked(const QString &uri, bool plainAllowed)
@@ -308,7 +296,7 @@ pg_conn *connectChecked(const QString &uri, const QString &password, const Serve
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!ready(PQsocket(connection), step, left))
+        if (left.count() <= 0 || !ready(PQsocket(connection), step == PGRES_POLLING_WRITING, left))
             fail(QStringLiteral("timeout expired"));
         step = PQconnectPoll(connection);
     }
