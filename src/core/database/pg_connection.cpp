@@ -226,7 +226,8 @@ namespace {
 // A connection made step by step, so that the certificate is looked at between the TLS
 // handshake and the login (libpq stops there, its state CONNECTION_MADE, before it sends the
 // startup message), and the whole takes no longer than ten seconds.
-pg_conn *connectChecked(const QString &uri, const QString &password, const ServerTrust &trust, bool bindChannel)
+pg_conn *connectChecked(const QString &uri, const QString &password, const ServerTrust &trust, bool bindChannel,
+                        bool noPasswordFile = false)
 {
     const QByteArray address = uri.toUtf8();
     const QByteArray secret = password.toUtf8();
@@ -240,7 +241,7 @@ pg_conn *connectChecked(const QString &uri, const QString &password, const Serve
     // A line gone quiet is found within about 15 s: keepalives probe an idle one, and data the
     // server has not acknowledged for 10 s ends it. Kerberos encryption is not tried: TLS is
     // what the server's certificate is checked over.
-    std::array<const char *, 13> keys{"dbname",
+    std::array<const char *, 14> keys{"dbname",
                                       "password",
                                       "application_name",
                                       "keepalives",
@@ -252,20 +253,13 @@ pg_conn *connectChecked(const QString &uri, const QString &password, const Serve
                                       "channel_binding",
                                       "gssencmode",
                                       "connect_timeout",
+                                      noPasswordFile ? "passfile" : nullptr,
                                       nullptr};
-    std::array<const char *, 13> values{address.constData(),
-                                        password.isEmpty() ? nullptr : secret.constData(),
-                                        "Quillmart",
-                                        "1",
-                                        "5",
-                                        "2",
-                                        "3",
-                                        "10000",
-                                        sslMode.constData(),
-                                        bindChannel ? "require" : "prefer",
-                                        "disable",
-                                        "10",
-                                        nullptr};
+    std::array<const char *, 14> values{address.constData(), password.isEmpty() ? nullptr : secret.constData(),
+                                        "Quillmart", "1", "5", "2", "3", "10000", sslMode.constData(),
+                                        bindChannel ? "require" : "prefer", "disable", "10",
+                                        // A file that is never there: no password is taken from ~/.pgpass.
+                                        noPasswordFile ? "/nonexistent/quillmart-no-passwords" : nullptr, nullptr};
     // A password written into the address is not repeated on the screen.
     const QUrl url(uri);
     const QString shown = url.isValid() && !url.scheme().isEmpty() ? url.toString(QUrl::RemovePassword) : uri;
@@ -311,8 +305,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
 {
     // A password goes only in a SCRAM exchange bound to the TLS channel: never in clear, nor
     // as an MD5 hash a stand-in could replay. A server that lets the counter in without any
-    // password (trust) is then met again without one.
-    // A socket on this computer has no TLS, and no network to cross.
+    // password (trust) is then met again without one, nor one from ~/.pgpass. A socket on this
+    // computer has no TLS, and no network to cross.
     const QUrl url(uri);
     const QString host =
         url.host().isEmpty() ? QUrlQuery(url).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : url.host();
@@ -324,7 +318,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString &uri, const QStri
     } catch (const PgError &e) {
         if (!bindChannel || !e.message().contains(QLatin1String("authenticated client without channel binding")))
             throw;
-        connection = connectChecked(uri, QString(), trust, false);
+        connection = connectChecked(uri, QString(), trust, false, true);
     }
     // Dates and texts are compared as the program writes them, whatever the server's settings.
     auto opened = std::unique_ptr<PgConnection>(new PgConnection(connection));
