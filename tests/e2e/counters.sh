@@ -114,17 +114,30 @@ sell() {
       echo "counter $i: no print dialog for sale $n (screen: no-dialog$i.png)" >&2
       return 1
     fi
-    # Escape once the dialog has the keyboard.
-    for _ in $(seq 200); do
-      DISPLAY=$display xdotool windowactivate "$dialog" >/dev/null 2>&1 || true
-      [ "$(DISPLAY=$display xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break
-      sleep 0.05
-    done
-    DISPLAY=$display xdotool key Escape
+    # Escape once the dialog has the keyboard; until it closes, the dialog is brought forward
+    # again (a window manager may leave the keyboard elsewhere). A slow close is written down
+    # with the window that had the keyboard, so that a slow run says why.
+    local shown closed="" had=""
+    shown=$(date +%s%N)
     for _ in $(seq 300); do
-      DISPLAY=$display xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 || break
+      DISPLAY=$display xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 || { closed=1; break; }
+      local active
+      active=$(DISPLAY=$display xdotool getactivewindow getwindowname 2>/dev/null || echo "none")
+      if [[ "$active" == Print* ]]; then
+        DISPLAY=$display xdotool key Escape
+      else
+        had=$active
+        DISPLAY=$display xdotool windowactivate "$dialog" >/dev/null 2>&1 || true
+      fi
       sleep 0.05
     done
+    local took=$((($(date +%s%N) - shown) / 1000000))
+    if [ -z "$closed" ]; then
+      DISPLAY=$display import -window root "$artefacts/dialog-stays$i.png"
+      echo "counter $i: the print dialog of sale $n never closed; the keyboard was on '$had'" >&2
+      return 1
+    fi
+    [ "$took" -lt 3000 ] || echo "counter $i: sale $n: the print dialog took $took ms to close; the keyboard was on '$had'"
   done
 }
 start=$(date +%s.%N)
@@ -136,6 +149,10 @@ wait "$seller0" || fail "counter 0 could not sell: $(cat "$artefacts/sell0.log")
 wait "$seller1" || fail "counter 1 could not sell: $(cat "$artefacts/sell1.log")"
 end=$(date +%s.%N)
 step "$((2 * sales)) sales keyed at two counters in $(python3 -c "print(f'{$end - $start:.0f}')") s"
+for i in 0 1; do
+  slow=$(grep -c 'took' "$artefacts/sell$i.log" || true)
+  [ "$slow" = 0 ] || step "counter $i: $slow slow print dialogs; the first: $(grep -m1 'took' "$artefacts/sell$i.log")"
+done
 
 total=$((2 * sales))
 for _ in $(seq 200); do
@@ -151,7 +168,14 @@ step "server holds: $result"
 
 # Each Dashboard counts both counters' sales, heard from the server (no refresh pressed).
 for i in 0 1; do
-  DISPLAY=${displays[$i]} xdotool key --window "$(window_of "$i")" ctrl+1
+  # The keyboard on the window first: keys sent to a window without it may be dropped.
+  window=$(window_of "$i")
+  for _ in $(seq 100); do
+    DISPLAY=${displays[$i]} xdotool windowactivate "$window" >/dev/null 2>&1 || true
+    [ "$(DISPLAY=${displays[$i]} xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+    sleep 0.05
+  done
+  DISPLAY=${displays[$i]} xdotool key ctrl+1
   shows "$i" "$(rupees $((105 * total)))" 30
   DISPLAY=${displays[$i]} import -window root "$artefacts/dashboard$i.png"
 done
