@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <cmath>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -178,10 +180,10 @@ FleetReport runCounterFleet(const QString &uri, int counters, std::chrono::milli
     std::map<qint64, qint64> sold;
     for (const Row &row : server->query(QStringLiteral("SELECT product_id, SUM(quantity) AS sold FROM invoice_items "
                                                        "GROUP BY product_id")))
-        sold[row.integer(QStringLiteral("product_id"))] = row.integer(QStringLiteral("sold"));
+        sold[row.integer(QStringLiteral("product_id"))] = std::llround(row.real(QStringLiteral("sold")));
     for (const Row &row : server->query(QStringLiteral("SELECT id, stock_quantity FROM products"))) {
         const qint64 id = row.integer(QStringLiteral("id"));
-        const qint64 stock = row.integer(QStringLiteral("stock_quantity"));
+        const qint64 stock = std::llround(row.real(QStringLiteral("stock_quantity")));
         if (stock != kStartStock - sold[id])
             report.problems << QStringLiteral("product %1 holds %2 in stock, %3 less what was sold is %4")
                                    .arg(id)

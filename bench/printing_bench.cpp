@@ -23,7 +23,8 @@ Invoice checkoutInvoice(int lines)
     invoice.customerPhone = QStringLiteral("90000 12345");
     invoice.createdAt = QDateTime::currentDateTime();
     for (int i = 0; i < lines; ++i)
-        invoice.items.append(InvoiceItem{i, productName(i), 2, 120, 5, 18, 41.4, 271.4, QStringLiteral("1006")});
+        invoice.items.append(InvoiceItem{i, productName(i), 2, 120, 5, 18, 41.4, 271.4, QStringLiteral("1006"),
+                                         QStringLiteral("pcs"), std::nullopt});
     return invoice;
 }
 

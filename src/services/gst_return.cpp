@@ -6,6 +6,7 @@
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
 #include "shop/billing/invoice_figures.h"
+#include "shop/products/units.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -129,43 +130,45 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         QString name;
     };
     std::map<double, Sums> byRate;
-    // Lines without a code sort last.
-    std::map<std::tuple<bool, QString, double>, Sums> byHsn;
-    db.read(
-        QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                       "ii.discount FROM invoices i "
-                       "JOIN invoice_items ii ON ii.invoice_id = i.id "
-                       "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
-        range, [&](RowCursor &rows) {
-            while (rows.step()) {
-                const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
-                const QString name = rows.isNull(1) ? QString() : rows.text(1);
-                InvoiceItem item;
-                item.gstPercentage = rows.isNull(2) ? 0.0 : rows.real(2);
-                item.quantity = rows.integer(3);
-                item.price = rows.real(4);
-                item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
-                const LineFigures line = LineFigures::of(item);
-                for (Sums *sums : {&byRate[item.gstPercentage], &byHsn[{code.isEmpty(), code, item.gstPercentage}]}) {
-                    sums->taxable += line.taxable;
-                    sums->cgst += line.cgst;
-                    sums->sgst += line.sgst;
-                    sums->value += line.total();
+    // Lines without a code sort last; one row for each code, rate and unit.
+    std::map<std::tuple<bool, QString, double, QString>, Sums> byHsn;
+    db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
+                           "ii.discount, ii.unit FROM invoices i "
+                           "JOIN invoice_items ii ON ii.invoice_id = i.id "
+                           "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
+            range, [&](RowCursor &rows) {
+                while (rows.step()) {
+                    const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
+                    const QString name = rows.isNull(1) ? QString() : rows.text(1);
+                    InvoiceItem item;
+                    item.gstPercentage = rows.isNull(2) ? 0.0 : rows.real(2);
+                    item.quantity = Units::held(rows.real(3));
+                    item.price = rows.real(4);
+                    item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
+                    const QString uqc = Units::uqc(rows.isNull(6) ? Units::kDefault : rows.text(6));
+                    const LineFigures line = LineFigures::of(item);
+                    const auto hsnKey = std::make_tuple(code.isEmpty(), code, item.gstPercentage, uqc);
+                    for (Sums *sums : {&byRate[item.gstPercentage], &byHsn[hsnKey]}) {
+                        sums->taxable += line.taxable;
+                        sums->cgst += line.cgst;
+                        sums->sgst += line.sgst;
+                        sums->value += line.total();
+                    }
+                    Sums &hsnSums = byHsn[hsnKey];
+                    if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
+                        hsnSums.name = name;
+                    hsnSums.quantity += Units::thousandths(item.quantity);
+                    if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
+                        r.withoutHsn << name;
                 }
-                Sums &hsnSums = byHsn[{code.isEmpty(), code, item.gstPercentage}];
-                if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
-                    hsnSums.name = name;
-                hsnSums.quantity += item.quantity;
-                if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
-                    r.withoutHsn << name;
-            }
-        });
+            });
     for (const auto &[rate, sums] : byRate)
         r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst});
     for (const auto &[key, sums] : byHsn) {
         HsnRow row;
         row.hsn = std::get<1>(key);
         row.rate = std::get<2>(key);
+        row.uqc = std::get<3>(key);
         row.description =
             row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.withoutHsn.join(QStringLiteral(", ")) : sums.name;
         row.quantity = sums.quantity;
@@ -176,6 +179,12 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         r.hsn.push_back(row);
     }
     return r;
+}
+
+QString GstReturn::HsnRow::quantityText() const
+{
+    const qint64 hundredths = (quantity < 0 ? quantity - 5 : quantity + 5) / 10;
+    return NumberFormat::paisaText(hundredths);
 }
 
 QByteArray GstReturn::b2csCsv() const
@@ -194,10 +203,9 @@ QByteArray GstReturn::hsnCsv() const
 {
     std::vector<QStringList> rows;
     for (const HsnRow &row : hsn)
-        rows.push_back({row.hsn, row.description, QStringLiteral("NOS"), QString::number(row.quantity),
-                        NumberFormat::paisaText(row.value), NumberFormat::paisaText(row.taxable),
-                        QStringLiteral("0.00"), NumberFormat::paisaText(row.cgst), NumberFormat::paisaText(row.sgst),
-                        QStringLiteral("0.00"), rateText(row.rate)});
+        rows.push_back({row.hsn, row.description, row.uqc, row.quantityText(), NumberFormat::paisaText(row.value),
+                        NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"), NumberFormat::paisaText(row.cgst),
+                        NumberFormat::paisaText(row.sgst), QStringLiteral("0.00"), rateText(row.rate)});
     return csv({QStringLiteral("HSN"), QStringLiteral("Description"), QStringLiteral("UQC"),
                 QStringLiteral("Total Quantity"), QStringLiteral("Total Value"), QStringLiteral("Taxable Value"),
                 QStringLiteral("Integrated Tax Amount"), QStringLiteral("Central Tax Amount"),
@@ -235,8 +243,8 @@ QByteArray GstReturn::json() const
         hsnData.append(QJsonObject{{QStringLiteral("num"), ++num},
                                    {QStringLiteral("hsn_sc"), row.hsn},
                                    {QStringLiteral("desc"), row.description},
-                                   {QStringLiteral("uqc"), QStringLiteral("NOS")},
-                                   {QStringLiteral("qty"), double(row.quantity)},
+                                   {QStringLiteral("uqc"), row.uqc},
+                                   {QStringLiteral("qty"), row.quantityText().toDouble()},
                                    {QStringLiteral("rt"), row.rate},
                                    {QStringLiteral("val"), rupees(row.value)},
                                    {QStringLiteral("txval"), rupees(row.taxable)},

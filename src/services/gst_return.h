@@ -45,8 +45,11 @@ struct GstReturn
         QString hsn; // empty: the lines sold without an HSN code
         QString description;
         double rate = 0;
-        qint64 quantity = 0;
+        qint64 quantity = 0; // in thousandths of the unit
         qint64 value = 0, taxable = 0, cgst = 0, sgst = 0;
+        QString uqc = QStringLiteral("NOS"); // the unit's quantity code: NOS, KGS, LTR, ...
+        // The quantity as the portal takes it: two decimals, a half away from zero.
+        QString quantityText() const;
         bool operator==(const HsnRow &other) const = default;
     };
 
@@ -54,7 +57,7 @@ struct GstReturn
     GstPeriod period;
     QString placeOfSupply; // "23-Madhya Pradesh"
     std::vector<RateRow> rates; // by rate
-    std::vector<HsnRow> hsn; // by HSN code and rate; lines without a code last
+    std::vector<HsnRow> hsn; // by HSN code, rate and unit; lines without a code last
     QString firstNumber, lastNumber;
     qint64 invoices = 0;
     QStringList withoutHsn; // products sold without an HSN code, in the order first sold

@@ -10,6 +10,7 @@
 #include "core/pdf/pdf_text_block.h"
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
+#include "shop/products/units.h"
 
 #include <QDir>
 #include <QLocale>
@@ -149,7 +150,7 @@ PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
     const LineFigures line = LineFigures::of(item);
     return {{item.productName, style, PdfAlign::Left},
             {hsnCell(item), style, PdfAlign::Center},
-            {QString::number(item.quantity), style, PdfAlign::Center},
+            {Units::text(item.quantity, item.unit), style, PdfAlign::Center},
             {NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)), style, PdfAlign::Right},
             {discounted(line), style, PdfAlign::Right},
             {rateText(item.gstPercentage), style, PdfAlign::Right},
@@ -262,11 +263,12 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
         QStringList cells;
         const LineFigures line = LineFigures::of(item);
         if (l.thermal)
-            cells << describedItem(item) << QString::number(item.quantity);
+            cells << describedItem(item) << Units::text(item.quantity, item.unit);
         else
             cells << (item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName) << hsnCell(item)
-                  << QString::number(item.quantity) << NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price))
-                  << discounted(line) << rateText(item.gstPercentage) << NumberFormat::groupedPaisa(line.gst());
+                  << Units::text(item.quantity, item.unit)
+                  << NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)) << discounted(line)
+                  << rateText(item.gstPercentage) << NumberFormat::groupedPaisa(line.gst());
         cells << NumberFormat::groupedPaisa(line.total());
         PdfTableRow row;
         for (int i = 0; i < cells.size(); ++i)

@@ -38,7 +38,7 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Writes a data file as the release of that version (1 to 3) left it, with its sales.
+// Writes a data file as the release of that version (1 to 4) left it, with its sales.
 void writeOldFile(const QString &path, int version)
 {
     QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
@@ -71,7 +71,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
     EXPECT_EQ(tables(db),
               (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
                            QStringLiteral("products"), QStringLiteral("shop_profile")}));
-    EXPECT_EQ(db.userVersion(), 4);
+    EXPECT_EQ(db.userVersion(), 5);
     EXPECT_EQ(columns(db, QStringLiteral("invoices")),
               (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
                            QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
@@ -84,7 +84,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
         indexes << row.text(QStringLiteral("name"));
     EXPECT_EQ(indexes,
               (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
-                           QStringLiteral("products_barcode")}));
+                           QStringLiteral("products_barcode"), QStringLiteral("products_scale_code")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:
@@ -92,7 +92,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
 // amounts (Toned Milk's catalogue rate has risen to 12 % since it was sold at 5 %).
 TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
 {
-    for (const int version : {1, 2, 3}) {
+    for (const int version : {1, 2, 3, 4}) {
         SCOPED_TRACE(version);
         helper.close();
         QFile::remove(helper.path());
@@ -104,8 +104,25 @@ TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
         }
 
         SqlConnection &db = helper.database();
-        EXPECT_EQ(db.userVersion(), 4);
+        EXPECT_EQ(db.userVersion(), 5);
         EXPECT_EQ(contents(db, DatabaseHelper::schemaOf(version)), before);
+        // Everything so far was counted in pieces, and had no MRP nor scale code.
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM products WHERE unit = 'pcs' AND mrp IS NULL AND "
+                                          "scale_code IS NULL"))
+                      .front()
+                      .integer(QStringLiteral("n")),
+                  3);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoice_items WHERE unit = 'pcs' AND mrp IS NULL"))
+                      .front()
+                      .integer(QStringLiteral("n")),
+                  5);
+        // A measured quantity is kept as it was sold, beside the whole ones.
+        db.exec(QStringLiteral("UPDATE products SET unit = 'kg', stock_quantity = round((stock_quantity - 1.25) * "
+                               "1000) / 1000 WHERE id = 2"));
+        EXPECT_EQ(db.query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 2"))
+                      .front()
+                      .real(QStringLiteral("stock_quantity")),
+                  98.75);
         EXPECT_EQ(before[QStringLiteral("invoice_items")].size(), 5u);
         if (version < 2) {
             EXPECT_TRUE(db.query(QStringLiteral("SELECT * FROM invoices WHERE customer_name IS NOT NULL")).empty());
@@ -177,8 +194,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 5",
-         "newer version of Quillmart (data version 5)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 6",
+         "newer version of Quillmart (data version 6)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",
@@ -216,7 +233,7 @@ TEST_F(DatabaseHelperTest, RefusesOrphanLinesAndSecondProfiles)
 {
     SqlConnection &db = helper.database();
     db.exec(QStringLiteral(
-        "INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x', NULL);"
+        "INSERT INTO products VALUES (1, 'Soap', '', 0.0, 40.0, 0.0, 18.0, 5, 'x', NULL, 'pcs', NULL, NULL);"
         "INSERT INTO invoices (id, invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
         "VALUES (1, 'INV-1', 40.0, 3.6, 3.6, 47.2, 'Cash', 'x');"));
     const struct
@@ -282,7 +299,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
             schema[table] = columns(db, table);
         return schema;
     };
-    for (const int version : {1, 2, 3}) {
+    for (const int version : {1, 2, 3, 4}) {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("v%1.db").arg(version));
         writeOldFile(path, version);
         auto db = SqlConnection::open(path);
@@ -291,6 +308,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
     EXPECT_EQ(schemaIn(helper.database()), DatabaseHelper::schemaOf(DatabaseHelper::kVersion));
     EXPECT_FALSE(DatabaseHelper::schemaOf(2).contains(QStringLiteral("shop_profile")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(3).at(QStringLiteral("products")).contains(QStringLiteral("barcode")));
+    EXPECT_FALSE(DatabaseHelper::schemaOf(4).at(QStringLiteral("products")).contains(QStringLiteral("unit")));
 }
 
 // Another copy put in the file's place while the program runs (a file manager, another

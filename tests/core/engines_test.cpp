@@ -5,7 +5,9 @@
 #include "services/gst_return.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_state.h"
+#include "shop/billing/invoice_figures.h"
 #include "shop/products/products_repository.h"
+#include "shop/products/units.h"
 #include "shop/reports/reports_repository.h"
 #include "support/test_server.h"
 
@@ -44,7 +46,7 @@ protected:
         server.reset();
     }
 
-    Product product(const QString &productName, double price, double discount, double gst, qint64 stock,
+    Product product(const QString &productName, double price, double discount, double gst, double stock,
                     const QString &barcode = {})
     {
         Product p;
@@ -60,7 +62,7 @@ protected:
     }
 
     // A sale at the given moment, priced as the counter prices it.
-    qint64 sell(const QDateTime &at, const QString &mode, const std::vector<std::pair<Product, qint64>> &lines)
+    qint64 sell(const QDateTime &at, const QString &mode, const std::vector<std::pair<Product, double>> &lines)
     {
         CartState cart;
         cart.paymentMode = mode;
@@ -126,11 +128,11 @@ TEST_P(EnginesTest, TheCatalogueKeepsItsRules)
     edited.sellingPrice = 40;
     EXPECT_EQ(products.editProduct(shown, edited), 1);
     EXPECT_EQ(row().real(QStringLiteral("selling_price")), 40.0);
-    EXPECT_EQ(row().integer(QStringLiteral("stock_quantity")), shown.stockQuantity - 2);
+    EXPECT_EQ(row().real(QStringLiteral("stock_quantity")), shown.stockQuantity - 2);
     EXPECT_EQ(row().text(QStringLiteral("created_at")), made);
     edited.stockQuantity = shown.stockQuantity + 10;
     EXPECT_EQ(products.editProduct(shown, edited), 1);
-    EXPECT_EQ(row().integer(QStringLiteral("stock_quantity")), shown.stockQuantity + 8);
+    EXPECT_EQ(row().real(QStringLiteral("stock_quantity")), shown.stockQuantity + 8);
     Product gone = edited;
     gone.id = *soap.id + 1000;
     EXPECT_EQ(products.editProduct(shown, gone), 0);
@@ -181,6 +183,66 @@ TEST_P(EnginesTest, ASaleKeepsItsFiguresToTheLastDigit)
     EXPECT_EQ(reports.getLowStockItems()[0].text(QStringLiteral("name")), QStringLiteral("Oil"));
 }
 
+// Loose goods: rice by the kilogram sold in thousandths three times over leaves its stock
+// exact; the lines keep their unit and MRP as sold; the return's HSN row is in KGS, apart from
+// the same code sold in pieces; a scale code is one product's.
+TEST_P(EnginesTest, MeasuredGoodsKeepTheirThousandthsAndUnits)
+{
+    ProductsRepository products(*database, clock);
+    Product rice = product(QStringLiteral("Basmati चावल"), 80, 0, 5, 10);
+    rice.unit = QStringLiteral("kg");
+    rice.mrp = 90;
+    rice.scaleCode = QStringLiteral("00042");
+    rice.id = products.addProduct(rice);
+    Product bag = product(QStringLiteral("Rice bag 5kg"), 400, 0, 5, 4);
+    bag.id = products.addProduct(bag);
+    const QDateTime at(QDate(2025, 12, 14), QTime(11, 30));
+    const qint64 id = sell(at, QStringLiteral("Cash"), {{rice, 1.25}, {bag, 1}});
+    sell(at.addSecs(60), QStringLiteral("Cash"), {{rice, 0.333}});
+    sell(at.addSecs(120), QStringLiteral("Cash"), {{rice, 0.1}});
+
+    std::optional<Product> stored;
+    for (const Product &p : products.getAllProducts()) {
+        if (p.id == rice.id)
+            stored = p;
+    }
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->stockQuantity, 8.317);
+    EXPECT_EQ(Units::thousandths(stored->stockQuantity), 8317);
+    EXPECT_EQ(stored->unit, QStringLiteral("kg"));
+    EXPECT_EQ(stored->mrp, 90.0);
+    EXPECT_EQ(stored->scaleCode, QStringLiteral("00042"));
+
+    ReportsRepository reports(*database);
+    const auto lines = reports.getInvoiceItems(id);
+    ASSERT_EQ(lines.size(), 2u);
+    const InvoiceItem loose = InvoiceItem::fromMap(lines[0]);
+    EXPECT_EQ(loose.quantity, 1.25);
+    EXPECT_EQ(loose.unit, QStringLiteral("kg"));
+    EXPECT_EQ(loose.mrp, 90.0);
+    EXPECT_EQ(LineFigures::of(loose).total(), 10500); // 100.00 taxable and 2.50 + 2.50 of tax
+    EXPECT_EQ(InvoiceItem::fromMap(lines[1]).unit, QStringLiteral("pcs"));
+
+    const GstReturn december =
+        GstReturn::read(*database, GstPeriod::month(at.date()), QStringLiteral("23ABCDE1234F1Z8"));
+    ASSERT_EQ(december.hsn.size(), 2u);
+    EXPECT_EQ(december.hsn[0].uqc, QStringLiteral("KGS"));
+    EXPECT_EQ(december.hsn[0].quantity, 1683);
+    EXPECT_EQ(december.hsn[0].quantityText(), QStringLiteral("1.68"));
+    EXPECT_EQ(december.hsn[1].uqc, QStringLiteral("NOS"));
+    EXPECT_EQ(december.hsn[1].quantityText(), QStringLiteral("1.00"));
+
+    Product other = product(QStringLiteral("Sugar"), 44, 0, 5, 10);
+    other.unit = QStringLiteral("kg");
+    other.scaleCode = QStringLiteral("00042");
+    try {
+        products.addProduct(other);
+        ADD_FAILURE() << "a second product took the scale code";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Basmati"))) << e.message().toStdString();
+    }
+}
+
 // A day is its own date's sales, to the last millisecond before midnight; a month its own.
 TEST_P(EnginesTest, DaysAndMonthsHoldTheirOwnSales)
 {
@@ -224,7 +286,7 @@ TEST_P(EnginesTest, DaysAndMonthsHoldTheirOwnSales)
     EXPECT_EQ(december.cgst, 1500); // paise
     EXPECT_EQ(december.total, 63000);
     ASSERT_EQ(december.hsn.size(), 1u);
-    EXPECT_EQ(december.hsn[0].quantity, 6);
+    EXPECT_EQ(december.hsn[0].quantity, 6000); // thousandths
     EXPECT_EQ(december.hsn[0].taxable, 60000);
 }
 

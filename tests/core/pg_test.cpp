@@ -53,13 +53,20 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Every row of every table, by id.
+// Every row of every table, by id. A quantity is a number whichever way it is kept: a file
+// upgraded from whole quantities keeps 5 as an integer where the server has 5.0.
 template <class Db> std::map<QString, std::vector<Row>> contents(Db &db)
 {
     std::map<QString, std::vector<Row>> all;
-    for (const auto &[table, columns] : DatabaseHelper::schemaOf(DatabaseHelper::kVersion))
+    for (const auto &[table, columns] : DatabaseHelper::schemaOf(DatabaseHelper::kVersion)) {
+        QStringList read;
+        for (const QString &column : columns)
+            read << (column == QLatin1String("quantity") || column == QLatin1String("stock_quantity")
+                         ? QStringLiteral("CAST(%1 AS DOUBLE PRECISION) AS %1").arg(column)
+                         : column);
         all[table] =
-            db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(QStringLiteral(", ")), table));
+            db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(read.join(QStringLiteral(", ")), table));
+    }
     return all;
 }
 
@@ -188,7 +195,7 @@ TEST_F(PgTest, ValuesComeBackExactly)
     EXPECT_EQ(rows[2].real(QStringLiteral("selling_price")), prices[2]);
     EXPECT_EQ(rows[0].real(QStringLiteral("selling_price")), prices[3]);
     EXPECT_EQ(rows[1].real(QStringLiteral("selling_price")), prices[4]);
-    EXPECT_EQ(rows[2].integer(QStringLiteral("stock_quantity")), -1);
+    EXPECT_EQ(rows[2].real(QStringLiteral("stock_quantity")), -1);
     EXPECT_TRUE(rows[2].isNull(QStringLiteral("barcode")));
 
     const QByteArray bytes("\0\x01\xff quillmart", 13);
@@ -459,7 +466,7 @@ TEST_F(PgTest, CountersSellingAtOnceTakeNumbersOfTheirOwn)
     EXPECT_EQ(counts.integer(QStringLiteral("n")), 102);
     EXPECT_EQ(counts.integer(QStringLiteral("numbers")), 102);
     EXPECT_EQ(counts.integer(QStringLiteral("lines")), 102);
-    EXPECT_EQ(counts.integer(QStringLiteral("stock")), 1000 - 2 * 102);
+    EXPECT_EQ(counts.real(QStringLiteral("stock")), 1000 - 2 * 102);
 }
 
 // A counter hears of a sale and of a stock change made at another as they commit (the time
@@ -511,7 +518,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
         << check.summary().toStdString();
 
     PgConnection::open(uri)->execute(
-        QStringLiteral("UPDATE quillmart_meta SET value = '5' WHERE key = 'schema_version'"));
+        QStringLiteral("UPDATE quillmart_meta SET value = '6' WHERE key = 'schema_version'"));
     EXPECT_EQ(ServerCheck::run(uri).holds, ServerCheck::Holds::Newer);
 
     const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");
@@ -535,7 +542,10 @@ TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
     DatabaseHelper counter(folder.path());
     counter.useServer(uri);
     Database &db = counter.connection();
-    const auto count = [&](const QString &sql) { return db.query(sql).front().integer(QStringLiteral("n")); };
+    // A count, or a stock of whole units.
+    const auto count = [&](const QString &sql) {
+        return qint64(std::llround(db.query(sql).front().real(QStringLiteral("n"))));
+    };
     const qint64 invoicesBefore = count(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"));
     const qint64 stockBefore = count(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"));
 
@@ -571,13 +581,13 @@ TEST_F(PgTest, AServerLostMidSaleLeavesNoPartOfItAndTheNextSaleGoesThrough)
               invoicesBefore);
     EXPECT_EQ(again.query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
                   .front()
-                  .integer(QStringLiteral("n")),
+                  .real(QStringLiteral("n")),
               stockBefore);
     const Invoice recorded = BillingRepository(counter).record(CheckoutService::invoiceFor(cart, 1765726600000000));
     EXPECT_TRUE(recorded.id.has_value());
     EXPECT_EQ(again.query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
                   .front()
-                  .integer(QStringLiteral("n")),
+                  .real(QStringLiteral("n")),
               stockBefore - 2);
 }
 
@@ -633,7 +643,7 @@ TEST_F(PgTest, ASaleCommittedWhoseAnswerWasLostIsFoundAndRecordedOnce)
         return counter.connection()
             .query(QStringLiteral("SELECT stock_quantity AS n FROM products WHERE id = 1"))
             .front()
-            .integer(QStringLiteral("n"));
+            .real(QStringLiteral("n"));
     };
     const qint64 before = stock();
 

@@ -330,7 +330,7 @@ TEST_F(BackupServiceTest, AGoodRestoreReplacesTheDataAndKeepsASafetyCopy)
 TEST_F(BackupServiceTest, BackupsOfEarlierVersionsRestoreAndAreUpgraded)
 {
     createLiveDatabase();
-    for (const int version : {1, 2, 3}) {
+    for (const int version : {1, 2, 3, 4}) {
         SCOPED_TRACE(version);
         QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
@@ -348,7 +348,7 @@ TEST_F(BackupServiceTest, BackupsOfEarlierVersionsRestoreAndAreUpgraded)
                                       .text(QStringLiteral("product_name")));
         });
         ASSERT_TRUE(waitFor(read));
-        EXPECT_EQ(read.result().first, 4);
+        EXPECT_EQ(read.result().first, DatabaseHelper::kVersion);
         EXPECT_EQ(read.result().second, QStringLiteral("Surf Excel 1kg"));
     }
 }

@@ -131,7 +131,7 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
     EXPECT_FALSE(text.contains(QStringLiteral("UPI")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ramesh")));
     // The soap line has no discount: its Disc cell is "-" alone.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Bath Soap\\s+-\\s+1\\s+100.00\\s+-\\s+18%\\s+18.00\\s+118.00"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Bath Soap\\s+-\\s+1 pcs\\s+100.00\\s+-\\s+18%\\s+18.00\\s+118.00"))
                     .match(text)
                     .hasMatch())
         << text.toStdString();

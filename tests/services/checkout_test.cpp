@@ -53,7 +53,7 @@ protected:
     {
         return rows(QStringLiteral("SELECT stock_quantity FROM products WHERE id = %1").arg(id))
             .front()
-            .integer(QStringLiteral("stock_quantity"));
+            .real(QStringLiteral("stock_quantity"));
     }
 
     CheckoutResult checkout()
@@ -115,7 +115,7 @@ TEST_F(CheckoutTest, RecordsTheSaleItsLinesAndStockThenPrintsAndEmptiesTheCart)
     const auto lines = rows(QStringLiteral("SELECT * FROM invoice_items ORDER BY id"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].integer(QStringLiteral("product_id")), *soap.id);
-    EXPECT_EQ(lines[0].integer(QStringLiteral("quantity")), 2);
+    EXPECT_EQ(lines[0].real(QStringLiteral("quantity")), 2);
     EXPECT_EQ(lines[0].real(QStringLiteral("price")), 100.0);
     EXPECT_EQ(lines[0].real(QStringLiteral("discount")), 10.0);
     EXPECT_EQ(lines[0].real(QStringLiteral("gst_amount")), 32.4);

@@ -130,11 +130,11 @@ TEST_F(GstReturnTest, AMonthAddsUpToItsInvoicesToThePaisa)
     };
     EXPECT_EQ(r.rates, rates);
     const std::vector<GstReturn::HsnRow> hsn{
-        {QStringLiteral("0401"), QStringLiteral("Toned Milk 1L"), 5, 1, 5670, 5400, 135, 135},
-        {QStringLiteral("3402"), QStringLiteral("Surf Excel 1kg"), 18, 1, 14391, 12195, 1098, 1098},
-        {QStringLiteral("8418"), QStringLiteral("Refrigerator"), 28, 2, 15948800, 12460000, 1744400, 1744400},
-        {QStringLiteral("9608"), QStringLiteral("Pen, blue \"Gel\""), 18, 3, 3540, 3000, 270, 270},
-        {QString(), QString::fromUtf8("No HSN code: चीनी 1kg"), 5, 5, 25200, 24000, 600, 600},
+        {QStringLiteral("0401"), QStringLiteral("Toned Milk 1L"), 5, 1000, 5670, 5400, 135, 135},
+        {QStringLiteral("3402"), QStringLiteral("Surf Excel 1kg"), 18, 1000, 14391, 12195, 1098, 1098},
+        {QStringLiteral("8418"), QStringLiteral("Refrigerator"), 28, 2000, 15948800, 12460000, 1744400, 1744400},
+        {QStringLiteral("9608"), QStringLiteral("Pen, blue \"Gel\""), 18, 3000, 3540, 3000, 270, 270},
+        {QString(), QString::fromUtf8("No HSN code: चीनी 1kg"), 5, 5000, 25200, 24000, 600, 600},
     };
     EXPECT_EQ(r.hsn, hsn);
     EXPECT_EQ(r.withoutHsn, QStringList{QString::fromUtf8("चीनी 1kg")});

@@ -135,7 +135,7 @@ TEST_F(ReprintTest, SheetLayoutsHaveTheirPagesAndColumns)
              {"Item Description", "HSN", "Price", "Disc", "Rate", "GST", "-25.00", "Unknown Item", "Invoice: #INV-1",
               "GRAND", "TOTAL:", "₹678.50", "Place of Supply: 27-Maharashtra", "Tax Summary"})
             EXPECT_TRUE(pdf->text.contains(QString::fromUtf8(expected))) << expected;
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Rice\\s+3401\\s+2 pcs\\s+100.00\\s+-\\s+18%\\s+36.00\\s+236.00"))
                         .match(pdf->text)
                         .hasMatch())
             << pdf->text.toStdString();

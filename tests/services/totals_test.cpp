@@ -127,9 +127,9 @@ TEST(PrintedTotals, AddUpToThePaisaOnEveryLayout)
             // and the columns add up to the block: totals (with the round-off) to the grand
             // total, GST to CGST + SGST, discounts to the Discount line.
             if (!layout.startsWith(QStringLiteral("Thermal"))) {
-                const QRegularExpression row(
-                    QStringLiteral("\\s(\\d+)\\s+([\\d,]+)\\.(\\d\\d)\\s+(?:-([\\d,]+)\\.(\\d\\d)|-)\\s+[\\d.]+%\\s+(["
-                                   "\\d,]+)\\.(\\d\\d)\\s+₹?([\\d,]+)\\.(\\d\\d)"));
+                const QRegularExpression row(QStringLiteral(
+                    "\\s(\\d+) pcs\\s+([\\d,]+)\\.(\\d\\d)\\s+(?:-([\\d,]+)\\.(\\d\\d)|-)\\s+[\\d.]+%\\s+(["
+                    "\\d,]+)\\.(\\d\\d)\\s+₹?([\\d,]+)\\.(\\d\\d)"));
                 const auto paise = [](const QRegularExpressionMatch &m, int n) {
                     return QString(m.captured(n)).remove(QLatin1Char(',')).toLongLong() * 100
                         + m.captured(n + 1).toLongLong();

@@ -67,9 +67,14 @@ TEST(ProductModel, RefusesValuesOfTheWrongKind)
         const char *column;
         SqlValue value;
     } cases[] = {
-        {"selling_price", qint64(60)},      {"purchase_price", SqlValue()}, {"gst_percentage", QStringLiteral("18")},
-        {"discount_percentage", qint64(0)}, {"stock_quantity", 12.0},       {"name", SqlValue()},
+        {"selling_price", qint64(60)},
+        {"purchase_price", SqlValue()},
+        {"gst_percentage", QStringLiteral("18")},
+        {"discount_percentage", qint64(0)},
+        {"stock_quantity", QStringLiteral("12")},
+        {"name", SqlValue()},
         {"stock_quantity", SqlValue()},
+        {"mrp", QStringLiteral("99")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
@@ -92,7 +97,8 @@ TEST(ProductModel, MapsToItsColumnsInOrder)
               (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
                            QStringLiteral("purchase_price"), QStringLiteral("selling_price"),
                            QStringLiteral("discount_percentage"), QStringLiteral("gst_percentage"),
-                           QStringLiteral("stock_quantity"), QStringLiteral("created_at"), QStringLiteral("barcode")}));
+                           QStringLiteral("stock_quantity"), QStringLiteral("created_at"), QStringLiteral("barcode"),
+                           QStringLiteral("unit"), QStringLiteral("mrp"), QStringLiteral("scale_code")}));
     EXPECT_EQ(row.text(QStringLiteral("hsn_code")), QStringLiteral(""));
     // A barcode is kept without the spaces around it; none is NULL, so any number of products
     // can be without one.
@@ -135,7 +141,17 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
     EXPECT_TRUE(row.isNull(QStringLiteral("customer_phone")));
     EXPECT_EQ(row.text(QStringLiteral("created_at")), QStringLiteral("2025-12-14T21:05:00.000"));
 
-    const InvoiceItem item{3, QStringLiteral("Soap"), 2, 50.0, 5.0, 18.0, 16.2, 106.2, QStringLiteral("3401")};
+    const InvoiceItem item{3,
+                           QStringLiteral("Soap"),
+                           2,
+                           50.0,
+                           5.0,
+                           18.0,
+                           16.2,
+                           106.2,
+                           QStringLiteral("3401"),
+                           QStringLiteral("pcs"),
+                           std::nullopt};
     const Row line = item.toMap(41);
     QStringList names;
     for (const auto &cell : line.cells())
@@ -144,7 +160,7 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
               (QStringList{QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
                            QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
                            QStringLiteral("total"), QStringLiteral("product_name"), QStringLiteral("hsn_code"),
-                           QStringLiteral("gst_percentage")}));
+                           QStringLiteral("gst_percentage"), QStringLiteral("unit"), QStringLiteral("mrp")}));
     EXPECT_EQ(line.real(QStringLiteral("discount")), 5.0);
     // The line keeps its product as sold, and reads back the same.
     Row stored = line;

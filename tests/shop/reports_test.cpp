@@ -21,12 +21,12 @@ protected:
                            "total, payment_mode, created_at) VALUES ('INV-' || ?, '', '', ?, ?, ?, ?, ?, ?)"),
             {createdAt, total, gst / 2, gst / 2, total, mode, createdAt});
     }
-    void product(const QString &name, qint64 stock)
+    void product(const QString &name, double stock, const QString &unit = QStringLiteral("pcs"))
     {
         t.database.database().execute(
             QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, stock_quantity, "
-                           "created_at) VALUES (?, 0.0, 10.0, 5.0, ?, 'x')"),
-            {name, stock});
+                           "created_at, unit) VALUES (?, 0.0, 10.0, 5.0, ?, 'x', ?)"),
+            {name, stock, unit});
     }
     static QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     {
@@ -85,12 +85,19 @@ TEST_F(ReportsTest, LowStockAndInvoiceLines)
     product(QStringLiteral("Four"), 4);
     product(QStringLiteral("None"), 0);
     product(QStringLiteral("Owed"), -2);
+    // Measured goods are low below 5 kg, l or m, or below 500 g or ml.
+    product(QStringLiteral("Rice"), 4.75, QStringLiteral("kg"));
+    product(QStringLiteral("Dal"), 5, QStringLiteral("kg"));
+    product(QStringLiteral("Saffron"), 499.5, QStringLiteral("g"));
+    product(QStringLiteral("Hing"), 500, QStringLiteral("g"));
     const SharedList<Row> low = repository.getLowStockItems();
     QStringList names;
     for (const Row &row : low)
         names << row.text(QStringLiteral("name"));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Owed"), QStringLiteral("None"), QStringLiteral("Four")}));
-    EXPECT_EQ(low[0].cells().size(), 10u);
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Owed"), QStringLiteral("None"), QStringLiteral("Four"),
+                           QStringLiteral("Rice"), QStringLiteral("Saffron")}));
+    EXPECT_EQ(low[0].cells().size(), 13u);
 
     // A line reads as it was sold, whatever became of its product since.
     invoice(QStringLiteral("2024-05-17T09:00:00.000"), 10, QStringLiteral("Cash"));

@@ -82,8 +82,7 @@ TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
                  "SELECT p.id, p.stock_quantity, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE product_id = "
                  "p.id), 0) AS sold FROM products p"))) {
             const qint64 id = row.integer(QStringLiteral("id"));
-            EXPECT_EQ(startStock[id] - row.integer(QStringLiteral("stock_quantity")),
-                      row.integer(QStringLiteral("sold")))
+            EXPECT_EQ(startStock[id] - row.real(QStringLiteral("stock_quantity")), row.real(QStringLiteral("sold")))
                 << "product " << id << ", round " << round;
         }
         t.database.close();

@@ -97,7 +97,7 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
         for (const Row &row : db.query(QStringLiteral(
                  "SELECT p.stock_quantity AS stock, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE "
                  "product_id = p.id), 0) AS sold FROM products p")))
-            sound = sound && kStock - row.integer(QStringLiteral("stock")) == row.integer(QStringLiteral("sold"));
+            sound = sound && kStock - row.real(QStringLiteral("stock")) == row.real(QStringLiteral("sold"));
         QStringList present;
         for (const Row &row : db.query(QStringLiteral("SELECT invoice_number FROM invoices")))
             present << row.text(QStringLiteral("invoice_number"));

@@ -424,10 +424,10 @@ TEST_F(BillingScreenTest, ADiskFaultSaysWhyAndLosesNothing)
             return std::make_pair(db.query(QStringLiteral("SELECT id FROM invoices")).size(),
                                   db.query(QStringLiteral("SELECT stock_quantity FROM products WHERE name = 'Eraser'"))
                                       .front()
-                                      .integer(QStringLiteral("stock_quantity")));
+                                      .real(QStringLiteral("stock_quantity")));
         });
         ASSERT_TRUE(waitFor(stored));
-        EXPECT_EQ(stored.result(), std::make_pair(size_t(0), qint64(9)));
+        EXPECT_EQ(stored.result(), std::make_pair(size_t(0), 9.0));
         EXPECT_FALSE(QFile::exists(t.database.path() + QStringLiteral("-journal")));
     }
     QTest::keyClick(screen, Qt::Key_F12);

@@ -258,7 +258,7 @@ TEST_F(ProductsScreenTest, TheFormTakesTypedNumbersAndRefusesTheImpossible)
          "GST is charged at 0, 0.1, 0.25, 1.5, 3, 5, 12, 18, 28 or 40 %: 500 % is not a GST rate.", 0, 0, 0, 0},
         {"10", "18", "150%", "1", "discount", "A discount is from 0 to 100 %.", 0, 0, 0, 0},
         {"10", "18", "0", "-3", "stock", "Stock cannot be below zero.", 0, 0, 0, 0},
-        {"10", "18", "0", "12.5", "stock", "Stock is counted in whole units.", 0, 0, 0, 0},
+        {"10", "18", "0", "12.5", "stock", "Quantities in pcs are whole: 12.5 is not.", 0, 0, 0, 0},
     };
     int saved = 3;
     for (const auto &c : cases) {

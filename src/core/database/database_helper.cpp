@@ -36,11 +36,19 @@ const Addition kAdditions[] = {
     {4, "invoice_items", "product_name"},
     {4, "invoice_items", "hsn_code"},
     {4, "invoice_items", "gst_percentage"},
+    {5, "products", "unit"},
+    {5, "products", "mrp"},
+    {5, "products", "scale_code"},
+    {5, "invoice_items", "unit"},
+    {5, "invoice_items", "mrp"},
 };
 
 // A barcode names one product; products without one are many.
 const QString kCreateBarcodeIndex = QStringLiteral(
     "CREATE UNIQUE INDEX products_barcode ON products (barcode) WHERE barcode IS NOT NULL AND barcode <> ''");
+// A weighing scale's item code names one product.
+const QString kCreateScaleCodeIndex = QStringLiteral("CREATE UNIQUE INDEX products_scale_code ON products (scale_code) "
+                                                     "WHERE scale_code IS NOT NULL AND scale_code <> ''");
 // A day's or a month's invoices are a range of created_at.
 const QString kCreateCreatedAtIndex = QStringLiteral("CREATE INDEX invoices_created_at ON invoices (created_at)");
 // An invoice's lines are found without reading every line.
@@ -328,9 +336,12 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "selling_price REAL NOT NULL, "
                            "discount_percentage REAL NOT NULL DEFAULT 0.0, "
                            "gst_percentage REAL NOT NULL, "
-                           "stock_quantity INTEGER NOT NULL, "
+                           "stock_quantity REAL NOT NULL, "
                            "created_at TEXT NOT NULL, "
-                           "barcode TEXT)"));
+                           "barcode TEXT, "
+                           "unit TEXT NOT NULL DEFAULT 'pcs', "
+                           "mrp REAL, "
+                           "scale_code TEXT)"));
     db.exec(QStringLiteral("CREATE TABLE customers ("
                            "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "name TEXT NOT NULL, "
@@ -355,7 +366,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "invoice_id INTEGER NOT NULL, "
                            "product_id INTEGER NOT NULL, "
-                           "quantity INTEGER NOT NULL, "
+                           "quantity REAL NOT NULL, "
                            "price REAL NOT NULL, "
                            "discount REAL NOT NULL DEFAULT 0.0, "
                            "gst_amount REAL NOT NULL, "
@@ -363,12 +374,15 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "product_name TEXT, "
                            "hsn_code TEXT, "
                            "gst_percentage REAL, "
+                           "unit TEXT, "
+                           "mrp REAL, "
                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
+    db.exec(kCreateScaleCodeIndex);
 }
 
 std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
@@ -444,5 +458,18 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         db.exec(kCreateBarcodeIndex);
         db.exec(kCreateCreatedAtIndex);
         db.exec(kCreateLinesIndex);
+    }
+    if (oldVersion < 5) {
+        // Quantities may now be measured (1.250 kg). The columns keep their declared type, so
+        // that no table is rebuilt: a whole number stays an integer there and a fraction is
+        // kept as a real, which every reader takes. Every product so far is counted in pieces,
+        // and every line was sold in them.
+        db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN unit TEXT NOT NULL DEFAULT 'pcs'"));
+        db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN mrp REAL"));
+        db.exec(QStringLiteral("ALTER TABLE products ADD COLUMN scale_code TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN unit TEXT"));
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN mrp REAL"));
+        db.exec(QStringLiteral("UPDATE invoice_items SET unit = 'pcs'"));
+        db.exec(kCreateScaleCodeIndex);
     }
 }

@@ -21,9 +21,9 @@ template <class Db> ShopCopy::Totals totals(Db &db)
     for (const QString &table : ShopCopy::tables())
         t.rows[table] =
             db.query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).front().integer(QStringLiteral("n"));
-    // CAST: PostgreSQL sums whole numbers as numeric.
-    const Row products = db.query(QStringLiteral("SELECT CAST(COALESCE(SUM(stock_quantity), 0) AS BIGINT) AS stock "
-                                                 "FROM products"))
+    // In thousandths, as quantities are held: exact whatever order the sum was made in.
+    const Row products = db.query(QStringLiteral("SELECT CAST(ROUND(COALESCE(SUM(stock_quantity), 0) * 1000) AS "
+                                                 "BIGINT) AS stock FROM products"))
                              .front();
     t.stock = products.integer(QStringLiteral("stock"));
     const Row invoices = db.query(QStringLiteral("SELECT COALESCE(SUM(total), 0) AS sales, COALESCE(SUM(cgst), 0) AS "
@@ -32,7 +32,8 @@ template <class Db> ShopCopy::Totals totals(Db &db)
     t.sales = invoices.real(QStringLiteral("sales"));
     t.cgst = invoices.real(QStringLiteral("cgst"));
     t.sgst = invoices.real(QStringLiteral("sgst"));
-    const Row lines = db.query(QStringLiteral("SELECT CAST(COALESCE(SUM(quantity), 0) AS BIGINT) AS quantity, "
+    const Row lines = db.query(QStringLiteral("SELECT CAST(ROUND(COALESCE(SUM(quantity), 0) * 1000) AS BIGINT) AS "
+                                              "quantity, "
                                               "COALESCE(SUM(total), 0) AS lines FROM invoice_items"))
                           .front();
     t.quantity = lines.integer(QStringLiteral("quantity"));

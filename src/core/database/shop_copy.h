@@ -19,8 +19,8 @@ public:
     struct Totals
     {
         std::map<QString, qint64> rows;
-        qint64 stock = 0; // products.stock_quantity
-        qint64 quantity = 0; // invoice_items.quantity
+        qint64 stock = 0; // products.stock_quantity, in thousandths
+        qint64 quantity = 0; // invoice_items.quantity, in thousandths
         double sales = 0; // invoices.total
         double cgst = 0;
         double sgst = 0;

@@ -36,7 +36,9 @@ qint64 BillingRepository::createInvoice(const Invoice &invoice)
     const qint64 invoiceId = db.insert(QStringLiteral("invoices"), invoice.toMap());
     for (const InvoiceItem &item : invoice.items) {
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
-        db.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?"),
+        // Held to the thousandth, so that measured sales add up exactly.
+        db.execute(QStringLiteral("UPDATE products SET stock_quantity = round((stock_quantity - ?) * 1000) / 1000 "
+                                  "WHERE id = ?"),
                    {item.quantity, item.productId});
     }
     _committing = true;

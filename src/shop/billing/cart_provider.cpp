@@ -1,6 +1,7 @@
 #include "shop/billing/cart_provider.h"
 
 #include "core/async/deliver.h"
+#include "shop/products/units.h"
 
 CartNotifier::CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function<void(const Invoice &)> onRecorded,
                            std::function<void()> afterSale)
@@ -10,7 +11,7 @@ CartNotifier::CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function
 {
 }
 
-InvoiceItem CartNotifier::_calculateItem(const Product &product, qint64 quantity)
+InvoiceItem CartNotifier::_calculateItem(const Product &product, double quantity)
 {
     return InvoiceItem::priced(product, quantity);
 }
@@ -38,7 +39,7 @@ CartNotifier::Added CartNotifier::addProduct(const Product &product)
         items.append(_calculateItem(product, 1));
         if (product.stockQuantity <= 0)
             added = Added::OutOfStock;
-    } else if (items[at].quantity < product.stockQuantity) {
+    } else if (Units::thousandths(items[at].quantity) + 1000 <= Units::thousandths(product.stockQuantity)) {
         items[at] = _calculateItem(product, items[at].quantity + 1);
     } else {
         added = Added::AllInStockTaken;
@@ -47,17 +48,19 @@ CartNotifier::Added CartNotifier::addProduct(const Product &product)
     return added;
 }
 
-CartNotifier::Added CartNotifier::setQuantity(const Product &product, qint64 quantity)
+CartNotifier::Added CartNotifier::setQuantity(const Product &product, double quantity)
 {
-    if (quantity <= 0) {
+    if (Units::thousandths(quantity) <= 0) {
         removeProduct(product.id.value_or(0));
         return Added::Yes;
     }
     QList<InvoiceItem> items = _state.items;
     const qsizetype at = lineOf(items, product);
-    const qint64 most = qMax<qint64>(1, product.stockQuantity);
-    const Added added = quantity > most ? Added::AllInStockTaken : Added::Yes;
-    const InvoiceItem line = _calculateItem(product, qMin(quantity, most));
+    // In thousandths, as quantities are held.
+    const qint64 most = qMax<qint64>(1000, Units::thousandths(product.stockQuantity));
+    const qint64 wanted = Units::thousandths(quantity);
+    const Added added = wanted > most ? Added::AllInStockTaken : Added::Yes;
+    const InvoiceItem line = _calculateItem(product, double(qMin(wanted, most)) / 1000);
     if (at < 0)
         items.append(line);
     else
@@ -72,7 +75,7 @@ void CartNotifier::decreaseProduct(const Product &product)
     const qsizetype at = lineOf(items, product);
     if (at < 0)
         return;
-    if (items[at].quantity > 1)
+    if (Units::thousandths(items[at].quantity) > 1000)
         items[at] = _calculateItem(product, items[at].quantity - 1);
     else
         items.removeAt(at);

@@ -33,7 +33,7 @@ public:
     // The line at a quantity typed for it: no more than the product's stock (one unit even
     // with none); nought or less takes the line away. AllInStockTaken when it was held to the
     // stock. A product without a line gets one.
-    Added setQuantity(const Product &product, qint64 quantity);
+    Added setQuantity(const Product &product, double quantity);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
     // Takes the product's whole line away; nothing happens when it has none.
@@ -56,7 +56,7 @@ signals:
 
 private:
     // Prices one line, in double precision and without rounding.
-    static InvoiceItem _calculateItem(const Product &product, qint64 quantity);
+    static InvoiceItem _calculateItem(const Product &product, double quantity);
     void setState(CartState state);
 
     std::shared_ptr<SaleCheckout> _checkout;

@@ -1,9 +1,12 @@
 #include "shop/billing/invoice_item.h"
 
+#include "shop/products/units.h"
+
 #include <cmath>
 
-InvoiceItem InvoiceItem::priced(const Product &product, qint64 quantity)
+InvoiceItem InvoiceItem::priced(const Product &product, double quantity)
 {
+    quantity = Units::held(quantity);
     // The order of operations is part of the contract: amounts must match to the last bit.
     const double unitDiscount = (product.discountPercentage / 100) * product.sellingPrice;
     const double taxable = (product.sellingPrice - unitDiscount) * double(quantity);
@@ -16,6 +19,8 @@ InvoiceItem InvoiceItem::priced(const Product &product, qint64 quantity)
     item.price = product.sellingPrice;
     item.discount = unitDiscount;
     item.gstPercentage = product.gstPercentage;
+    item.unit = product.unit;
+    item.mrp = product.mrp;
     item.gstAmount = gst;
     item.total = taxable + gst;
     return item;
@@ -28,7 +33,10 @@ InvoiceItem InvoiceItem::fromMap(const Row &row)
     item.productName = row.textOr(QStringLiteral("product_name"));
     item.hsnCode = row.textOr(QStringLiteral("hsn_code"));
     item.gstPercentage = row.realOr(QStringLiteral("gst_percentage"), 0);
-    item.quantity = qint64(std::llround(row.real(QStringLiteral("quantity"))));
+    item.quantity = Units::held(row.real(QStringLiteral("quantity")));
+    item.unit = row.textOr(QStringLiteral("unit"), Units::kDefault);
+    if (!row.isNull(QStringLiteral("mrp")))
+        item.mrp = row.real(QStringLiteral("mrp"));
     item.price = row.real(QStringLiteral("price"));
     item.discount = row.realOr(QStringLiteral("discount"), 0);
     item.gstAmount = row.real(QStringLiteral("gst_amount"));
@@ -49,5 +57,7 @@ Row InvoiceItem::toMap(qint64 invoiceId) const
         {QStringLiteral("product_name"), productName},
         {QStringLiteral("hsn_code"), hsnCode.isNull() ? QStringLiteral("") : hsnCode},
         {QStringLiteral("gst_percentage"), gstPercentage},
+        {QStringLiteral("unit"), unit},
+        {QStringLiteral("mrp"), mrp ? SqlValue(*mrp) : SqlValue()},
     };
 }

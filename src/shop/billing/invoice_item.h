@@ -5,21 +5,25 @@
 
 #include <QString>
 
+#include <optional>
+
 // One priced line of a cart or an invoice. Amounts are rupees, never rounded.
 struct InvoiceItem
 {
     qint64 productId = 0;
     QString productName; // as sold
-    qint64 quantity = 0;
+    double quantity = 0; // in the unit, to the thousandth
     double price = 0; // selling price per unit
     double discount = 0; // per unit, in rupees
     double gstPercentage = 0; // rate as sold
     double gstAmount = 0; // on the whole line
     double total = 0; // whole line after discount, GST included
     QString hsnCode; // as sold; empty: none
+    QString unit = QStringLiteral("pcs"); // as sold
+    std::optional<double> mrp; // as sold; none when the product had none
 
     // A line of the product at that quantity, in double precision and without rounding.
-    static InvoiceItem priced(const Product &product, qint64 quantity);
+    static InvoiceItem priced(const Product &product, double quantity);
 
     // The invoice_items row written at checkout, with the line's product as sold (name, HSN
     // code, rate), so the invoice reads the same whatever the catalogue becomes.

@@ -2,8 +2,10 @@
 
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
+#include "shop/products/units.h"
 
 #include <QObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -33,8 +35,12 @@ Product Product::fromMap(const Row &row)
         ? 0.0
         : requireDecimal(row, QStringLiteral("discount_percentage"));
     p.gstPercentage = requireDecimal(row, QStringLiteral("gst_percentage"));
-    p.stockQuantity = row.integer(QStringLiteral("stock_quantity"));
+    p.stockQuantity = Units::held(row.real(QStringLiteral("stock_quantity")));
     p.barcode = row.textOr(QStringLiteral("barcode"));
+    p.unit = row.textOr(QStringLiteral("unit"), Units::kDefault);
+    if (!row.isNull(QStringLiteral("mrp")))
+        p.mrp = row.real(QStringLiteral("mrp"));
+    p.scaleCode = row.textOr(QStringLiteral("scale_code"));
     return p;
 }
 
@@ -48,6 +54,9 @@ Product::Columns::Columns(RowCursor &statement)
     , gstPercentage(statement.column(QStringLiteral("gst_percentage")))
     , stockQuantity(statement.column(QStringLiteral("stock_quantity")))
     , barcode(statement.column(QStringLiteral("barcode")))
+    , unit(statement.column(QStringLiteral("unit")))
+    , mrp(statement.column(QStringLiteral("mrp")))
+    , scaleCode(statement.column(QStringLiteral("scale_code")))
 {
 }
 
@@ -62,8 +71,12 @@ Product Product::fromStatement(const RowCursor &s, const Columns &c)
     p.sellingPrice = s.decimal(c.sellingPrice);
     p.discountPercentage = s.isNull(c.discountPercentage) ? 0.0 : s.decimal(c.discountPercentage);
     p.gstPercentage = s.decimal(c.gstPercentage);
-    p.stockQuantity = s.integer(c.stockQuantity);
+    p.stockQuantity = Units::held(s.real(c.stockQuantity));
     p.barcode = s.isNull(c.barcode) ? QString() : s.text(c.barcode);
+    p.unit = s.isNull(c.unit) ? Units::kDefault : s.text(c.unit);
+    if (!s.isNull(c.mrp))
+        p.mrp = s.real(c.mrp);
+    p.scaleCode = s.isNull(c.scaleCode) ? QString() : s.text(c.scaleCode);
     return p;
 }
 
@@ -77,9 +90,12 @@ Row Product::toMap(const QDateTime &now) const
         {QStringLiteral("selling_price"), sellingPrice},
         {QStringLiteral("discount_percentage"), discountPercentage},
         {QStringLiteral("gst_percentage"), gstPercentage},
-        {QStringLiteral("stock_quantity"), stockQuantity},
+        {QStringLiteral("stock_quantity"), Units::held(stockQuantity)},
         {QStringLiteral("created_at"), DateTimeText::format(now)},
         {QStringLiteral("barcode"), barcode.trimmed().isEmpty() ? SqlValue() : SqlValue(barcode.trimmed())},
+        {QStringLiteral("unit"), unit.isEmpty() ? Units::kDefault : unit},
+        {QStringLiteral("mrp"), mrp ? SqlValue(*mrp) : SqlValue()},
+        {QStringLiteral("scale_code"), scaleCode.trimmed().isEmpty() ? SqlValue() : SqlValue(scaleCode.trimmed())},
     };
 }
 
@@ -92,7 +108,26 @@ QString Product::valueProblem() const
     }
     if (!std::isfinite(purchasePrice) || purchasePrice < 0)
         return QObject::tr("The purchase price cannot be below zero.");
+    if (!Units::isKnown(unit))
+        return QObject::tr("A product is sold in one of %1: \"%2\" is not one.")
+            .arg(Units::codes().join(QStringLiteral(", ")), unit);
+    for (const QString &problem : {ProductRules::mrpProblem(*this), ProductRules::scaleCodeProblem(scaleCode)}) {
+        if (!problem.isEmpty())
+            return problem;
+    }
     return {};
+}
+
+bool Product::isLowStock() const
+{
+    return stockQuantity < Units::lowStockBelow(unit);
+}
+
+qint64 Product::customerPricePaisa() const
+{
+    const long double unitDiscount = static_cast<long double>(discountPercentage) / 100 * sellingPrice;
+    const long double taxable = static_cast<long double>(sellingPrice) - unitDiscount;
+    return NumberFormat::roundPaisa(taxable * 100 * (1 + static_cast<long double>(gstPercentage) / 100));
 }
 
 const std::vector<double> &ProductRules::gstRates()
@@ -140,11 +175,41 @@ QString ProductRules::discountProblem(double percent)
     return {};
 }
 
-QString ProductRules::stockProblem(qint64 stock)
+QString ProductRules::stockProblem(double stock, const QString &unit)
 {
+    if (!std::isfinite(stock) || stock > double(kMaxStock))
+        return QObject::tr("Stock can be at most %1.").arg(kMaxStock);
     if (stock < 0)
         return QObject::tr("Stock cannot be below zero.");
-    if (stock > kMaxStock)
-        return QObject::tr("Stock can be at most %1.").arg(kMaxStock);
+    if (const QString problem = Units::problem(stock, unit); !problem.isEmpty())
+        return QObject::tr("Stock: %1").arg(problem);
+    return {};
+}
+
+QString ProductRules::mrpProblem(const Product &product)
+{
+    if (!product.mrp)
+        return {};
+    const double mrp = *product.mrp;
+    if (!std::isfinite(mrp) || mrp < 0 || mrp > kMaxPrice)
+        return QObject::tr("An MRP is from %1 to %2.").arg(NumberFormat::rupees(0), NumberFormat::rupees(kMaxPrice));
+    const qint64 mrpPaisa = NumberFormat::toPaisa(mrp);
+    const qint64 charged = product.customerPricePaisa();
+    if (charged > mrpPaisa)
+        return QObject::tr("The price to the customer, %1 with GST, is %2 above the MRP of %3.")
+            .arg(NumberFormat::rupeesFromPaisa(charged), NumberFormat::rupeesFromPaisa(charged - mrpPaisa),
+                 NumberFormat::rupeesFromPaisa(mrpPaisa));
+    return {};
+}
+
+QString ProductRules::scaleCodeProblem(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{%1}$").arg(kScaleCodeDigits));
+    if (!kDigits.match(trimmed).hasMatch())
+        return QObject::tr("A scale code is the %1 digits the weighing scale prints for the item.")
+            .arg(kScaleCodeDigits);
     return {};
 }

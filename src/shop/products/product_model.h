@@ -19,17 +19,21 @@ struct Product
     double sellingPrice = 0;
     double discountPercentage = 0;
     double gstPercentage = 0;
-    qint64 stockQuantity = 0;
+    double stockQuantity = 0; // in the unit, to the thousandth
     QString barcode; // empty: none; stored as NULL
+    QString unit = QStringLiteral("pcs"); // one of Units::codes()
+    std::optional<double> mrp; // the most a customer may be charged, tax included
+    QString scaleCode; // the item code a weighing scale prints; empty: none; stored as NULL
 
-    // Reads a products row strictly: REAL columns must hold decimals and stock an integer.
+    // Reads a products row strictly: REAL columns must hold decimals and stock a number.
     // Throws RowError on a value of the wrong kind.
     static Product fromMap(const Row &row);
     // Column positions of a products statement, resolved once for all its rows.
     struct Columns
     {
         explicit Columns(RowCursor &statement);
-        int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity, barcode;
+        int id, name, hsnCode, purchasePrice, sellingPrice, discountPercentage, gstPercentage, stockQuantity, barcode,
+            unit, mrp, scaleCode;
     };
     // The same strict reading straight from a statement's current row.
     static Product fromStatement(const RowCursor &statement, const Columns &columns);
@@ -38,9 +42,15 @@ struct Product
     Row toMap(const QDateTime &now) const;
 
     // What is impossible in the product's figures (a price below zero or not finite, a GST
-    // rate that is not one, a discount outside 0-100 %), said for the owner; empty when
-    // nothing is. Stock is not judged: sales may take it below zero.
+    // rate that is not one, a discount outside 0-100 %, an unknown unit, a price to the
+    // customer above the MRP, a scale code that is not five digits), said for the owner;
+    // empty when nothing is. Stock is not judged: sales may take it below zero.
     QString valueProblem() const;
+    // What the customer pays for one unit: the selling price less its discount, tax included,
+    // to the paisa.
+    qint64 customerPricePaisa() const;
+    // Below the low-stock mark of its unit.
+    bool isLowStock() const;
 
     bool operator==(const Product &other) const = default;
 };
@@ -61,6 +71,13 @@ QString gstRatesText();
 QString priceProblem(double price);
 QString gstProblem(double rate);
 QString discountProblem(double percent);
-QString stockProblem(qint64 stock);
+// Stock below zero or above the most, or a fraction of a counted unit.
+QString stockProblem(double stock, const QString &unit = QStringLiteral("pcs"));
+// An MRP below zero, or below what the customer would pay (saying by how much).
+QString mrpProblem(const Product &product);
+// A scale code is five digits, or none.
+QString scaleCodeProblem(const QString &code);
+// The digits of a weighing scale's item code.
+inline constexpr int kScaleCodeDigits = 5;
 
 } // namespace ProductRules

@@ -6,6 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
+#include "shop/products/units.h"
 
 ProductsRepository::ProductsRepository(DatabaseHelper &database, const Clock &clock)
     : _database(database)
@@ -63,7 +64,7 @@ qint64 ProductsRepository::editProduct(const Product &shown, const Product &edit
         if (!was || *was != value)
             changed.set(column, value);
     }
-    const qint64 stockMoved = edited.stockQuantity - shown.stockQuantity;
+    const qint64 stockMoved = Units::thousandths(edited.stockQuantity) - Units::thousandths(shown.stockQuantity);
     if (!edited.id)
         return 0; // never stored: nothing to edit
     const qint64 id = *edited.id;
@@ -76,7 +77,8 @@ qint64 ProductsRepository::editProduct(const Product &shown, const Product &edit
         if (rows > 0 && !changed.cells().empty())
             db.update(QStringLiteral("products"), changed, QStringLiteral("id = ?"), {id});
         if (rows > 0 && stockMoved != 0)
-            db.execute(QStringLiteral("UPDATE products SET stock_quantity = stock_quantity + ? WHERE id = ?"),
+            db.execute(QStringLiteral("UPDATE products SET stock_quantity = round(stock_quantity * 1000 + ?) / 1000 "
+                                      "WHERE id = ?"),
                        {stockMoved, id});
         transaction.commit();
         return rows;
@@ -91,14 +93,28 @@ void ProductsRepository::refuseImpossible(const Product &product, bool adding)
     QString problem = product.valueProblem();
     // Stock goes below zero only through sales; a new product starts with what is there.
     if (problem.isEmpty() && adding)
-        problem = ProductRules::stockProblem(product.stockQuantity);
+        problem = ProductRules::stockProblem(product.stockQuantity, product.unit);
+    // Whatever sales made it, stock of a counted unit is whole.
+    if (const QString fraction = Units::problem(product.stockQuantity, product.unit);
+        problem.isEmpty() && !fraction.isEmpty())
+        problem = QObject::tr("Stock: %1").arg(fraction);
     if (!problem.isEmpty())
         throw AppError(QObject::tr("%1 was not saved: %2").arg(product.name.trimmed(), problem));
 }
 
 void ProductsRepository::refuseTakenBarcode(const DatabaseError &error, const Product &product)
 {
-    if (error.kind() != DatabaseError::Kind::UniqueTaken || product.barcode.trimmed().isEmpty())
+    if (error.kind() != DatabaseError::Kind::UniqueTaken)
+        return;
+    if (const QString code = product.scaleCode.trimmed(); !code.isEmpty()) {
+        const std::vector<Row> holders = _database.connection().query(
+            QStringLiteral("SELECT name FROM products WHERE scale_code = ? AND id IS DISTINCT FROM ?"),
+            {code, product.id ? SqlValue(*product.id) : SqlValue()});
+        if (!holders.empty())
+            throw AppError(QObject::tr("The scale code %1 is already %2's: each product has its own.")
+                               .arg(code, holders.front().text(QStringLiteral("name"))));
+    }
+    if (product.barcode.trimmed().isEmpty())
         return;
     const QString barcode = product.barcode.trimmed();
     const std::vector<Row> holders = _database.connection().query(

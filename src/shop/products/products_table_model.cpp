@@ -1,6 +1,7 @@
 #include "shop/products/products_table_model.h"
 
 #include "core/utils/number_format.h"
+#include "shop/products/units.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -29,7 +30,7 @@ void ProductsTableModel::setProducts(const SharedList<Product> &products)
     for (const Product &p : products) {
         _lowerNames.append(p.name.toLower());
         _lowerBarcodes.append(p.barcode.toLower());
-        if (p.stockQuantity < kLowStockBelow)
+        if (p.isLowStock())
             ++_lowStock;
     }
     refilter();
@@ -98,8 +99,8 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
                 ? QString(NumberFormat::shortest(p.discountPercentage) + QStringLiteral("% OFF"))
                 : QStringLiteral("—");
         case InStock:
-            return p.stockQuantity <= 0 ? tr("Out of stock (%1)").arg(p.stockQuantity)
-                                        : QString(QString::number(p.stockQuantity) + QStringLiteral(" Units"));
+            return p.stockQuantity <= 0 ? tr("Out of stock (%1)").arg(Units::figure(p.stockQuantity, p.unit))
+                                        : Units::stockText(p.stockQuantity, p.unit);
         case Actions:
         case ColumnCount:
             return {};
@@ -116,7 +117,7 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
     case ProductIdRole:
         return p.id ? QVariant(*p.id) : QVariant();
     case LowStockRole:
-        return p.stockQuantity < kLowStockBelow;
+        return p.isLowStock();
     case HasDiscountRole:
         return p.discountPercentage > 0;
     default:

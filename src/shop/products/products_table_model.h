@@ -20,7 +20,6 @@ public:
     enum Column { Name, HsnCode, Price, Tax, Discount, InStock, Actions, ColumnCount };
     enum Role { ProductIdRole = Qt::UserRole + 1, LowStockRole, HasDiscountRole };
 
-    static constexpr qint64 kLowStockBelow = 5;
     // The face of HSN codes and barcodes.
     static QFont codeFont();
 

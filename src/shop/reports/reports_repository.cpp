@@ -60,8 +60,9 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 
 SharedList<Row> ReportsRepository::getLowStockItems()
 {
-    return SharedList<Row>(_database.connection().query(
-        QStringLiteral("SELECT * FROM products WHERE stock_quantity < 5 ORDER BY stock_quantity ASC")));
+    return SharedList<Row>(_database.connection().query(QStringLiteral(
+        "SELECT * FROM products WHERE stock_quantity < CASE WHEN unit IN ('g', 'ml') THEN 500 ELSE 5 END "
+        "ORDER BY stock_quantity ASC")));
 }
 
 InvoiceList::Ptr ReportsRepository::getRecentInvoices()

@@ -4,6 +4,7 @@
 #include "core/utils/number_format.h"
 #include "services/invoice_document.h"
 #include "services/state_providers.h"
+#include "shop/products/units.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/billing/cart_line_widget.h"
@@ -264,7 +265,7 @@ void BillingOrderPanel::renderLines(const CartState &cart)
                 _currentLine = productId;
                 changeCurrentLine(step);
             },
-            [this, productId](qint64 quantity) {
+            [this, productId](double quantity) {
                 // After the box's own event: the new state rebuilds the lines, the box too.
                 QMetaObject::invokeMethod(
                     this,
@@ -387,7 +388,7 @@ void BillingOrderPanel::changeCurrentLine(int step)
         cart.decreaseProduct(*product);
 }
 
-void BillingOrderPanel::setCurrentQuantity(qint64 quantity)
+void BillingOrderPanel::setCurrentQuantity(double quantity)
 {
     const std::optional<Product> product = currentProduct();
     if (!product)
@@ -396,8 +397,7 @@ void BillingOrderPanel::setCurrentQuantity(qint64 quantity)
         QApplication::beep();
         if (Messenger *messenger = Messenger::of(this))
             messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the order holds them all.")
-                                   .arg(product->stockQuantity)
-                                   .arg(product->name),
+                                   .arg(Units::amount(product->stockQuantity, product->unit), product->name),
                                BillingParts::kWarning, 4000);
     }
 }
@@ -424,6 +424,8 @@ std::optional<Product> BillingOrderPanel::productOfLine(const InvoiceItem &line)
     substitute.hsnCode = QString(QLatin1String(""));
     substitute.sellingPrice = line.price;
     substitute.gstPercentage = line.gstPercentage;
+    substitute.unit = line.unit;
+    substitute.mrp = line.mrp;
     substitute.stockQuantity = 9999;
     return substitute;
 }

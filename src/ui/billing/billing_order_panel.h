@@ -54,7 +54,7 @@ private:
     // CLEAR: empties the order at once when it has one line; asks first when it has more.
     void askToClear();
     // The current line at a typed quantity, held to the stock (and said so).
-    void setCurrentQuantity(qint64 quantity);
+    void setCurrentQuantity(double quantity);
     void render();
     // The cart lines and the totals under them.
     void renderLines(const CartState &cart);

@@ -2,6 +2,7 @@
 
 #include "core/utils/number_format.h"
 #include "shop/billing/cart_provider.h"
+#include "shop/products/units.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
@@ -27,13 +28,12 @@ void BillingParts::addToCart(QWidget *page, CartNotifier &cart, const Product &p
         QApplication::beep();
     if (!messenger)
         return;
-    messenger->showNow(
-        added == CartNotifier::Added::OutOfStock
-            ? QObject::tr("⚠️ %1 is out of stock (%2): added anyway.").arg(product.name).arg(product.stockQuantity)
-            : QObject::tr("⚠️ All %1 of \"%2\" in stock are in the order.")
-                  .arg(product.stockQuantity)
-                  .arg(product.name),
-        kWarning, 4000);
+    messenger->showNow(added == CartNotifier::Added::OutOfStock
+                           ? QObject::tr("⚠️ %1 is out of stock (%2): added anyway.")
+                                 .arg(product.name, Units::figure(product.stockQuantity, product.unit))
+                           : QObject::tr("⚠️ All %1 of \"%2\" in stock are in the order.")
+                                 .arg(Units::amount(product.stockQuantity, product.unit), product.name),
+                       kWarning, 4000);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/utils/number_format.h"
 #include "shop/products/products_table_model.h"
+#include "shop/products/units.h"
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
@@ -114,17 +115,20 @@ QSize BillingProductDelegate::sizeHint(const QStyleOptionViewItem &option, const
     return QSize(option.rect.width(), kListRowHeight + kListGap);
 }
 
-BillingProductDelegate::CardLayout BillingProductDelegate::cardLayout(const QRectF &box, qint64 stock)
+BillingProductDelegate::CardLayout BillingProductDelegate::cardLayout(const QRectF &box, double stock,
+                                                                      const QString &unit)
 {
+    // "12" pieces; "1.250 kg" or "3 box" in another unit.
+    const QString amount = Units::amount(stock, unit);
     CardLayout card;
     const QRectF inner = box.adjusted(12, 12, -12, -12);
     card.badge = QRectF(inner.topLeft(), QSizeF(48, 48));
     // The pill never reaches the badge: "12 Left", or just the number when that is too wide.
     const QFontMetrics badgeMetrics(AppTheme::font(8, QFont::Bold));
     const qreal room = inner.width() - card.badge.width() - 6;
-    card.pillText = stock <= 0 ? QObject::tr("Out of stock") : QString::number(stock) + QStringLiteral(" Left");
+    card.pillText = stock <= 0 ? QObject::tr("Out of stock") : amount + QStringLiteral(" Left");
     if (badgeMetrics.horizontalAdvance(card.pillText) + 14 > room)
-        card.pillText = stock <= 0 ? QObject::tr("Out") : QString::number(stock);
+        card.pillText = stock <= 0 ? QObject::tr("Out") : amount;
     const qreal w = qMin<qreal>(badgeMetrics.horizontalAdvance(card.pillText) + 14, room);
     card.pill = QRectF(inner.right() - w, inner.top(), w, 20);
 
@@ -157,12 +161,12 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     p.setBrush(hovered ? QColor(0xF7, 0xFA, 0xFF) : QColor(Qt::white));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-    const bool low = product.stockQuantity < ProductsTableModel::kLowStockBelow;
+    const bool low = product.isLowStock();
     const QFont badgeFont = AppTheme::font(8, QFont::Bold);
     const QFontMetrics badgeMetrics(badgeFont);
 
     if (_grid) {
-        const CardLayout card = cardLayout(box, product.stockQuantity);
+        const CardLayout card = cardLayout(box, product.stockQuantity, product.unit);
         paintInitial(p, card.badge, product.name);
         pill(p, card.pill, card.pillText, low, badgeFont);
 
@@ -226,7 +230,7 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(nameFont).elidedText(product.name, Qt::ElideRight, int(textWidth)));
 
-        const QString stock = QStringLiteral("Stock: ") + QString::number(product.stockQuantity);
+        const QString stock = QStringLiteral("Stock: ") + Units::text(product.stockQuantity, product.unit);
         const qreal w = badgeMetrics.horizontalAdvance(stock) + 14;
         const QRectF stockRect(textLeft, inner.center().y() + 4, w, 20);
         pill(p, stockRect, stock, low, badgeFont);

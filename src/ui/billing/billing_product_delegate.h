@@ -25,7 +25,7 @@ public:
         QString pillText;
         int nameLines = 2;
     };
-    static CardLayout cardLayout(const QRectF &box, qint64 stock);
+    static CardLayout cardLayout(const QRectF &box, double stock, const QString &unit = QStringLiteral("pcs"));
 
     explicit BillingProductDelegate(QObject *parent = nullptr);
 

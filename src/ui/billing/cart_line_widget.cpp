@@ -2,14 +2,15 @@
 
 #include "core/utils/number_format.h"
 #include "shop/billing/invoice_figures.h"
+#include "shop/products/units.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/messenger.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -19,7 +20,7 @@ using AppTheme::label;
 using BillingParts::twoDecimals;
 
 QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *parent, std::function<void(int)> onStep,
-                               std::function<void(qint64)> onQuantity)
+                               std::function<void(double)> onQuantity)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("cartLine"));
@@ -42,7 +43,13 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     name->setObjectName(QStringLiteral("lineName"));
     name->setAccessibleName(line.productName);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *price = label(twoDecimals(line.price), 9, QFont::Normal, AppTheme::grey, row);
+    // The unit price, per unit when the unit is not pieces, and the MRP where the product has one.
+    QString priceText = twoDecimals(line.price);
+    if (line.unit != Units::kDefault)
+        priceText += QStringLiteral(" / ") + line.unit;
+    if (line.mrp)
+        priceText += QObject::tr("  ·  MRP %1").arg(NumberFormat::rupees(*line.mrp));
+    auto *price = label(priceText, 9, QFont::Normal, AppTheme::grey, row);
     price->setObjectName(QStringLiteral("linePrice"));
     texts->addWidget(name);
     texts->addWidget(price);
@@ -69,31 +76,56 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     QToolButton *plus = button(AppIcon::Add, QStringLiteral("plus"), QObject::tr("One more (Ctrl+=)"));
     minus->setAccessibleName(QObject::tr("One less %1").arg(line.productName));
     plus->setAccessibleName(QObject::tr("One more %1").arg(line.productName));
-    // The quantity takes a typed number: 24 units are two keys, not 23 presses of +.
-    auto *count = new QLineEdit(QString::number(line.quantity), quantityBox);
+    // The quantity takes a typed number: 24 units are two keys, not 23 presses of +; 1.25 or
+    // 750g for a line sold by the kilogram.
+    const QString shown = Units::figure(line.quantity, line.unit);
+    auto *count = new QLineEdit(shown, quantityBox);
     count->setObjectName(QStringLiteral("lineQuantity"));
     count->setAccessibleName(QObject::tr("Quantity of %1").arg(line.productName));
     count->setFont(AppTheme::font(10, QFont::Bold));
     count->setFrame(false);
     count->setAlignment(Qt::AlignCenter);
-    count->setValidator(new QIntValidator(0, 999999, count));
-    count->setInputMethodHints(Qt::ImhDigitsOnly);
-    count->setMinimumWidth(qMax(28, count->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 6));
+    count->setMaxLength(12);
+    count->setToolTip(Units::isCounted(line.unit) ? QObject::tr("Quantity in %1").arg(line.unit)
+                                                  : QObject::tr("Quantity in %1: 1.25, or 750g").arg(line.unit));
+    count->setMinimumWidth(qMax(28,
+                                count->fontMetrics().horizontalAdvance(
+                                    Units::isCounted(line.unit) ? QStringLiteral("9999") : QStringLiteral("99.999"))
+                                    + 6));
     count->setMaximumWidth(count->minimumWidth());
-    QObject::connect(count, &QLineEdit::editingFinished, row, [count, onQuantity, was = line.quantity] {
-        bool ok = false;
-        const qint64 typed = count->text().toLongLong(&ok);
-        if (ok && typed != was)
-            onQuantity(typed);
-        else
-            count->setText(QString::number(was));
+    QObject::connect(count, &QLineEdit::editingFinished, row, [count, onQuantity, line, shown] {
+        if (count->text().trimmed() == shown)
+            return;
+        QString why;
+        const std::optional<double> typed = count->text().trimmed() == QLatin1String("0")
+            ? std::optional<double>(0.0)
+            : Units::readTyped(count->text(), line.unit, &why);
+        if (typed && Units::thousandths(*typed) != Units::thousandths(line.quantity)) {
+            onQuantity(*typed);
+            return;
+        }
+        count->setText(shown);
+        if (!typed) {
+            if (Messenger *messenger = Messenger::of(count))
+                messenger->showNow(QStringLiteral("⚠️ ") + why, BillingParts::kWarning, 4000);
+        }
     });
     qty->addWidget(minus);
     qty->addWidget(count);
     qty->addWidget(plus);
     layout->addWidget(quantityBox);
-    QObject::connect(minus, &QToolButton::clicked, row, [onStep] { onStep(-1); });
-    QObject::connect(plus, &QToolButton::clicked, row, [onStep] { onStep(+1); });
+    // A measured line is not stepped by a whole kilogram: its buttons open the quantity.
+    const bool counted = Units::isCounted(line.unit);
+    const auto step = [onStep, count, counted](int by) {
+        if (counted) {
+            onStep(by);
+            return;
+        }
+        count->setFocus(Qt::OtherFocusReason);
+        count->selectAll();
+    };
+    QObject::connect(minus, &QToolButton::clicked, row, [step] { step(-1); });
+    QObject::connect(plus, &QToolButton::clicked, row, [step] { step(+1); });
 
     auto *total =
         label(NumberFormat::rupeesFromPaisa(LineFigures::of(line).total()), 10, QFont::Bold, AppTheme::onSurface, row);

@@ -13,6 +13,6 @@ namespace CartLineWidget {
 // current: the line the keyboard's + and − work on. onStep is called with -1 or +1 by the
 // buttons; onQuantity with a quantity typed into the box (Enter, or on leaving it).
 QWidget *build(const InvoiceItem &line, bool current, QWidget *parent, std::function<void(int)> onStep,
-               std::function<void(qint64)> onQuantity);
+               std::function<void(double)> onQuantity);
 
 } // namespace CartLineWidget

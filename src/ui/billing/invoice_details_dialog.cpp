@@ -2,6 +2,7 @@
 
 #include "core/utils/number_format.h"
 #include "services/invoice_document.h"
+#include "shop/products/units.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/fitting_scroll_area.h"
@@ -155,7 +156,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         // The whole line's discount, so quantity x price - discount + GST reads as the total.
         const LineFigures figures = LineFigures::of(item);
         const QStringList cells{item.productName.isEmpty() ? QObject::tr("Unknown Item") : item.productName,
-                                QString::number(item.quantity),
+                                Units::text(item.quantity, item.unit),
                                 NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)),
                                 figures.discount != 0
                                     ? QString(QStringLiteral("-") + NumberFormat::groupedPaisa(figures.discount))

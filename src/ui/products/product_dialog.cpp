@@ -2,10 +2,12 @@
 
 #include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
+#include "shop/products/units.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,9 +139,21 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     auto *price = new QLineEdit(editing ? NumberFormat::plain(product->sellingPrice) : QString());
     auto *gst = new QLineEdit(editing ? NumberFormat::plain(product->gstPercentage) : QString());
     auto *discount = new QLineEdit(editing ? NumberFormat::plain(product->discountPercentage) : QStringLiteral("0"));
-    auto *stock = new QLineEdit(editing ? QString::number(product->stockQuantity) : QString());
+    auto *unit = new QComboBox;
+    unit->setObjectName(QStringLiteral("unit"));
+    unit->addItems(Units::codes());
+    unit->setCurrentText(editing && Units::isKnown(product->unit) ? product->unit : Units::kDefault);
+    unit->setAccessibleName(QObject::tr("Unit"));
+    auto *stock = new QLineEdit(editing ? Units::figure(product->stockQuantity, product->unit) : QString());
+    auto *mrp = new QLineEdit(editing && product->mrp ? NumberFormat::plain(*product->mrp) : QString());
+    auto *scaleCode = new QLineEdit(editing ? product->scaleCode : QString());
+    scaleCode->setObjectName(QStringLiteral("scaleCode"));
+    scaleCode->setMaxLength(ProductRules::kScaleCodeDigits);
+    scaleCode->setInputMethodHints(Qt::ImhDigitsOnly);
+    scaleCode->setToolTip(QObject::tr("The %1-digit item code the weighing scale prints in its barcodes")
+                              .arg(ProductRules::kScaleCodeDigits));
     // Stock below zero comes only from sales: an edit may keep it, not type it.
-    const qint64 stockShown = editing ? product->stockQuantity : 0;
+    const double stockShown = editing ? product->stockQuantity : 0;
     NumberField priceField{price, nullptr, 0, QObject::tr("Enter the selling price."), [](double value) {
                                if (const QString why = ProductRules::priceProblem(value); !why.isEmpty())
                                    return why;
@@ -149,15 +163,16 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
                            }};
     NumberField gstField{gst, nullptr, 0, QString(), ProductRules::gstProblem};
     NumberField discountField{discount, nullptr, 0, QString(), ProductRules::discountProblem};
-    NumberField stockField{stock, nullptr, 0, QString(), [stockShown](double value) {
-                               if (value != std::floor(value))
-                                   return QObject::tr("Stock is counted in whole units.");
-                               if (value < 0 && value == double(stockShown))
+    NumberField stockField{stock, nullptr, 0, QString(), [stockShown, unit](double value) {
+                               if (const QString why = Units::problem(value, unit->currentText()); !why.isEmpty())
+                                   return why;
+                               if (value < 0 && Units::thousandths(value) == Units::thousandths(stockShown))
                                    return QString();
-                               if (value > double(ProductRules::kMaxStock))
-                                   return ProductRules::stockProblem(ProductRules::kMaxStock + 1);
-                               return ProductRules::stockProblem(qint64(value));
+                               return ProductRules::stockProblem(value, unit->currentText());
                            }};
+    // Blank: the product has no MRP.
+    NumberField mrpField{mrp, nullptr, -1, QString(),
+                         [](double value) { return value == -1 ? QString() : ProductRules::priceProblem(value); }};
 
     QVBoxLayout *body = dialog->body();
     body->addWidget(AppTheme::label(QObject::tr("Basic Information"), 10, QFont::DemiBold, AppTheme::primary, dialog));
@@ -205,6 +220,26 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
                                 AppIcon::Layers, QStringLiteral("stock"), dialog, reasons2));
     body->addLayout(row2);
     body->addLayout(reasons2);
+    // What the product is sold in, the most it may be sold for, and the scale's code for it.
+    auto *reasons3 = new QVBoxLayout;
+    reasons3->setSpacing(2);
+    auto *row3 = new QHBoxLayout;
+    row3->setSpacing(12);
+    auto *unitBox = new QWidget(dialog);
+    auto *unitLayout = new QVBoxLayout(unitBox);
+    unitLayout->setContentsMargins(0, 0, 0, 0);
+    unitLayout->setSpacing(4);
+    unitLayout->addWidget(AppTheme::label(QObject::tr("Unit"), 9, QFont::Medium, AppTheme::onSurfaceVariant, unitBox));
+    unit->setMinimumHeight(40);
+    unitLayout->addWidget(unit);
+    row3->addWidget(unitBox);
+    row3->addWidget(numberField(QObject::tr("MRP (₹, Optional)"), mrpField, AppIcon::Rupee, QStringLiteral("mrp"),
+                                dialog, reasons3));
+    row3->addWidget(field(QObject::tr("Scale Code (Optional)"), scaleCode, AppIcon::Barcode));
+    body->addLayout(row3);
+    body->addLayout(reasons3);
+    // Stock of a counted unit is whole: judged again when the unit changes.
+    QObject::connect(unit, &QComboBox::currentTextChanged, stock, [stockField] { stockField.judge(); });
     auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
     problem->setObjectName(QStringLiteral("formProblem"));
     problem->setWordWrap(true);
@@ -214,7 +249,8 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     // Name, codes (HSN, barcode, the shop's own code), then the figures.
     barcode->installEventFilter(new ScanEndsInField(barcode, price));
     QWidget *const order[] = {name,  hsn, barcode,  dialog->findChild<QPushButton *>(QStringLiteral("shopCode")),
-                              price, gst, discount, stock};
+                              price, gst, discount, stock,
+                              unit,  mrp, scaleCode};
     QWidget *previous = nullptr;
     for (QWidget *widget : order) {
         if (!widget)
@@ -261,9 +297,9 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
             *into = *value;
             return true;
         };
-        double sellingPrice = 0, gstRate = 0, discountPercent = 0, stockCount = 0;
+        double sellingPrice = 0, gstRate = 0, discountPercent = 0, stockCount = 0, mrpValue = -1;
         if (!read(priceField, &sellingPrice) || !read(gstField, &gstRate) || !read(discountField, &discountPercent)
-            || !read(stockField, &stockCount))
+            || !read(stockField, &stockCount) || !read(mrpField, &mrpValue))
             return;
         Product edited;
         edited.id = id;
@@ -274,9 +310,20 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         edited.sellingPrice = sellingPrice;
         edited.gstPercentage = gstRate;
         edited.discountPercentage = discountPercent;
-        edited.stockQuantity = qint64(stockCount);
+        edited.stockQuantity = Units::held(stockCount);
+        edited.unit = unit->currentText();
+        if (mrpValue >= 0)
+            edited.mrp = mrpValue;
+        edited.scaleCode = scaleCode->text().trimmed();
         if (const QString why = Barcode::problem(edited.barcode); !why.isEmpty())
             return refuse(why, barcode);
+        if (const QString why = ProductRules::mrpProblem(edited); !why.isEmpty()) {
+            mrpField.why->setText(why);
+            mrpField.why->show();
+            return refuse(why, mrp);
+        }
+        if (const QString why = ProductRules::scaleCodeProblem(edited.scaleCode); !why.isEmpty())
+            return refuse(why, scaleCode);
         if (problemWith) {
             if (const QString why = problemWith(edited); !why.isEmpty())
                 return refuse(why, barcode);

@@ -1,0 +1,103 @@
+#include "shop/billing/invoice_figures.h"
+#include "shop/billing/invoice_item.h"
+#include "shop/products/product_model.h"
+#include "shop/products/units.h"
+
+#include <gtest/gtest.h>
+
+// What a cashier types for a line's quantity, read in the line's unit or refused with the reason.
+TEST(Units, TypedQuantitiesAreReadInTheLinesUnit)
+{
+    const struct
+    {
+        const char *typed, *unit;
+        double quantity; // -1: refused
+        const char *why;
+    } cases[] = {
+        {"1.25", "kg", 1.25, ""},
+        {"750g", "kg", 0.75, ""},
+        {" 750 g ", "kg", 0.75, ""},
+        {"0.3334", "kg", 0.333, ""},
+        {"1,5", "l", 1.5, ""},
+        {"250ml", "l", 0.25, ""},
+        {"2kg", "g", 2000, ""},
+        {"2", "pcs", 2, ""},
+        {"1.5", "pcs", -1, "are whole"},
+        {"1.5", "dozen", -1, "are whole"},
+        {"750g", "l", -1, "does not convert"},
+        {"0", "kg", -1, "above zero"},
+        {"0.0004", "kg", -1, "above zero"},
+        {"abc", "kg", -1, "such as"},
+        {"", "kg", -1, "such as"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString why;
+        const auto read = Units::readTyped(QString::fromUtf8(c.typed), QString::fromLatin1(c.unit), &why);
+        if (c.quantity < 0) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(why.contains(QString::fromLatin1(c.why))) << why.toStdString();
+        } else {
+            ASSERT_TRUE(read) << why.toStdString();
+            EXPECT_EQ(*read, c.quantity);
+        }
+    }
+    EXPECT_EQ(Units::text(1.25, QStringLiteral("kg")), QStringLiteral("1.250 kg"));
+    EXPECT_EQ(Units::text(2, QStringLiteral("pcs")), QStringLiteral("2 pcs"));
+    EXPECT_EQ(Units::text(0.1 + 0.2, QStringLiteral("l")), QStringLiteral("0.300 l"));
+    EXPECT_EQ(Units::stockText(12, QStringLiteral("pcs")), QStringLiteral("12 Units"));
+    EXPECT_EQ(Units::uqc(QStringLiteral("kg")), QStringLiteral("KGS"));
+    EXPECT_EQ(Units::uqc(QStringLiteral("pair")), QStringLiteral("PRS"));
+    EXPECT_EQ(Units::thousandths(1.005), 1005);
+}
+
+// The worked examples with decimal quantities: each line's taxable value and tax rounded to
+// the paisa once, from the unrounded line.
+TEST(Units, MeasuredLinesArePricedToThePaisa)
+{
+    const struct
+    {
+        double price, discount, gst, quantity;
+        qint64 taxable, cgst, total; // paise
+    } cases[] = {
+        {80, 0, 5, 1.25, 10000, 250, 10500}, // 1.25 kg at ₹80 with 5 %
+        {80, 0, 5, 0.333, 2664, 67, 2798}, // 26.64 taxable; 0.666 of CGST
+        {46, 0, 5, 1.25, 5750, 144, 6038}, // 57.50 of rice at ₹46/kg
+        {120, 10, 18, 0.75, 8100, 729, 9558}, // 108 after 10 % off, 0.750 kg
+    };
+    for (const auto &c : cases) {
+        Product p;
+        p.id = 1;
+        p.unit = QStringLiteral("kg");
+        p.sellingPrice = c.price;
+        p.discountPercentage = c.discount;
+        p.gstPercentage = c.gst;
+        const LineFigures line = LineFigures::of(InvoiceItem::priced(p, c.quantity));
+        EXPECT_EQ(line.taxable, c.taxable) << c.quantity;
+        EXPECT_EQ(line.cgst, c.cgst) << c.quantity;
+        EXPECT_EQ(line.total(), c.total) << c.quantity;
+    }
+}
+
+// The price to the customer, tax included, may not exceed the MRP; the form says by how much.
+TEST(Units, APriceAboveTheMrpIsRefusedByHowMuch)
+{
+    Product p;
+    p.name = QStringLiteral("Biscuits");
+    p.sellingPrice = 10;
+    p.gstPercentage = 18;
+    p.mrp = 11.80;
+    EXPECT_EQ(p.valueProblem(), QString());
+    p.mrp = 11;
+    EXPECT_TRUE(p.valueProblem().contains(QStringLiteral("₹0.80 above the MRP of ₹11.00")))
+        << p.valueProblem().toStdString();
+    p.discountPercentage = 10; // 10.62 with GST
+    EXPECT_EQ(p.valueProblem(), QString());
+    p.scaleCode = QStringLiteral("1234");
+    EXPECT_TRUE(p.valueProblem().contains(QStringLiteral("5 digits"))) << p.valueProblem().toStdString();
+    p.scaleCode = QStringLiteral("01234");
+    p.unit = QStringLiteral("kilo");
+    EXPECT_TRUE(p.valueProblem().contains(QStringLiteral("\"kilo\" is not one"))) << p.valueProblem().toStdString();
+    EXPECT_TRUE(ProductRules::stockProblem(2.5, QStringLiteral("pcs")).contains(QStringLiteral("whole")));
+    EXPECT_EQ(ProductRules::stockProblem(2.5, QStringLiteral("kg")), QString());
+}
