@@ -93,6 +93,14 @@ TEST(Units, APriceAboveTheMrpIsRefusedByHowMuch)
         << p.valueProblem().toStdString();
     p.discountPercentage = 10; // 10.62 with GST
     EXPECT_EQ(p.valueProblem(), QString());
+    // As the bill reads it: ₹95 at 5 % is 2.375 of CGST and of SGST, 2.38 each, so ₹99.76.
+    Product rice;
+    rice.name = QStringLiteral("Rice");
+    rice.sellingPrice = 95;
+    rice.gstPercentage = 5;
+    rice.mrp = 99.75;
+    EXPECT_EQ(rice.customerPricePaisa(), 9976);
+    EXPECT_TRUE(rice.valueProblem().contains(QStringLiteral("₹0.01 above"))) << rice.valueProblem().toStdString();
     p.scaleCode = QStringLiteral("1234");
     EXPECT_TRUE(p.valueProblem().contains(QStringLiteral("5 digits"))) << p.valueProblem().toStdString();
     p.scaleCode = QStringLiteral("01234");

@@ -677,6 +677,74 @@ TEST_F(BillingScreenTest, TheQuantityIsTypedIntoItsBox)
     EXPECT_EQ(cart().state().items.front().quantity, 24);
 }
 
+// Loose goods at the counter: a line in kg takes "750g" or "1.25" in its box, shows the whole
+// quantity, its price per kg and MRP, and its amount in full at 1024x600; its + opens the box
+// instead of adding a kilogram; a fraction typed for a counted line is refused with the reason.
+TEST_F(BillingScreenTest, ALineSoldByWeightTakesATypedWeight)
+{
+    ProductsRepository repository(t.database, t.clock);
+    auto added = t.databaseThread->submit([&] {
+        Product p;
+        p.name = QStringLiteral("Loose Basmati");
+        p.unit = QStringLiteral("kg");
+        p.sellingPrice = 95;
+        p.gstPercentage = 5;
+        p.mrp = 110;
+        p.stockQuantity = 2.5;
+        repository.addProduct(p);
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().contains(QStringLiteral("Loose Basmati")); }));
+    app->setFixedSize(1024, 600);
+    clickProduct(QStringLiteral("Loose Basmati"));
+    clickProduct(QStringLiteral("Blue Pen"));
+    const auto lineOf = [&](const QString &name) -> QWidget * {
+        for (QWidget *w : screen->order()->findChildren<QWidget *>(QStringLiteral("cartLine")))
+            if (w->property("productId").toLongLong() == productNamed(name).id.value() && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    const auto type = [&](const QString &name, const QString &typed) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(name) != nullptr; }));
+        auto *field = lineOf(name)->findChild<QLineEdit *>(QStringLiteral("lineQuantity"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(QStringLiteral("Loose Basmati"), QStringLiteral("750g"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.front().quantity == 0.75; }));
+    QWidget *line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        line = lineOf(QStringLiteral("Loose Basmati"));
+        return line && line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"))->text() == QStringLiteral("0.750");
+    }));
+    // 71.25 taxable, 1.78125 of CGST and of SGST: 1.78 each.
+    auto *total = line->findChild<QLabel *>(QStringLiteral("lineTotal"));
+    EXPECT_EQ(total->text(), QStringLiteral("₹74.81"));
+    EXPECT_GE(total->contentsRect().width(), total->fontMetrics().horizontalAdvance(total->text()));
+    auto *box = line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"));
+    EXPECT_GE(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(box->text()));
+    EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->toolTip(),
+              QStringLiteral("₹95.00 / kg  ·  MRP ₹110.00"));
+    // + opens the quantity instead of adding a whole kilogram.
+    line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(cart().state().items.front().quantity, 0.75);
+    // More than the 2.5 kg in stock is held to it.
+    type(QStringLiteral("Loose Basmati"), QStringLiteral("3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.front().quantity == 2.5; }));
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("⚠️ Only 2.500 kg of \"Loose Basmati\" in stock: the order holds them all."));
+
+    type(QStringLiteral("Blue Pen"), QStringLiteral("1.5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText() == QStringLiteral("⚠️ Quantities in pcs are whole: 1.5 is not.");
+    }));
+    EXPECT_EQ(cart().state().items.back().quantity, 1);
+}
+
 TEST_F(BillingScreenTest, ACartLinesAmountIsNeverCutAndItsNameGivesWay)
 {
     ProductsRepository repository(t.database, t.clock);

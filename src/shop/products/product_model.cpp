@@ -125,9 +125,11 @@ bool Product::isLowStock() const
 
 qint64 Product::customerPricePaisa() const
 {
+    // As a bill of one unit reads: the taxable value to the paisa, then CGST and SGST each.
     const long double unitDiscount = static_cast<long double>(discountPercentage) / 100 * sellingPrice;
-    const long double taxable = static_cast<long double>(sellingPrice) - unitDiscount;
-    return NumberFormat::roundPaisa(taxable * 100 * (1 + static_cast<long double>(gstPercentage) / 100));
+    const qint64 taxable = NumberFormat::roundPaisa((static_cast<long double>(sellingPrice) - unitDiscount) * 100);
+    const qint64 half = NumberFormat::roundPaisa(static_cast<long double>(taxable) * gstPercentage / 200);
+    return taxable + 2 * half;
 }
 
 const std::vector<double> &ProductRules::gstRates()

@@ -51,6 +51,9 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
         priceText += QObject::tr("  ·  MRP %1").arg(NumberFormat::rupees(*line.mrp));
     auto *price = label(priceText, 9, QFont::Normal, AppTheme::grey, row);
     price->setObjectName(QStringLiteral("linePrice"));
+    // Like the name, the price and MRP give way before the quantity and the amount.
+    price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    price->setToolTip(priceText);
     texts->addWidget(name);
     texts->addWidget(price);
     layout->addLayout(texts, 1);
@@ -84,6 +87,8 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     count->setAccessibleName(QObject::tr("Quantity of %1").arg(line.productName));
     count->setFont(AppTheme::font(10, QFont::Bold));
     count->setFrame(false);
+    // The box around it is the frame: the whole quantity shows inside (1.250, not 250).
+    count->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: none; padding: 0px 2px; }"));
     count->setAlignment(Qt::AlignCenter);
     count->setMaxLength(12);
     count->setToolTip(Units::isCounted(line.unit) ? QObject::tr("Quantity in %1").arg(line.unit)

@@ -317,10 +317,13 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         edited.scaleCode = scaleCode->text().trimmed();
         if (const QString why = Barcode::problem(edited.barcode); !why.isEmpty())
             return refuse(why, barcode);
+        // Said once, under the MRP.
         if (const QString why = ProductRules::mrpProblem(edited); !why.isEmpty()) {
             mrpField.why->setText(why);
             mrpField.why->show();
-            return refuse(why, mrp);
+            problem->hide();
+            mrp->setFocus();
+            return;
         }
         if (const QString why = ProductRules::scaleCodeProblem(edited.scaleCode); !why.isEmpty())
             return refuse(why, scaleCode);
