@@ -1,4 +1,5 @@
 #include "core/utils/barcode.h"
+#include "core/utils/scale_barcode.h"
 
 #include <QSet>
 
@@ -53,4 +54,46 @@ TEST(BarcodeTest, InStoreCodesAreValidAndUnique)
             seen.insert(code);
         }
     }
+}
+
+// A weighing scale's codes in both default layouts: the item code and the grams or paise are
+// read out; a wrong check digit is said, never guessed; other codes are not the scale's.
+TEST(ScaleBarcodeTest, BothLayoutsAreReadAndAWrongCheckDigitIsSaid)
+{
+    const struct
+    {
+        const char *code;
+        bool read, price;
+        const char *item;
+        qint64 value;
+        const char *why;
+    } cases[] = {
+        {"2100042012509", true, false, "00042", 1250, ""}, // 1,250 g
+        {"2300042057504", true, true, "00042", 5750, ""}, // ₹57.50
+        {"2100042012508", false, false, "", 0, "wrong check digit (8 where 9 belongs)"},
+        {"2300042057500", false, false, "", 0, "wrong check digit"},
+        {"8901030865278", false, false, "", 0, ""}, // a maker's EAN-13
+        {"2200042012500", false, false, "", 0, ""}, // a prefix no layout has
+        {"210004201250", false, false, "", 0, ""}, // twelve digits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        QString why;
+        const auto read = ScaleBarcode::read(QString::fromLatin1(c.code), ScaleBarcode::defaults(), &why);
+        ASSERT_EQ(read.has_value(), c.read);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+        if (c.read) {
+            EXPECT_EQ(read->itemCode, QString::fromLatin1(c.item));
+            EXPECT_EQ(read->value, c.value);
+            EXPECT_EQ(read->price, c.price);
+        }
+    }
+    // A layout of its own: prefix 25, a 4-digit item code and 6 digits of grams.
+    const std::vector<ScaleBarcode::Layout> own{{QStringLiteral("25"), 4, 6, false}};
+    const auto read = ScaleBarcode::read(QStringLiteral("2500420012501"), own, nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->itemCode, QStringLiteral("0042"));
+    EXPECT_EQ(read->value, 1250);
+    EXPECT_FALSE(ScaleBarcode::problem({QStringLiteral("19"), 5, 5, false}).isEmpty());
+    EXPECT_FALSE(ScaleBarcode::problem({QStringLiteral("21"), 5, 4, false}).isEmpty());
 }

@@ -109,3 +109,39 @@ TEST(Units, APriceAboveTheMrpIsRefusedByHowMuch)
     EXPECT_TRUE(ProductRules::stockProblem(2.5, QStringLiteral("pcs")).contains(QStringLiteral("whole")));
     EXPECT_EQ(ProductRules::stockProblem(2.5, QStringLiteral("kg")), QString());
 }
+
+// A scale's code in the product's unit: grams for kg, the printed price over the price to the
+// customer of a kilogram (₹57.50 at ₹46/kg is 1.250 kg); never for a product counted whole.
+TEST(Units, AScalesCodeIsAQuantityInTheProductsUnit)
+{
+    Product rice;
+    rice.name = QStringLiteral("Rice");
+    rice.unit = QStringLiteral("kg");
+    rice.sellingPrice = 46;
+    const struct
+    {
+        const char *unit;
+        double gst;
+        bool price;
+        qint64 value;
+        double quantity; // -1: refused
+    } cases[] = {
+        {"kg", 0, false, 1250, 1.25}, {"g", 0, false, 1250, 1250},
+        {"kg", 0, true, 5750, 1.25},  {"kg", 5, true, 5750, 1.19}, // 57.50 / 48.30
+        {"pcs", 0, false, 1250, -1},  {"kg", 0, false, 0, -1},
+    };
+    for (const auto &c : cases) {
+        Product p = rice;
+        p.unit = QString::fromLatin1(c.unit);
+        p.gstPercentage = c.gst;
+        QString why;
+        const auto quantity = p.scaledQuantity({QStringLiteral("00042"), c.value, c.price}, &why);
+        if (c.quantity < 0) {
+            EXPECT_FALSE(quantity) << c.unit;
+            EXPECT_FALSE(why.isEmpty());
+        } else {
+            ASSERT_TRUE(quantity) << why.toStdString();
+            EXPECT_EQ(*quantity, c.quantity) << c.unit << " " << c.value;
+        }
+    }
+}

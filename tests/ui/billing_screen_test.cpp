@@ -745,6 +745,46 @@ TEST_F(BillingScreenTest, ALineSoldByWeightTakesATypedWeight)
     EXPECT_EQ(cart().state().items.back().quantity, 1);
 }
 
+// A weighing scale's code scanned at the counter: two bags of the same rice add up on one
+// line in kg; a wrong check digit and an unknown item code are said, and nothing is added.
+TEST_F(BillingScreenTest, AScalesCodeAddsItsWeightToTheProductsLine)
+{
+    ProductsRepository repository(t.database, t.clock);
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        Product p;
+        p.name = QStringLiteral("Loose Rice");
+        p.unit = QStringLiteral("kg");
+        p.scaleCode = QStringLiteral("00042");
+        p.sellingPrice = 46;
+        p.stockQuantity = 50;
+        repository.addProduct(p);
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().contains(QStringLiteral("Loose Rice")); }));
+    const auto scan = [&](const QString &code) {
+        t.clock.extraMicros += 1'000'000;
+        QWidget *into = screen->picker()->searchField();
+        for (QChar c : code)
+            QTest::keyClick(into, c.toLatin1());
+        QTest::keyClick(into, Qt::Key_Return);
+    };
+    scan(QStringLiteral("2100042012509")); // 1,250 g
+    ASSERT_EQ(cart().state().items.size(), 1);
+    EXPECT_EQ(cart().state().items.front().quantity, 1.25);
+    scan(QStringLiteral("2300042057504")); // ₹57.50 of it at ₹46/kg: 1.250 kg more
+    EXPECT_EQ(cart().state().items.front().quantity, 2.5);
+    EXPECT_EQ(cart().state().items.front().unit, QStringLiteral("kg"));
+
+    scan(QStringLiteral("2100042012508"));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("wrong check digit")))
+        << app->messenger()->currentText().toStdString();
+    scan(QStringLiteral("2199999010003"));
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("No product has the scale code 99999")))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(cart().state().items.front().quantity, 2.5);
+    EXPECT_TRUE(screen->picker()->searchField()->text().isEmpty());
+}
+
 TEST_F(BillingScreenTest, ACartLinesAmountIsNeverCutAndItsNameGivesWay)
 {
     ProductsRepository repository(t.database, t.clock);

@@ -69,6 +69,20 @@ CartNotifier::Added CartNotifier::setQuantity(const Product &product, double qua
     return added;
 }
 
+CartNotifier::Added CartNotifier::addWeighed(const Product &product, double quantity)
+{
+    QList<InvoiceItem> items = _state.items;
+    const qsizetype at = lineOf(items, product);
+    const qint64 total = Units::thousandths(quantity) + (at < 0 ? 0 : Units::thousandths(items[at].quantity));
+    const InvoiceItem line = _calculateItem(product, double(total) / 1000);
+    if (at < 0)
+        items.append(line);
+    else
+        items[at] = line;
+    setState(_state.copyWith(items));
+    return total > Units::thousandths(product.stockQuantity) ? Added::OutOfStock : Added::Yes;
+}
+
 void CartNotifier::decreaseProduct(const Product &product)
 {
     QList<InvoiceItem> items = _state.items;

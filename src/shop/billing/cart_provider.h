@@ -34,6 +34,9 @@ public:
     // with none); nought or less takes the line away. AllInStockTaken when it was held to the
     // stock. A product without a line gets one.
     Added setQuantity(const Product &product, double quantity);
+    // A weighed bag: its quantity added to the product's line whole, as the scale weighed it
+    // (the bag is in hand); OutOfStock when the line then holds more than the stock.
+    Added addWeighed(const Product &product, double quantity);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
     // Takes the product's whole line away; nothing happens when it has none.

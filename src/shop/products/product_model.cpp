@@ -118,6 +118,35 @@ QString Product::valueProblem() const
     return {};
 }
 
+std::optional<double> Product::scaledQuantity(const ScaleBarcode::Read &read, QString *why) const
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<double> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (Units::isCounted(unit))
+        return refuse(
+            QObject::tr("%1 is sold in %2, not weighed: give it a measured unit (kg, g, l, ml or m) to sell it "
+                        "by the scale's code.")
+                .arg(name, unit));
+    double quantity = 0;
+    if (read.price) {
+        const qint64 each = customerPricePaisa();
+        if (each <= 0)
+            return refuse(
+                QObject::tr("%1 has no price: its weight cannot be worked out from the price printed.").arg(name));
+        quantity = double(read.value) / double(each);
+    } else {
+        // Grams, or the thousandth of a litre or a metre, as the scale counts them.
+        const bool small = unit == QLatin1String("g") || unit == QLatin1String("ml");
+        quantity = small ? double(read.value) : double(read.value) / 1000;
+    }
+    if (Units::thousandths(quantity) <= 0)
+        return refuse(QObject::tr("The scale's code for %1 holds no weight.").arg(name));
+    return Units::held(quantity);
+}
+
 bool Product::isLowStock() const
 {
     return stockQuantity < Units::lowStockBelow(unit);

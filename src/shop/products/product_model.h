@@ -2,6 +2,7 @@
 
 #include "core/database/row.h"
 #include "core/database/sql_statement.h"
+#include "core/utils/scale_barcode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -51,6 +52,10 @@ struct Product
     qint64 customerPricePaisa() const;
     // Below the low-stock mark of its unit.
     bool isLowStock() const;
+    // The quantity a weighing scale's code stands for: its grams in the product's unit, or its
+    // price over the price to the customer of one unit, to the thousandth. Nothing, with the
+    // reason in why, for a product counted in whole units or one without a price.
+    std::optional<double> scaledQuantity(const ScaleBarcode::Read &read, QString *why) const;
 
     bool operator==(const Product &other) const = default;
 };

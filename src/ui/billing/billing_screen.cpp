@@ -5,7 +5,9 @@
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
+#include "core/utils/scale_barcode.h"
 #include "services/state_providers.h"
+#include "shop/products/units.h"
 #include "ui/billing/billing_order_panel.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_picker.h"
@@ -82,13 +84,53 @@ void BillingScreen::addScanned(const QString &code)
         }
     }
     if (!found) {
+        // A weighing scale's code: its item code names the product, the rest the weight or price.
+        QString why;
+        if (const auto scaled = ScaleBarcode::read(code, ScaleBarcode::defaults(), &why)) {
+            addWeighed(code, *scaled);
+            return;
+        }
         QApplication::beep();
+        // At once: the cashier looks up after each scan.
         if (messenger)
-            messenger->showMessage(tr("❌ No product has the barcode %1.").arg(code), AppTheme::danger, 4000);
+            messenger->showNow(why.isEmpty() ? tr("❌ No product has the barcode %1.").arg(code)
+                                             : QStringLiteral("❌ ") + why,
+                               AppTheme::danger, 4000);
         return;
     }
     _order->setCurrentLine(found->id);
     BillingParts::addToCart(this, _container.read(cartProvider), *found);
+}
+
+void BillingScreen::addWeighed(const QString &code, const ScaleBarcode::Read &scaled)
+{
+    Messenger *messenger = Messenger::of(this);
+    const auto refuse = [this, messenger](const QString &why) {
+        QApplication::beep();
+        if (messenger)
+            messenger->showNow(QStringLiteral("❌ ") + why, AppTheme::danger, 4000);
+    };
+    const Product *found = nullptr;
+    for (const Product &product : _container.read(productsProvider).state().products) {
+        if (product.scaleCode == scaled.itemCode) {
+            found = &product;
+            break;
+        }
+    }
+    if (!found)
+        return refuse(tr("No product has the scale code %1 (from the barcode %2): give it to the product under "
+                         "Stock.")
+                          .arg(scaled.itemCode, code));
+    QString why;
+    const std::optional<double> quantity = found->scaledQuantity(scaled, &why);
+    if (!quantity)
+        return refuse(why);
+    _order->setCurrentLine(found->id);
+    if (_container.read(cartProvider).addWeighed(*found, *quantity) == CartNotifier::Added::OutOfStock && messenger)
+        messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the weighed %3 was added anyway.")
+                               .arg(Units::amount(found->stockQuantity, found->unit), found->name,
+                                    Units::text(*quantity, found->unit)),
+                           BillingParts::kWarning, 4000);
 }
 
 void BillingScreen::addWaitingScans()

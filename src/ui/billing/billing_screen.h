@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/scale_barcode.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -22,8 +24,9 @@ public:
     BillingOrderPanel *order() const { return _order; }
     ScanReader *scanner() const { return _scanner; }
 
-    // A scanned code: its product joins the order as a click on it would add it. While a
-    // sale is being recorded, or the catalogue read again, the code waits for the next cart.
+    // A scanned code: its product joins the order as a click on it would add it; a weighing
+    // scale's code adds its weight to the product's line. While a sale is being recorded, or
+    // the catalogue read again, the code waits for the next cart.
     void addScanned(const QString &code);
 
 protected:
@@ -38,6 +41,7 @@ private:
     // The counter's keys; true when the key was one of them.
     bool handleCounterKey(QKeyEvent *event, bool inField);
     void addWaitingScans();
+    void addWeighed(const QString &code, const ScaleBarcode::Read &scaled);
     bool isCode(const QString &code) const;
 
     ProviderContainer &_container;
