@@ -216,6 +216,7 @@ public:
     }
     ProviderContainer &container() { return _container; }
     BillingScreen &screen() { return _screen; }
+    DatabaseHelper &database() { return _database; }
 
 private:
     struct Seeded
@@ -255,6 +256,43 @@ void BM_BillingSearchKeystroke(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BillingSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// A weighing scale's code scanned over 50,000 products: its product found by the item code,
+// the weight added to its line, and the order painted.
+void BM_ScaleCodeScan(benchmark::State &state)
+{
+    BillingPageBench page(50000);
+    if (!page.loaded(state))
+        return;
+    page.database().database().exec(QStringLiteral(
+        "UPDATE products SET unit = 'kg', scale_code = '00042' WHERE id = (SELECT MAX(id) FROM products)"));
+    page.container().read(productsProvider).loadProducts();
+    if (!QTest::qWaitFor(
+            [&] {
+                const auto &products = page.container().read(productsProvider).state().products;
+                for (const Product &p : products) {
+                    if (p.scaleCode == QLatin1String("00042"))
+                        return true;
+                }
+                return false;
+            },
+            60000)) {
+        state.SkipWithError("the scale code was not read");
+        return;
+    }
+    CartNotifier &cart = page.container().read(cartProvider);
+    for (auto _ : state) {
+        page.screen().addScanned(QStringLiteral("2100042012509"));
+        page.screen().order()->repaint();
+        state.PauseTiming();
+        if (cart.state().items.size() != 1)
+            state.SkipWithError("the weight was not added");
+        cart.clearCart();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScaleCodeScan)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the customer name field with 80 lines in the order: no line changes.
 void BM_CustomerKeystroke(benchmark::State &state)

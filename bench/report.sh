@@ -56,6 +56,7 @@ fleet = runs[find("BM_TwentyCountersOnTheServer")]
 rows.append(("20 counters selling on the server at once", f'{fleet["sales_per_second"]:.0f} sales/s, p50 {fleet["p50_ms"]:.0f} ms',
              f'p99 {fleet["p99_ms"]:.0f} ms', "p99 < 50 ms"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
+rows.append(("Scale code scanned to its line, 50,000 products", "", f'{ms("BM_ScaleCodeScan"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))
 rows.append(("Scan to the line in the order, 50,000 products", "13 digits + Enter", f'{ms("BM_ScanToLine"):.2f} ms', "< 16 ms"))
 refresh = runs[find("BM_RefreshAgainstBare")]
