@@ -732,6 +732,19 @@ TEST_F(BillingScreenTest, ALineSoldByWeightTakesATypedWeight)
     line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(cart().state().items.front().quantity, 0.75);
+    // F8 (named in the hint) and Ctrl+= do the same from anywhere on the page.
+    screen->order()->setCurrentLine(productNamed(QStringLiteral("Loose Basmati")).id);
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_F8, Qt::NoModifier}, {Qt::Key_Equal, Qt::ControlModifier}}) {
+        screen->picker()->searchField()->setFocus();
+        QTest::keyClick(screen->picker()->searchField(), key, modifiers);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  lineOf(QStringLiteral("Loose Basmati"))->findChild<QLineEdit *>(QStringLiteral("lineQuantity")));
+    }
+    EXPECT_EQ(cart().state().items.front().quantity, 0.75);
+    EXPECT_TRUE(screen->picker()
+                    ->findChild<QLabel *>(QStringLiteral("shortcutHint"))
+                    ->text()
+                    .contains(QStringLiteral("F8\u00a0type\u00a0quantity")));
     // More than the 2.5 kg in stock is held to it.
     type(QStringLiteral("Loose Basmati"), QStringLiteral("3"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.front().quantity == 2.5; }));

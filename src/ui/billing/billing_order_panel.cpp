@@ -376,11 +376,29 @@ std::optional<Product> BillingOrderPanel::currentProduct() const
     return std::nullopt;
 }
 
+void BillingOrderPanel::typeCurrentQuantity()
+{
+    if (!_currentLine)
+        return;
+    for (QWidget *line : _lines->findChildren<QWidget *>(QStringLiteral("cartLine"), Qt::FindDirectChildrenOnly)) {
+        if (line->property("productId").toLongLong() != *_currentLine)
+            continue;
+        if (auto *box = line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"))) {
+            box->setFocus(Qt::ShortcutFocusReason);
+            box->selectAll();
+        }
+        return;
+    }
+}
+
 void BillingOrderPanel::changeCurrentLine(int step)
 {
     const std::optional<Product> product = currentProduct();
     if (!product)
         return;
+    // A measured line is not stepped by a whole kilogram: its quantity is typed.
+    if (!Units::isCounted(product->unit))
+        return typeCurrentQuantity();
     CartNotifier &cart = _container.read(cartProvider);
     if (step > 0)
         BillingParts::addToCart(this, cart, *product);

@@ -38,6 +38,8 @@ public:
     void moveCurrentLine(int step);
     // One unit more (+1) or less (-1) on the current line.
     void changeCurrentLine(int step);
+    // The keyboard in the current line's quantity, its figure selected for typing over.
+    void typeCurrentQuantity();
     void removeCurrentLine();
     void clearCustomer();
     // While a checkout runs, the button shows a spinner and takes no clicks.

@@ -182,6 +182,9 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
     case Qt::Key_F7:
         cart.updatePaymentMode(QStringLiteral("UPI"));
         return true;
+    case Qt::Key_F8:
+        _order->typeCurrentQuantity();
+        return true;
     case Qt::Key_F12:
         _handleCheckout();
         return true;
