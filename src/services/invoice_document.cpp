@@ -333,6 +333,12 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(grand);
+    if (t.saved > 0) {
+        const QString saved = InvoiceDocument::savedText(t.saved);
+        rows.push_back(PdfSpaceBlock::make(3));
+        rows.push_back(text(saved, l.normal, size, PdfAlign::Right));
+        needed = std::max(needed, l.normal.width(saved, size));
+    }
     // The usual width, or more when a label and its amount need it; always at the right edge.
     const double widthWanted =
         std::min(l.format.width - 2 * l.format.margin, std::max(l.thermal ? 130.0 : 200.0, needed + 12));
@@ -359,7 +365,13 @@ InvoiceDocument::Totals InvoiceDocument::totals(const Invoice &invoice)
     t.sgst = f.sgst;
     t.roundOff = f.roundOff;
     t.grand = f.grand();
+    t.saved = f.saved;
     return t;
+}
+
+QString InvoiceDocument::savedText(qint64 paisa)
+{
+    return QStringLiteral("You saved %1 on the MRP").arg(NumberFormat::rupeesFromPaisa(paisa));
 }
 
 std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &invoice)
@@ -461,6 +473,7 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         PdfSpaceBlock::make(5),
         checkoutText(QStringLiteral("GRAND TOTAL: ") + NumberFormat::rupeesFromPaisa(t.grand), bold, 18,
                      PdfAlign::Right),
+        t.saved > 0 ? line(savedText(t.saved)) : PdfSpaceBlock::make(0),
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));

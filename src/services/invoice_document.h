@@ -39,8 +39,11 @@ struct Totals
     qint64 sgst = 0;
     qint64 roundOff = 0; // to the rupee; 0: no round-off line
     qint64 grand = 0;
+    qint64 saved = 0; // below the MRPs; 0: no "You saved" line
 };
 Totals totals(const Invoice &invoice);
+// "You saved ₹12.50 on the MRP", for a bill with lines sold below their MRP.
+QString savedText(qint64 paisa);
 
 // The tax by rate, as a tax invoice summarises it: each rate's taxable value and its CGST and
 // SGST (half the rate each), in paise, lowest rate first: the sums of the lines' figures, so

@@ -137,6 +137,26 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
         << text.toStdString();
 }
 
+// Loose goods print with their unit, and a bill with lines below their MRP says what the
+// customer saved: 1.250 kg of rice at ₹95 with 5 % is ₹124.69 against ₹137.50 at its MRP.
+TEST_F(CheckoutInvoiceTest, MeasuredLinesPrintTheirUnitAndTheSavingOnTheMrp)
+{
+    Invoice inv = invoice();
+    Product rice;
+    rice.id = 7;
+    rice.name = QStringLiteral("Loose Basmati");
+    rice.unit = QStringLiteral("kg");
+    rice.sellingPrice = 95;
+    rice.gstPercentage = 5;
+    rice.mrp = 110;
+    inv.items = {InvoiceItem::priced(rice, 1.25)};
+    const QString text = print(inv, fonts()).text;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Loose Basmati\\s+-\\s+1.250 kg\\s+95.00")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("GRAND TOTAL: ₹124.69"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("You saved ₹12.81 on the MRP"))) << text.toStdString();
+}
+
 TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)
 {
     const PdfFacts pdf = print(invoice(), t.root.filePath(QStringLiteral("no-fonts")));

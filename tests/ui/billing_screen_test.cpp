@@ -728,6 +728,10 @@ TEST_F(BillingScreenTest, ALineSoldByWeightTakesATypedWeight)
     EXPECT_GE(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(box->text()));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->toolTip(),
               QStringLiteral("₹95.00 / kg  ·  MRP ₹110.00"));
+    // ₹82.50 at the MRP for 0.750 kg.
+    auto *saved = screen->order()->findChild<QLabel *>(QStringLiteral("savedOnMrp"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->text(), QStringLiteral("You saved ₹7.69 on the MRP"));
     // + opens the quantity instead of adding a whole kilogram.
     line->findChild<QToolButton *>(QStringLiteral("plus"))->click();
     EXPECT_TRUE(box->hasFocus());

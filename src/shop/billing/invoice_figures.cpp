@@ -2,6 +2,8 @@
 
 #include "core/utils/number_format.h"
 
+#include <algorithm>
+
 LineFigures LineFigures::of(const InvoiceItem &item)
 {
     const auto quantity = static_cast<long double>(item.quantity);
@@ -11,6 +13,10 @@ LineFigures LineFigures::of(const InvoiceItem &item)
     f.discount = f.gross - f.taxable;
     f.cgst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 200);
     f.sgst = f.cgst;
+    if (item.mrp) {
+        const qint64 atMrp = NumberFormat::roundPaisa(static_cast<long double>(*item.mrp) * 100 * quantity);
+        f.saved = std::max<qint64>(0, atMrp - f.total());
+    }
     return f;
 }
 
@@ -32,6 +38,7 @@ InvoiceFigures InvoiceFigures::of(const QList<InvoiceItem> &items, bool roundToR
         f.cgst += line.cgst;
         f.sgst += line.sgst;
         f.lines += line.total();
+        f.saved += line.saved;
     }
     if (roundToRupee)
         f.roundOff = rupeeRoundOff(f.lines);

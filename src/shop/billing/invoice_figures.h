@@ -14,6 +14,7 @@ struct LineFigures
     qint64 taxable = 0; // (price - unit discount) x quantity
     qint64 cgst = 0; // half the rate on the taxable value
     qint64 sgst = 0; // the same again
+    qint64 saved = 0; // below the MRP: MRP x quantity less the line's total; 0 without an MRP
 
     qint64 gst() const { return cgst + sgst; }
     qint64 total() const { return taxable + cgst + sgst; }
@@ -32,6 +33,7 @@ struct InvoiceFigures
     qint64 sgst = 0;
     qint64 lines = 0; // sum of the lines' totals
     qint64 roundOff = 0; // to the rupee; 0: none
+    qint64 saved = 0; // what the lines sold below their MRP save the customer
 
     qint64 gst() const { return cgst + sgst; }
     qint64 grand() const { return lines + roundOff; }

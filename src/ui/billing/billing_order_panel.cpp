@@ -310,6 +310,13 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     _totalsLayout->addWidget(divider);
     _totalsLayout->addWidget(_buildSummaryRow(tr("GRAND TOTAL"), rupees(f.grand()), true));
+    if (f.saved > 0) {
+        auto *saved =
+            AppTheme::label(InvoiceDocument::savedText(f.saved), 9, QFont::DemiBold, AppTheme::success, _totals);
+        saved->setObjectName(QStringLiteral("savedOnMrp"));
+        saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        _totalsLayout->addWidget(saved);
+    }
 }
 
 QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool isPhone)
