@@ -173,6 +173,66 @@ TEST_F(PgTest, ANewerOrForeignDatabaseIsLeftAlone)
     EXPECT_THROW(PgSchema::ensure(*db), NewerDataError);
 }
 
+// A server the fourth release made (whole quantities, no units) is brought to this version
+// by the first counter that connects, in one transaction: every row kept, every product and
+// line in pieces, the quantities able to hold thousandths; the counter then sells by weight.
+TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
+{
+    moveOldShopIn();
+    {
+        // Back to what the fourth release made.
+        auto old = PgConnection::open(uri);
+        old->exec(QStringLiteral(
+            "DROP INDEX products_scale_code;"
+            "ALTER TABLE products DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN scale_code, "
+            "ALTER COLUMN stock_quantity TYPE bigint;"
+            "ALTER TABLE invoice_items DROP COLUMN unit, DROP COLUMN mrp, ALTER COLUMN quantity TYPE bigint;"
+            "UPDATE quillmart_meta SET value = '4' WHERE key = 'schema_version'"));
+    }
+    auto before = PgConnection::open(uri);
+    const auto rows = [](PgConnection &db, const QString &sql) {
+        QStringList all;
+        for (const Row &row : db.query(sql)) {
+            QStringList cells;
+            for (const auto &[column, value] : row.cells())
+                cells << column + QLatin1Char('=') + QVariant::fromStdVariant(value).toString();
+            all << cells.join(QLatin1Char(','));
+        }
+        return all;
+    };
+    const QString products = QStringLiteral("SELECT id, name, selling_price, CAST(stock_quantity AS DOUBLE PRECISION) "
+                                            "AS stock FROM products ORDER BY id");
+    const QString lines = QStringLiteral("SELECT id, invoice_id, product_name, CAST(quantity AS DOUBLE PRECISION) AS "
+                                         "quantity, total FROM invoice_items ORDER BY id");
+    const QStringList productsBefore = rows(*before, products), linesBefore = rows(*before, lines);
+    ASSERT_EQ(PgSchema::version(*before), 4);
+
+    QTemporaryDir folder;
+    DatabaseHelper counter(folder.path());
+    counter.useServer(uri);
+    Database &db = counter.connection();
+    auto after = PgConnection::open(uri);
+    EXPECT_EQ(PgSchema::version(*after), DatabaseHelper::kVersion);
+    EXPECT_EQ(rows(*after, products), productsBefore);
+    EXPECT_EQ(rows(*after, lines), linesBefore);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM products WHERE unit = 'pcs'"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              3);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoice_items WHERE unit = 'pcs'"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              5);
+    db.execute(QStringLiteral("UPDATE products SET unit = 'kg' WHERE id = 2"));
+    db.execute(QStringLiteral("UPDATE products SET stock_quantity = round((stock_quantity - ?) * 1000) / 1000 WHERE "
+                              "id = 2"),
+               {1.25});
+    EXPECT_EQ(db.query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 2"))
+                  .front()
+                  .real(QStringLiteral("stock_quantity")),
+              98.75);
+}
+
 // Values come back as they went in: texts in any script, doubles to the last bit, whole
 // numbers, NULL and bytes; names sort byte by byte, as SQLite sorts them.
 TEST_F(PgTest, ValuesComeBackExactly)

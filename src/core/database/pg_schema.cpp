@@ -116,9 +116,13 @@ void upgrade(PgConnection &db, int from)
             "ALTER TABLE products ALTER COLUMN stock_quantity TYPE double precision, "
             "ADD COLUMN unit text COLLATE \"C\" NOT NULL DEFAULT 'pcs', ADD COLUMN mrp double precision, "
             "ADD COLUMN scale_code text COLLATE \"C\";"
+            // The lines' unit is given by a default, not an UPDATE: the type change has just
+            // rewritten every line in this transaction, so an UPDATE would check each line's
+            // product again, and a shop moved from an old file may hold lines whose product is
+            // gone.
             "ALTER TABLE invoice_items ALTER COLUMN quantity TYPE double precision, "
-            "ADD COLUMN unit text COLLATE \"C\", ADD COLUMN mrp double precision;"
-            "UPDATE invoice_items SET unit = 'pcs';"
+            "ADD COLUMN unit text COLLATE \"C\" DEFAULT 'pcs', ADD COLUMN mrp double precision;"
+            "ALTER TABLE invoice_items ALTER COLUMN unit DROP DEFAULT;"
             "CREATE UNIQUE INDEX products_scale_code ON products (scale_code) "
             "WHERE scale_code IS NOT NULL AND scale_code <> '';"));
     }
