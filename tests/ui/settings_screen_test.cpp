@@ -2,6 +2,7 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
+#include "services/scale_layouts.h"
 #include "services/state_providers.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -176,6 +177,34 @@ TEST_F(SettingsScreenTest, RoundingBillsToTheRupeeTakesEffectAtOnce)
     EXPECT_TRUE(screen->roundToRupeeSwitch()->isChecked());
     QTest::mouseClick(screen->roundToRupeeSwitch(), Qt::LeftButton);
     EXPECT_EQ(cart.state().figures().roundOff, 0);
+}
+
+// The scale's layouts are typed as the owner says them, kept for the counter, and refused with
+// the reason (the field back as it was) when they cannot be a scale's.
+TEST_F(SettingsScreenTest, ScaleBarcodesAreTypedAndKept)
+{
+    auto *field = screen->findChild<QLineEdit *>(QStringLiteral("scaleBarcodes"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("21 weight, 23 price"));
+    const auto type = [&](const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(QStringLiteral("19 weight"));
+    EXPECT_TRUE(messageStarts(QStringLiteral("❌ 19 weight: A scale code's prefix is two digits from 20 to 29.")));
+    EXPECT_EQ(field->text(), QStringLiteral("21 weight, 23 price"));
+    type(QStringLiteral("25 Weight 4/6,  28 price"));
+    EXPECT_TRUE(messageIs(QStringLiteral("Scale barcodes are now read as 25 weight 4/6, 28 price.")));
+    EXPECT_EQ(field->text(), QStringLiteral("25 weight 4/6, 28 price"));
+    EXPECT_EQ(t.preferences.values.value(QStringLiteral("billing/scaleBarcodes")),
+              QVariant(QStringLiteral("25 weight 4/6, 28 price")));
+    const auto layouts = ScaleLayouts::read(&t.preferences);
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0], (ScaleBarcode::Layout{QStringLiteral("25"), 4, 6, false}));
+    type(QStringLiteral("25 weight, 25 price"));
+    EXPECT_TRUE(messageStarts(QStringLiteral("❌ The prefix 25 is given twice.")));
 }
 
 TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)

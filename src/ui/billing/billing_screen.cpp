@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
 #include "core/utils/scale_barcode.h"
+#include "services/scale_layouts.h"
 #include "services/state_providers.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_order_panel.h"
@@ -86,7 +87,7 @@ void BillingScreen::addScanned(const QString &code)
     if (!found) {
         // A weighing scale's code: its item code names the product, the rest the weight or price.
         QString why;
-        if (const auto scaled = ScaleBarcode::read(code, ScaleBarcode::defaults(), &why)) {
+        if (const auto scaled = ScaleBarcode::read(code, ScaleLayouts::read(_container.platform().preferences), &why)) {
             addWeighed(code, *scaled);
             return;
         }

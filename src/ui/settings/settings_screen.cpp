@@ -9,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "services/bill_rounding.h"
 #include "services/data_service.h"
+#include "services/scale_layouts.h"
 #include "ui/settings/shop_profile_card.h"
 #include "ui/settings/shop_profile_dialog.h"
 #include "ui/settings/shop_server_card.h"
@@ -130,6 +131,41 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     });
     bills->addWidget(_roundingSwitch);
     layout->addLayout(bills);
+    // The codes the shop's weighing scale prints: each layout's prefix, and whether the value
+    // after the item code is the weight or the price.
+    auto *scale = new QHBoxLayout;
+    scale->addStretch(1);
+    auto *scaleLabel = label(tr("Scale barcodes"), 10, QFont::Medium, AppTheme::onSurfaceVariant, content);
+    scale->addWidget(scaleLabel);
+    auto *scaleField =
+        new QLineEdit(ScaleLayouts::text(ScaleLayouts::read(_container.platform().preferences)), content);
+    scaleField->setObjectName(QStringLiteral("scaleBarcodes"));
+    scaleField->setAccessibleName(tr("Scale barcodes"));
+    scaleField->setToolTip(tr("The prefix of each code the weighing scale prints, and what follows the item code: "
+                              "\"21 weight, 23 price\"; the item and value digits after it when they are not 5 "
+                              "and 5 (\"25 weight 4/6\")"));
+    scaleField->setMinimumWidth(scaleField->fontMetrics().horizontalAdvance(QStringLiteral("21 weight, 23 price"))
+                                + 40);
+    scaleLabel->setBuddy(scaleField);
+    connect(scaleField, &QLineEdit::editingFinished, this, [this, scaleField] {
+        Preferences *preferences = _container.platform().preferences;
+        const QString kept = ScaleLayouts::text(ScaleLayouts::read(preferences));
+        QString why;
+        const auto layouts = ScaleLayouts::parse(scaleField->text(), &why);
+        if (!layouts) {
+            message(QStringLiteral("❌ ") + why, AppTheme::danger, 8000);
+            scaleField->setText(kept);
+            return;
+        }
+        const QString typed = ScaleLayouts::text(*layouts);
+        scaleField->setText(typed);
+        if (typed == kept)
+            return;
+        ScaleLayouts::keep(preferences, *layouts);
+        message(tr("Scale barcodes are now read as %1.").arg(typed), AppTheme::success, 4000);
+    });
+    scale->addWidget(scaleField);
+    layout->addLayout(scale);
 
     auto *management = new QHBoxLayout;
     management->addWidget(label(tr("Data Management"), 14, QFont::Bold, AppTheme::onSurface, content));
