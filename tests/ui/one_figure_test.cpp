@@ -40,7 +40,7 @@ qint64 paise(QString text)
 struct Bill
 {
     const char *what;
-    std::vector<std::pair<const char *, qint64>> lines;
+    std::vector<std::pair<const char *, double>> lines;
     bool rounded;
 };
 
@@ -68,6 +68,16 @@ protected:
             p.stockQuantity = 1000;
             repository.addProduct(p);
         }
+        // Loose goods, by the kilogram and below their MRP.
+        Product dal;
+        dal.name = QStringLiteral("Loose Dal");
+        dal.hsnCode = QStringLiteral("0713");
+        dal.unit = QStringLiteral("kg");
+        dal.sellingPrice = 123.45;
+        dal.gstPercentage = 5;
+        dal.mrp = 140;
+        dal.stockQuantity = 50;
+        repository.addProduct(dal);
         t.database.close();
         app = std::make_unique<MyApp>(*t.container);
         app->show();
@@ -111,6 +121,7 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
         {"four rates together", {{"Shampoo", 1}, {"Amul Butter 500g", 2}, {"Rice", 7}, {"Perfume", 1}}, false},
         {"rounded down to the rupee", {{"Amul Butter 500g", 1}, {"Rice", 1}}, true},
         {"rounded up to the rupee", {{"Rice", 7}}, true},
+        {"loose dal by weight, below its MRP", {{"Loose Dal", 0.333}, {"Atta", 2}}, false},
     };
     qint64 tax = 0, sales = 0;
     CartNotifier &cart = t.container->read(cartProvider);
@@ -134,6 +145,10 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
         }
         tax += shown[QStringLiteral("Total Tax")];
         sales += grand;
+        // What the customer saved on the MRP, where a line has one.
+        auto *savedLabel = billing->order()->findChild<QLabel *>(QStringLiteral("savedOnMrp"));
+        const QString saved = savedLabel ? savedLabel->text() : QString();
+        EXPECT_EQ(saved.isEmpty(), std::string(bill.what).find("MRP") == std::string::npos) << saved.toStdString();
 
         // The paper says the same.
         const size_t printed = t.printer.jobs.size();
@@ -142,6 +157,9 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
         const QString paper = readPdf(t.printer.jobs.back().bytes).text;
         EXPECT_TRUE(paper.contains(QStringLiteral("GRAND TOTAL: ") + NumberFormat::rupeesFromPaisa(grand)))
             << paper.toStdString();
+        if (!saved.isEmpty()) {
+            EXPECT_TRUE(paper.contains(saved)) << paper.toStdString();
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return counter()[QStringLiteral("GRAND TOTAL")] == 0; }));
 
         // So do the invoice's details, the newest on the Invoices page.
@@ -164,6 +182,8 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
         EXPECT_EQ(amount("GRAND TOTAL"), grand);
         EXPECT_EQ(amount("CGST") + amount("SGST"), shown[QStringLiteral("Total Tax")]);
         EXPECT_EQ(amount("Round off"), shown[QStringLiteral("Round off")]);
+        auto *savedThere = details->findChild<QLabel *>(QStringLiteral("savedOnMrp"));
+        EXPECT_EQ(savedThere ? savedThere->text() : QString(), saved);
         app->overlays()->dismiss(details);
         ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
         t.container->read(navigationProvider).setIndex(1);

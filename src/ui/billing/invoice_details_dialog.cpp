@@ -211,6 +211,12 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     totalsLayout->addWidget(line);
     summary(QObject::tr("GRAND TOTAL"), rupees(sums.grand), true);
+    if (sums.saved > 0) {
+        QLabel *saved = label(InvoiceDocument::savedText(sums.saved), 9.5, QFont::DemiBold, AppTheme::success, totals);
+        saved->setObjectName(QStringLiteral("savedOnMrp"));
+        saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totalsLayout->addWidget(saved);
+    }
     totalsRow->addWidget(totals);
     layout->addLayout(totalsRow);
     scroll->setWidget(body);
