@@ -76,6 +76,23 @@ TEST_F(ReportsScreenTest, AnEmptyDayAndTheDayFigures)
     EXPECT_EQ(screen->textOf(QStringLiteral("wellStocked")), QStringLiteral("All items are well stocked!"));
 }
 
+// Low stock in its unit: 4.75 kg of rice is "4.750 kg Left", not "4 Left"; 600 g is not low.
+TEST_F(ReportsScreenTest, LowStockIsSaidInItsUnit)
+{
+    t.database.database().exec(QStringLiteral(
+        "INSERT INTO products (name, purchase_price, selling_price, gst_percentage, stock_quantity, created_at, "
+        "unit) VALUES ('Rice', 0.0, 50.0, 0.0, 4.75, 'x', 'kg'), ('Hing', 0.0, 5.0, 0.0, 600, 'x', 'g'), "
+        "('Pens', 0.0, 5.0, 0.0, 3, 'x', 'pcs')"));
+    open();
+    QStringList chips;
+    for (QLabel *chip : screen->findChildren<QLabel *>()) {
+        if (chip->text().endsWith(QStringLiteral(" Left")))
+            chips << chip->text();
+    }
+    chips.sort();
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("3 Left"), QStringLiteral("4.750 kg Left")}));
+}
+
 TEST_F(ReportsScreenTest, RoundsPagesAndSwitchesToAllTime)
 {
     t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));

@@ -6,6 +6,7 @@
 #include "core/utils/number_format.h"
 #include "services/invoice_document.h"
 #include "services/state_providers.h"
+#include "shop/products/units.h"
 #include "ui/reports/gst_return_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
@@ -322,7 +323,9 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
             row->addWidget(label(low[i].textOr(QStringLiteral("name")), 10, QFont::Normal, AppTheme::onSurface, lowBody,
                                  QStringLiteral("lowName_%1").arg(i)));
             row->addStretch(1);
-            row->addWidget(chip(QString::number(qint64(low[i].realOr(QStringLiteral("stock_quantity"), 0)))
+            // In its unit: "4 Left", "4.750 kg Left".
+            row->addWidget(chip(Units::amount(low[i].realOr(QStringLiteral("stock_quantity"), 0),
+                                              low[i].textOr(QStringLiteral("unit"), Units::kDefault))
                                     + QStringLiteral(" Left"),
                                 AppTheme::danger, QColor(0xFF, 0xEB, 0xEE), lowBody));
             lowLayout->addLayout(row);
