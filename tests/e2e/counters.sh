@@ -114,22 +114,25 @@ sell() {
       echo "counter $i: no print dialog for sale $n (screen: no-dialog$i.png)" >&2
       return 1
     fi
-    # Escape once the dialog has the keyboard; until it closes, the dialog is brought forward
-    # again (a window manager may leave the keyboard elsewhere). A slow close is written down
-    # with the window that had the keyboard, so that a slow run says why.
-    local shown closed="" had=""
+    # Escape once the dialog has the keyboard (by its id or its name), and every second in any
+    # case: a window manager may name another window active while the dialog has the keys.
+    # Until it closes, the dialog is brought forward again. A slow close is written down with
+    # the window said to have the keyboard, so that a slow run says why.
+    local shown closed="" had="" try=0
     shown=$(date +%s%N)
-    for _ in $(seq 300); do
+    while ((try < 80)); do
+      try=$((try + 1))
       DISPLAY=$display xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1 || { closed=1; break; }
-      local active
-      active=$(DISPLAY=$display xdotool getactivewindow getwindowname 2>/dev/null || echo "none")
-      if [[ "$active" == Print* ]]; then
+      local active name
+      active=$(DISPLAY=$display xdotool getactivewindow 2>/dev/null || true)
+      name=$(DISPLAY=$display xdotool getwindowname "$active" 2>/dev/null || true)
+      if [ "$active" = "$dialog" ] || [[ "$name" == Print* ]] || ((try % 4 == 0)); then
         DISPLAY=$display xdotool key Escape
       else
-        had=$active
+        had="${name:-none}"
         DISPLAY=$display xdotool windowactivate "$dialog" >/dev/null 2>&1 || true
       fi
-      sleep 0.05
+      sleep 0.25
     done
     local took=$((($(date +%s%N) - shown) / 1000000))
     if [ -z "$closed" ]; then
