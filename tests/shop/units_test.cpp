@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // What a cashier types for a line's quantity, read in the line's unit or refused with the reason.
 TEST(Units, TypedQuantitiesAreReadInTheLinesUnit)
 {
@@ -49,6 +51,11 @@ TEST(Units, TypedQuantitiesAreReadInTheLinesUnit)
     EXPECT_EQ(Units::uqc(QStringLiteral("kg")), QStringLiteral("KGS"));
     EXPECT_EQ(Units::uqc(QStringLiteral("pair")), QStringLiteral("PRS"));
     EXPECT_EQ(Units::thousandths(1.005), 1005);
+    // A damaged figure saturates instead of overflowing, and stays for the checks to refuse.
+    EXPECT_EQ(Units::thousandths(-3.0425e307), qint64(-9.0e15));
+    EXPECT_EQ(Units::thousandths(std::nan("")), 0);
+    EXPECT_EQ(Units::held(1e300), 1e300);
+    EXPECT_FALSE(ProductRules::stockProblem(Units::held(1e300), QStringLiteral("kg")).isEmpty());
 }
 
 // The worked examples with decimal quantities: each line's taxable value and tax rounded to

@@ -81,11 +81,21 @@ QString Units::uqc(const QString &unit)
 
 double Units::held(double quantity)
 {
+    // Beyond what thousandths can hold (or not a number), kept as it is for the checks to refuse.
+    if (!std::isfinite(quantity) || std::fabs(quantity) * 1000 >= 9.0e15)
+        return quantity;
     return double(thousandths(quantity)) / 1000;
 }
 
 qint64 Units::thousandths(double quantity)
 {
+    // A figure no quantity can be (a damaged value) saturates instead of overflowing: the
+    // checks that refuse it then see it as out of range.
+    constexpr double kMost = 9.0e15;
+    if (std::isnan(quantity))
+        return 0;
+    if (quantity * 1000 >= kMost || quantity * 1000 <= -kMost)
+        return qint64(quantity > 0 ? kMost : -kMost);
     // A hair from a thousandth (1.0049999 for 1.005, as binary fractions fall) counts as it.
     const long double scaled = static_cast<long double>(quantity) * 1000;
     const long double nearest = std::round(scaled);
