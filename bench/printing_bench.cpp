@@ -24,7 +24,7 @@ Invoice checkoutInvoice(int lines)
     invoice.createdAt = QDateTime::currentDateTime();
     for (int i = 0; i < lines; ++i)
         invoice.items.append(InvoiceItem{i, productName(i), 2, 120, 5, 18, 41.4, 271.4, QStringLiteral("1006"),
-                                         QStringLiteral("pcs"), std::nullopt});
+                                         QStringLiteral("pcs"), std::nullopt, std::nullopt});
     return invoice;
 }
 

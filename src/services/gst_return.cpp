@@ -133,7 +133,7 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     // Lines without a code sort last; one row for each code, rate and unit.
     std::map<std::tuple<bool, QString, double, QString>, Sums> byHsn;
     db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                           "ii.discount, ii.unit FROM invoices i "
+                           "ii.discount, ii.unit, ii.amount FROM invoices i "
                            "JOIN invoice_items ii ON ii.invoice_id = i.id "
                            "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
             range, [&](RowCursor &rows) {
@@ -146,6 +146,8 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     item.price = rows.real(4);
                     item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
                     const QString uqc = Units::uqc(rows.isNull(6) ? Units::kDefault : rows.text(6));
+                    if (!rows.isNull(7))
+                        item.amount = NumberFormat::toPaisa(rows.real(7));
                     const LineFigures line = LineFigures::of(item);
                     const auto hsnKey = std::make_tuple(code.isEmpty(), code, item.gstPercentage, uqc);
                     for (Sums *sums : {&byRate[item.gstPercentage], &byHsn[hsnKey]}) {

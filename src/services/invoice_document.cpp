@@ -55,7 +55,17 @@ QString hsnCell(const InvoiceItem &item)
 QString describedItem(const InvoiceItem &item)
 {
     const QString name = item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName;
-    return name + QLatin1Char('\n') + InvoiceDocument::taxParticulars(item);
+    const QString mrp = InvoiceDocument::mrpText(item);
+    return name + QLatin1Char('\n') + InvoiceDocument::taxParticulars(item)
+        + (mrp.isEmpty() ? QString() : QLatin1Char('\n') + mrp);
+}
+
+// A sheet's first cell: the product's name as sold, and its MRP under it where it had one.
+QString namedItem(const InvoiceItem &item)
+{
+    const QString name = item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName;
+    const QString mrp = InvoiceDocument::mrpText(item);
+    return mrp.isEmpty() ? name : name + QLatin1Char('\n') + mrp;
 }
 
 // "Place of Supply: 23-Madhya Pradesh", from the shop's GSTIN; empty without a state in it.
@@ -148,7 +158,7 @@ PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
 {
     const PdfTextStyle style{f.helvetica, 12};
     const LineFigures line = LineFigures::of(item);
-    return {{item.productName, style, PdfAlign::Left},
+    return {{item.mrp ? namedItem(item) : item.productName, style, PdfAlign::Left},
             {hsnCell(item), style, PdfAlign::Center},
             {Units::text(item.quantity, item.unit), style, PdfAlign::Center},
             {NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)), style, PdfAlign::Right},
@@ -265,8 +275,7 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
         if (l.thermal)
             cells << describedItem(item) << Units::text(item.quantity, item.unit);
         else
-            cells << (item.productName.isEmpty() ? QStringLiteral("Unknown Item") : item.productName) << hsnCell(item)
-                  << Units::text(item.quantity, item.unit)
+            cells << namedItem(item) << hsnCell(item) << Units::text(item.quantity, item.unit)
                   << NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)) << discounted(line)
                   << rateText(item.gstPercentage) << NumberFormat::groupedPaisa(line.gst());
         cells << NumberFormat::groupedPaisa(line.total());
@@ -389,6 +398,18 @@ std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &
     for (const auto &entry : byRate)
         rows.push_back(entry.second);
     return rows;
+}
+
+QString InvoiceDocument::mrpText(const InvoiceItem &item)
+{
+    if (!item.mrp)
+        return {};
+    QString text = QStringLiteral("MRP ") + NumberFormat::rupees(*item.mrp);
+    if (item.unit != Units::kDefault)
+        text += QStringLiteral(" / ") + item.unit;
+    if (const qint64 saved = LineFigures::of(item).saved; saved > 0)
+        text += QStringLiteral(" · saved ") + NumberFormat::rupeesFromPaisa(saved);
+    return text;
 }
 
 QString InvoiceDocument::taxParticulars(const InvoiceItem &item)

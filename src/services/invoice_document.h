@@ -44,6 +44,9 @@ struct Totals
 Totals totals(const Invoice &invoice);
 // "You saved ₹12.50 on the MRP", for a bill with lines sold below their MRP.
 QString savedText(qint64 paisa);
+// A line's MRP as sold, per unit, with what the line saves on it: "MRP ₹120.00 · saved
+// ₹10.00", "MRP ₹90.00 / kg"; empty for a line without an MRP.
+QString mrpText(const InvoiceItem &item);
 
 // The tax by rate, as a tax invoice summarises it: each rate's taxable value and its CGST and
 // SGST (half the rate each), in paise, lowest rate first: the sums of the lines' figures, so

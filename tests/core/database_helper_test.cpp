@@ -71,7 +71,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
     EXPECT_EQ(tables(db),
               (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
                            QStringLiteral("products"), QStringLiteral("shop_profile")}));
-    EXPECT_EQ(db.userVersion(), 5);
+    EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
     EXPECT_EQ(columns(db, QStringLiteral("invoices")),
               (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
                            QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
@@ -92,7 +92,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
 // amounts (Toned Milk's catalogue rate has risen to 12 % since it was sold at 5 %).
 TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
 {
-    for (const int version : {1, 2, 3, 4}) {
+    for (const int version : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(version);
         helper.close();
         QFile::remove(helper.path());
@@ -104,7 +104,7 @@ TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
         }
 
         SqlConnection &db = helper.database();
-        EXPECT_EQ(db.userVersion(), 5);
+        EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
         EXPECT_EQ(contents(db, DatabaseHelper::schemaOf(version)), before);
         // Everything so far was counted in pieces, and had no MRP nor scale code.
         EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM products WHERE unit = 'pcs' AND mrp IS NULL AND "
@@ -194,8 +194,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 6",
-         "newer version of Quillmart (data version 6)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 7",
+         "newer version of Quillmart (data version 7)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",
@@ -299,7 +299,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
             schema[table] = columns(db, table);
         return schema;
     };
-    for (const int version : {1, 2, 3, 4}) {
+    for (const int version : {1, 2, 3, 4, 5}) {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("v%1.db").arg(version));
         writeOldFile(path, version);
         auto db = SqlConnection::open(path);
@@ -309,6 +309,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
     EXPECT_FALSE(DatabaseHelper::schemaOf(2).contains(QStringLiteral("shop_profile")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(3).at(QStringLiteral("products")).contains(QStringLiteral("barcode")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(4).at(QStringLiteral("products")).contains(QStringLiteral("unit")));
+    EXPECT_FALSE(DatabaseHelper::schemaOf(5).at(QStringLiteral("invoice_items")).contains(QStringLiteral("amount")));
 }
 
 // Another copy put in the file's place while the program runs (a file manager, another

@@ -151,10 +151,12 @@ TEST_F(CheckoutInvoiceTest, MeasuredLinesPrintTheirUnitAndTheSavingOnTheMrp)
     rice.mrp = 110;
     inv.items = {InvoiceItem::priced(rice, 1.25)};
     const QString text = print(inv, fonts()).text;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Loose Basmati\\s+-\\s+1.250 kg\\s+95.00")).match(text).hasMatch())
-        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("1.250 kg\\s+95.00")).match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("GRAND TOTAL: ₹124.69"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("You saved ₹12.81 on the MRP"))) << text.toStdString();
+    // Under the line's name, its MRP per kilogram and what the line saved.
+    EXPECT_TRUE(text.contains(QStringLiteral("MRP ₹110.00 / kg ·"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("saved ₹12.81")), 2) << text.toStdString();
 }
 
 TEST_F(CheckoutInvoiceTest, MissingFontFilesGiveAHelveticaDocument)

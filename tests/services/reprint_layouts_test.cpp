@@ -304,3 +304,26 @@ TEST_F(ReprintTest, WhateverTheShopTypesPrintsAsTypedOnEveryLayout)
         EXPECT_EQ(pdf->embeddedFonts, pdf->fonts) << layout;
     }
 }
+
+// A line sold by weight below its MRP: the quantity with its unit, the MRP per kilogram and the
+// line's saving under the name, and the bill's saving, on every layout. 1.250 kg at ₹95 with
+// 5 % is ₹124.69 against ₹137.50 at the MRP.
+TEST_F(ReprintTest, MeasuredLinesPrintTheirUnitAndTheirMrpOnEveryLayout)
+{
+    Row rice = itemRow(QStringLiteral("Loose Basmati"));
+    rice.set(QStringLiteral("quantity"), 1.25);
+    rice.set(QStringLiteral("price"), 95.0);
+    rice.set(QStringLiteral("gst_percentage"), 5.0);
+    rice.set(QStringLiteral("unit"), QStringLiteral("kg"));
+    rice.set(QStringLiteral("mrp"), 110.0);
+    const std::vector<Row> rows{rice, itemRow(QStringLiteral("Soap"))};
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(layout), invoiceRow(), rows);
+        ASSERT_TRUE(pdf) << layout;
+        const QString text = pdf->text.simplified();
+        for (const char *part : {"1.250 kg", "MRP ₹110.00 / kg", "saved ₹12.81", "You saved ₹12.81 on the MRP"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << layout << " lost " << part << "\n"
+                                                                << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("MRP ₹")), 1) << layout; // Soap has none
+    }
+}

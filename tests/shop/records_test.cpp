@@ -151,6 +151,7 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
                            106.2,
                            QStringLiteral("3401"),
                            QStringLiteral("pcs"),
+                           std::nullopt,
                            std::nullopt};
     const Row line = item.toMap(41);
     QStringList names;
@@ -160,7 +161,8 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
               (QStringList{QStringLiteral("invoice_id"), QStringLiteral("product_id"), QStringLiteral("quantity"),
                            QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
                            QStringLiteral("total"), QStringLiteral("product_name"), QStringLiteral("hsn_code"),
-                           QStringLiteral("gst_percentage"), QStringLiteral("unit"), QStringLiteral("mrp")}));
+                           QStringLiteral("gst_percentage"), QStringLiteral("unit"), QStringLiteral("mrp"),
+                           QStringLiteral("amount")}));
     EXPECT_EQ(line.real(QStringLiteral("discount")), 5.0);
     // The line keeps its product as sold, and reads back the same.
     Row stored = line;

@@ -86,6 +86,46 @@ TEST(Units, MeasuredLinesArePricedToThePaisa)
     }
 }
 
+// A bag whose price the scale printed comes to that price to the paisa, whatever the rate and
+// the discount: the tax is worked back from it, half by half, and the taxable value is the rest.
+// At ₹46/kg with 5 %, ₹57.50 is 1.190 kg, which by its weight would come to ₹57.48.
+TEST(Units, APrintedPriceIsTheLinesAmountToThePaisa)
+{
+    const struct
+    {
+        double price, discount, gst, quantity;
+        qint64 amount, taxable, cgst, discounted; // paise
+    } cases[] = {
+        {46, 0, 0, 1.25, 5750, 5750, 0, 0}, // ₹57.50 of rice at ₹46/kg
+        {46, 0, 5, 1.19, 5750, 5476, 137, 0}, // 5750 x 5 / 210 = 136.90 each half
+        {120, 10, 18, 0.75, 9558, 8100, 729, 900}, // the same as by weight
+        {95, 0, 12, 0.333, 3545, 3165, 190, 0}, // 3545 x 12 / 224 = 189.91
+    };
+    for (const auto &c : cases) {
+        Product p;
+        p.id = 1;
+        p.unit = QStringLiteral("kg");
+        p.sellingPrice = c.price;
+        p.discountPercentage = c.discount;
+        p.gstPercentage = c.gst;
+        const InvoiceItem item = InvoiceItem::printed(p, c.quantity, c.amount);
+        const LineFigures line = LineFigures::of(item);
+        EXPECT_EQ(line.total(), c.amount) << c.amount;
+        EXPECT_EQ(line.taxable, c.taxable) << c.amount;
+        EXPECT_EQ(line.cgst, c.cgst) << c.amount;
+        EXPECT_EQ(line.sgst, c.cgst) << c.amount;
+        EXPECT_EQ(line.discount, c.discounted) << c.amount;
+        EXPECT_EQ(line.gross - line.discount, line.taxable) << c.amount;
+        // Stored and read back, the line still comes to the printed price.
+        const InvoiceItem read = InvoiceItem::fromMap(item.toMap(1));
+        EXPECT_EQ(read.amount, item.amount);
+        EXPECT_EQ(LineFigures::of(read).total(), c.amount);
+    }
+    Row damaged = InvoiceItem::printed(Product{}, 1, 100).toMap(1);
+    damaged.set(QStringLiteral("amount"), -5.0);
+    EXPECT_THROW(InvoiceItem::fromMap(damaged), RowError);
+}
+
 // The price to the customer, tax included, may not exceed the MRP; the form says by how much.
 TEST(Units, APriceAboveTheMrpIsRefusedByHowMuch)
 {

@@ -727,7 +727,7 @@ TEST_F(BillingScreenTest, ALineSoldByWeightTakesATypedWeight)
     auto *box = line->findChild<QLineEdit *>(QStringLiteral("lineQuantity"));
     EXPECT_GE(box->contentsRect().width(), box->fontMetrics().horizontalAdvance(box->text()));
     EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("linePrice"))->toolTip(),
-              QStringLiteral("₹95.00 / kg  ·  MRP ₹110.00"));
+              QStringLiteral("₹95.00 / kg  ·  MRP ₹110.00 / kg · saved ₹7.69"));
     // ₹82.50 at the MRP for 0.750 kg.
     auto *saved = screen->order()->findChild<QLabel *>(QStringLiteral("savedOnMrp"));
     ASSERT_NE(saved, nullptr);
@@ -791,6 +791,22 @@ TEST_F(BillingScreenTest, AScalesCodeAddsItsWeightToTheProductsLine)
     scan(QStringLiteral("2300042057504")); // ₹57.50 of it at ₹46/kg: 1.250 kg more
     EXPECT_EQ(cart().state().items.front().quantity, 2.5);
     EXPECT_EQ(cart().state().items.front().unit, QStringLiteral("kg"));
+    // ₹50.01 printed is 1.087 kg, which by weight would be ₹50.00: the line comes to what the
+    // bags say, ₹57.50 + ₹57.50 + ₹50.01.
+    scan(QStringLiteral("2300042050017"));
+    EXPECT_EQ(cart().state().items.front().quantity, 3.587);
+    EXPECT_EQ(LineFigures::of(cart().state().items.front()).total(), 16501);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget *line = screen->order()->findChild<QWidget *>(QStringLiteral("cartLine"));
+        return line && line->findChild<QLabel *>(QStringLiteral("lineTotal"))->text() == QStringLiteral("₹165.01");
+    }));
+    // One more kilogram from the list keeps what the bags said, and adds ₹46.00.
+    cart().addProduct(productNamed(QStringLiteral("Loose Rice")));
+    EXPECT_EQ(cart().state().items.front().quantity, 4.587);
+    EXPECT_EQ(LineFigures::of(cart().state().items.front()).total(), 21101);
+    // A quantity typed for the line prices it by its weight again: 2.5 kg at ₹46.
+    cart().setQuantity(productNamed(QStringLiteral("Loose Rice")), 2.5);
+    EXPECT_EQ(LineFigures::of(cart().state().items.front()).total(), 11500);
 
     scan(QStringLiteral("2100042012508"));
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("wrong check digit")))

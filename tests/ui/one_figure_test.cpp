@@ -42,6 +42,7 @@ struct Bill
     const char *what;
     std::vector<std::pair<const char *, double>> lines;
     bool rounded;
+    qint64 printed = 0; // paise: the first line is a bag whose price a scale printed
 };
 
 // Awkward bills sold at the counter: every figure the counter shows is the one the paper, the
@@ -122,14 +123,20 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
         {"rounded down to the rupee", {{"Amul Butter 500g", 1}, {"Rice", 1}}, true},
         {"rounded up to the rupee", {{"Rice", 7}}, true},
         {"loose dal by weight, below its MRP", {{"Loose Dal", 0.333}, {"Atta", 2}}, false},
+        // ₹61.11 printed by a scale: 0.471 kg, whose tax is worked back from the price.
+        {"a bag of dal priced by the scale, below its MRP", {{"Loose Dal", 0.471}, {"Atta", 1}}, false, 6111},
     };
     qint64 tax = 0, sales = 0;
     CartNotifier &cart = t.container->read(cartProvider);
     for (const Bill &bill : bills) {
         SCOPED_TRACE(bill.what);
         BillRounding::set(*t.container, bill.rounded);
-        for (const auto &[name, quantity] : bill.lines)
-            cart.setQuantity(productNamed(name), quantity);
+        for (const auto &[name, quantity] : bill.lines) {
+            if (bill.printed && name == bill.lines.front().first)
+                cart.addWeighed(productNamed(name), quantity, bill.printed);
+            else
+                cart.setQuantity(productNamed(name), quantity);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return counter().count(QStringLiteral("GRAND TOTAL")) == 1; }));
         const std::map<QString, qint64> counted = counter();
         const bool roundOffShown = counted.count(QStringLiteral("Round off")) == 1;

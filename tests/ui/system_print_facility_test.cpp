@@ -35,7 +35,7 @@ QByteArray receipt(const QString &number)
     invoice.paymentMode = QStringLiteral("Cash");
     invoice.createdAt = QDateTime(QDate(2025, 12, 14), QTime(21, 5));
     invoice.items = {InvoiceItem{1, QStringLiteral("Soap"), 1, 100, 0, 18, 18, 118, QStringLiteral("3401"),
-                                 QStringLiteral("pcs"), std::nullopt}};
+                                 QStringLiteral("pcs"), std::nullopt, std::nullopt}};
     ShopDetails shop;
     shop.name = QStringLiteral("Gupta Stores");
     return InvoiceDocument::reprint(QStringLiteral("Thermal"), invoice, shop, QDateTime::currentDateTime());

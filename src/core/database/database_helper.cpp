@@ -41,6 +41,7 @@ const Addition kAdditions[] = {
     {5, "products", "scale_code"},
     {5, "invoice_items", "unit"},
     {5, "invoice_items", "mrp"},
+    {6, "invoice_items", "amount"},
 };
 
 // A barcode names one product; products without one are many.
@@ -376,6 +377,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "gst_percentage REAL, "
                            "unit TEXT, "
                            "mrp REAL, "
+                           "amount REAL, "
                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
@@ -472,4 +474,7 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         db.exec(QStringLiteral("UPDATE invoice_items SET unit = 'pcs'"));
         db.exec(kCreateScaleCodeIndex);
     }
+    // A weighed bag's printed price; no earlier line had one.
+    if (oldVersion < 6)
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN amount REAL"));
 }

@@ -60,7 +60,8 @@ QString tables()
                           "hsn_code text, "
                           "gst_percentage double precision, "
                           "unit text, "
-                          "mrp double precision);"
+                          "mrp double precision, "
+                          "amount double precision);"
                           "CREATE TABLE shop_profile ("
                           "id bigint PRIMARY KEY CHECK (id = 1), "
                           "name text, "
@@ -126,6 +127,9 @@ void upgrade(PgConnection &db, int from)
             "CREATE UNIQUE INDEX products_scale_code ON products (scale_code) "
             "WHERE scale_code IS NOT NULL AND scale_code <> '';"));
     }
+    // A weighed bag's printed price; no earlier line had one.
+    if (from < 6)
+        db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN amount double precision"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shop/billing/cart_provider.h"
 
 #include "core/async/deliver.h"
+#include "shop/billing/invoice_figures.h"
 #include "shop/products/units.h"
 
 CartNotifier::CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function<void(const Invoice &)> onRecorded,
@@ -40,7 +41,11 @@ CartNotifier::Added CartNotifier::addProduct(const Product &product)
         if (product.stockQuantity <= 0)
             added = Added::OutOfStock;
     } else if (Units::thousandths(items[at].quantity) + 1000 <= Units::thousandths(product.stockQuantity)) {
-        items[at] = _calculateItem(product, items[at].quantity + 1);
+        // A line priced by its bags' printed prices keeps them, and the unit is added at its price.
+        items[at] = items[at].amount
+            ? InvoiceItem::printed(product, items[at].quantity + 1,
+                                   *items[at].amount + LineFigures::of(_calculateItem(product, 1)).total())
+            : _calculateItem(product, items[at].quantity + 1);
     } else {
         added = Added::AllInStockTaken;
     }
@@ -69,12 +74,20 @@ CartNotifier::Added CartNotifier::setQuantity(const Product &product, double qua
     return added;
 }
 
-CartNotifier::Added CartNotifier::addWeighed(const Product &product, double quantity)
+CartNotifier::Added CartNotifier::addWeighed(const Product &product, double quantity, std::optional<qint64> amount)
 {
     QList<InvoiceItem> items = _state.items;
     const qsizetype at = lineOf(items, product);
     const qint64 total = Units::thousandths(quantity) + (at < 0 ? 0 : Units::thousandths(items[at].quantity));
-    const InvoiceItem line = _calculateItem(product, double(total) / 1000);
+    InvoiceItem line;
+    if (amount || (at >= 0 && items[at].amount)) {
+        // A bag with its price printed comes to that price, and the line to what its bags do.
+        const qint64 before = at < 0 ? 0 : LineFigures::of(items[at]).total();
+        const qint64 added = amount ? *amount : LineFigures::of(_calculateItem(product, quantity)).total();
+        line = InvoiceItem::printed(product, double(total) / 1000, before + added);
+    } else {
+        line = _calculateItem(product, double(total) / 1000);
+    }
     if (at < 0)
         items.append(line);
     else

@@ -35,8 +35,9 @@ public:
     // stock. A product without a line gets one.
     Added setQuantity(const Product &product, double quantity);
     // A weighed bag: its quantity added to the product's line whole, as the scale weighed it
-    // (the bag is in hand); OutOfStock when the line then holds more than the stock.
-    Added addWeighed(const Product &product, double quantity);
+    // (the bag is in hand); OutOfStock when the line then holds more than the stock. With the
+    // amount the scale printed (paise, tax included), the line comes to exactly that.
+    Added addWeighed(const Product &product, double quantity, std::optional<qint64> amount = std::nullopt);
     // One unit less; a line of one unit goes.
     void decreaseProduct(const Product &product);
     // Takes the product's whole line away; nothing happens when it has none.

@@ -8,11 +8,25 @@ LineFigures LineFigures::of(const InvoiceItem &item)
 {
     const auto quantity = static_cast<long double>(item.quantity);
     LineFigures f;
-    f.gross = NumberFormat::roundPaisa(static_cast<long double>(item.price) * 100 * quantity);
-    f.taxable = NumberFormat::roundPaisa((static_cast<long double>(item.price) - item.discount) * 100 * quantity);
-    f.discount = f.gross - f.taxable;
-    f.cgst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 200);
-    f.sgst = f.cgst;
+    if (item.amount) {
+        // A printed amount holds the tax: each half is worked back from it, to the paisa, and
+        // the taxable value is the rest, so the line comes to the amount exactly.
+        const auto rate = static_cast<long double>(item.gstPercentage);
+        f.cgst = rate > 0 ? NumberFormat::roundPaisa(*item.amount * rate / (200 + 2 * rate)) : 0;
+        f.sgst = f.cgst;
+        f.taxable = *item.amount - f.cgst - f.sgst;
+        // Before the line's discount, at the same share of its price.
+        const long double after = static_cast<long double>(item.price) - item.discount;
+        f.gross =
+            after > 0 ? NumberFormat::roundPaisa(f.taxable * static_cast<long double>(item.price) / after) : f.taxable;
+        f.discount = f.gross - f.taxable;
+    } else {
+        f.gross = NumberFormat::roundPaisa(static_cast<long double>(item.price) * 100 * quantity);
+        f.taxable = NumberFormat::roundPaisa((static_cast<long double>(item.price) - item.discount) * 100 * quantity);
+        f.discount = f.gross - f.taxable;
+        f.cgst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 200);
+        f.sgst = f.cgst;
+    }
     if (item.mrp) {
         const qint64 atMrp = NumberFormat::roundPaisa(static_cast<long double>(*item.mrp) * 100 * quantity);
         f.saved = std::max<qint64>(0, atMrp - f.total());

@@ -1,6 +1,10 @@
 #include "shop/billing/invoice_item.h"
 
+#include "core/utils/number_format.h"
+#include "shop/billing/invoice_figures.h"
 #include "shop/products/units.h"
+
+#include <QObject>
 
 #include <cmath>
 
@@ -26,6 +30,15 @@ InvoiceItem InvoiceItem::priced(const Product &product, double quantity)
     return item;
 }
 
+InvoiceItem InvoiceItem::printed(const Product &product, double quantity, qint64 amount)
+{
+    InvoiceItem item = priced(product, quantity);
+    item.amount = amount;
+    item.total = double(amount) / 100;
+    item.gstAmount = double(LineFigures::of(item).gst()) / 100;
+    return item;
+}
+
 InvoiceItem InvoiceItem::fromMap(const Row &row)
 {
     InvoiceItem item;
@@ -41,6 +54,12 @@ InvoiceItem InvoiceItem::fromMap(const Row &row)
     item.discount = row.realOr(QStringLiteral("discount"), 0);
     item.gstAmount = row.real(QStringLiteral("gst_amount"));
     item.total = row.real(QStringLiteral("total"));
+    if (row.contains(QStringLiteral("amount")) && !row.isNull(QStringLiteral("amount"))) {
+        const double amount = row.real(QStringLiteral("amount"));
+        if (!std::isfinite(amount) || amount < 0 || amount > 1e13)
+            throw RowError(QObject::tr("A line's printed amount of %1 cannot be an amount of money.").arg(amount));
+        item.amount = NumberFormat::toPaisa(amount);
+    }
     return item;
 }
 
@@ -59,5 +78,6 @@ Row InvoiceItem::toMap(qint64 invoiceId) const
         {QStringLiteral("gst_percentage"), gstPercentage},
         {QStringLiteral("unit"), unit},
         {QStringLiteral("mrp"), mrp ? SqlValue(*mrp) : SqlValue()},
+        {QStringLiteral("amount"), amount ? SqlValue(double(*amount) / 100) : SqlValue()},
     };
 }

@@ -21,9 +21,15 @@ struct InvoiceItem
     QString hsnCode; // as sold; empty: none
     QString unit = QStringLiteral("pcs"); // as sold
     std::optional<double> mrp; // as sold; none when the product had none
+    // The line's amount, tax included, in paise, where a weighing scale printed it on the
+    // bag: the line then comes to exactly that. None: the line is its quantity at its price.
+    std::optional<qint64> amount;
 
     // A line of the product at that quantity, in double precision and without rounding.
     static InvoiceItem priced(const Product &product, double quantity);
+    // A line of the product at the amount printed on it, in paise, tax included: its quantity
+    // is the amount over the product's price to the customer, to the thousandth.
+    static InvoiceItem printed(const Product &product, double quantity, qint64 amount);
 
     // The invoice_items row written at checkout, with the line's product as sold (name, HSN
     // code, rate), so the invoice reads the same whatever the catalogue becomes.

@@ -127,7 +127,10 @@ void BillingScreen::addWeighed(const QString &code, const ScaleBarcode::Read &sc
     if (!quantity)
         return refuse(why);
     _order->setCurrentLine(found->id);
-    if (_container.read(cartProvider).addWeighed(*found, *quantity) == CartNotifier::Added::OutOfStock && messenger)
+    if (_container.read(cartProvider)
+                .addWeighed(*found, *quantity, scaled.price ? std::optional<qint64>(scaled.value) : std::nullopt)
+            == CartNotifier::Added::OutOfStock
+        && messenger)
         messenger->showNow(tr("⚠️ Only %1 of \"%2\" in stock: the weighed %3 was added anyway.")
                                .arg(Units::amount(found->stockQuantity, found->unit), found->name,
                                     Units::text(*quantity, found->unit)),

@@ -1,6 +1,7 @@
 #include "ui/billing/cart_line_widget.h"
 
 #include "core/utils/number_format.h"
+#include "services/invoice_document.h"
 #include "shop/billing/invoice_figures.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_parts.h"
@@ -48,7 +49,7 @@ QWidget *CartLineWidget::build(const InvoiceItem &line, bool current, QWidget *p
     if (line.unit != Units::kDefault)
         priceText += QStringLiteral(" / ") + line.unit;
     if (line.mrp)
-        priceText += QObject::tr("  ·  MRP %1").arg(NumberFormat::rupees(*line.mrp));
+        priceText += QStringLiteral("  ·  ") + InvoiceDocument::mrpText(line);
     auto *price = label(priceText, 9, QFont::Normal, AppTheme::grey, row);
     price->setObjectName(QStringLiteral("linePrice"));
     // Like the name, the price and MRP give way before the quantity and the amount.

@@ -155,7 +155,9 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     for (const InvoiceItem &item : invoice.items) {
         // The whole line's discount, so quantity x price - discount + GST reads as the total.
         const LineFigures figures = LineFigures::of(item);
-        const QStringList cells{item.productName.isEmpty() ? QObject::tr("Unknown Item") : item.productName,
+        const QString name = item.productName.isEmpty() ? QObject::tr("Unknown Item") : item.productName;
+        const QString mrp = InvoiceDocument::mrpText(item);
+        const QStringList cells{mrp.isEmpty() ? name : name + QLatin1Char('\n') + mrp,
                                 Units::text(item.quantity, item.unit),
                                 NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)),
                                 figures.discount != 0
