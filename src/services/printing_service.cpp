@@ -58,6 +58,14 @@ QFuture<PrintOutcome> PrintingService::printLabels(const std::vector<Product> &p
                  ShelfLabels::format(sheet));
 }
 
+QFuture<PrintOutcome> PrintingService::printBagLabel(const ShelfLabels::Bag &bag,
+                                                     const std::vector<ScaleBarcode::Layout> &layouts,
+                                                     ShelfLabels::Sheet sheet)
+{
+    return print(runInPool([=] { return ShelfLabels::bagDocument(bag, layouts, sheet); }), QStringLiteral("Bag_label"),
+                 ShelfLabels::format(sheet));
+}
+
 const Provider<PrintingService> printingServiceProvider{
     "printingServiceProvider",
     [](ProviderContainer &container) {

@@ -43,6 +43,9 @@ public:
     // Lays out shelf labels for the products that have a barcode and hands them to the print
     // dialog with the sheet's paper.
     QFuture<PrintOutcome> printLabels(const std::vector<Product> &products, ShelfLabels::Sheet sheet);
+    // A weighed bag's label, its code in the first of the layouts.
+    QFuture<PrintOutcome> printBagLabel(const ShelfLabels::Bag &bag, const std::vector<ScaleBarcode::Layout> &layouts,
+                                        ShelfLabels::Sheet sheet);
 
 private:
     QFuture<PrintOutcome> print(QFuture<QByteArray> document, const QString &jobName,

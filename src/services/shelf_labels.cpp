@@ -6,6 +6,9 @@
 #include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
 #include "shop/billing/invoice_figures.h"
+#include "shop/products/units.h"
+
+#include <QObject>
 
 #include <zint.h>
 
@@ -149,6 +152,77 @@ QByteArray document(const std::vector<Product> &products, Sheet sheet)
         top += price.height(width) + 2;
         drawBarcode(*canvas, regular, product.barcode.trimmed(), x + pad, top, width, y + grid.labelHeight - pad - top);
     }
+    return pdf.save();
+}
+
+qint64 bagPrice(const Bag &bag)
+{
+    return LineFigures::of(InvoiceItem::priced(bag.product, bag.quantity)).total();
+}
+
+QString bagCode(const Bag &bag, const std::vector<ScaleBarcode::Layout> &layouts)
+{
+    const Product &product = bag.product;
+    if (Units::isCounted(product.unit))
+        throw AppError(QObject::tr("%1 is sold in %2: a bag label is for goods sold by weight or measure.")
+                           .arg(product.name, product.unit));
+    if (product.scaleCode.trimmed().isEmpty())
+        throw AppError(QObject::tr("%1 has no scale code: give it the item code your weighing scale uses, under "
+                                   "Stock.")
+                           .arg(product.name));
+    if (layouts.empty())
+        throw AppError(QObject::tr("No scale barcode layout is set: give one in Settings."));
+    if (Units::thousandths(bag.quantity) <= 0)
+        throw AppError(QObject::tr("A bag holds more than nothing."));
+    const ScaleBarcode::Layout &layout = layouts.front();
+    // Grams, or the thousandth of a litre or a metre, as the scale counts them.
+    const bool small = product.unit == QLatin1String("g") || product.unit == QLatin1String("ml");
+    const qint64 value = layout.price ? bagPrice(bag)
+        : small                       ? Units::thousandths(bag.quantity) / 1000
+                                      : Units::thousandths(bag.quantity);
+    QString why;
+    const std::optional<QString> code = ScaleBarcode::make(layout, product.scaleCode.trimmed(), value, &why);
+    if (!code)
+        throw AppError(why);
+    return *code;
+}
+
+QByteArray bagDocument(const Bag &bag, const std::vector<ScaleBarcode::Layout> &layouts, Sheet sheet)
+{
+    const QString code = bagCode(bag, layouts);
+    const Product &product = bag.product;
+    PdfDocument pdf;
+    const PdfFont regular = pdf.standardFont(PdfDocument::Standard::Helvetica);
+    const PdfFont bold = pdf.standardFont(PdfDocument::Standard::HelveticaBold);
+    const PageFormat page = format(sheet);
+    const Grid grid = gridOf(sheet);
+    PdfCanvas canvas = pdf.addPage(page.width, page.height);
+    const double pad = 3 * kMm;
+    const double x = grid.left + pad, width = grid.labelWidth - 2 * pad;
+    double top = grid.top + pad;
+    const auto line = [&](const QString &text, const PdfFont &font, double size) {
+        PdfTextBlock block(text, PdfTextStyle{font, size}, PdfAlign::Center);
+        block.draw(canvas, x, top, width);
+        top += block.height(width) + 1;
+    };
+    // The name whole, on at most two lines: smaller type for a long one.
+    double size = 10;
+    PdfTextBlock name(product.name, PdfTextStyle{bold, size}, PdfAlign::Center);
+    while (size > 6 && name.lines(width).size() > 2) {
+        size -= 0.5;
+        name = PdfTextBlock(product.name, PdfTextStyle{bold, size}, PdfAlign::Center);
+    }
+    name.draw(canvas, x, top, width);
+    top += name.height(width) + 1;
+    QString facts = QObject::tr("Net %1  ·  %2 / %3")
+                        .arg(Units::text(bag.quantity, product.unit),
+                             NumberFormat::rupeesFromPaisa(product.customerPricePaisa()), product.unit);
+    if (product.mrp)
+        facts += QObject::tr("  ·  MRP %1 / %2").arg(NumberFormat::rupees(*product.mrp), product.unit);
+    line(facts, regular, 7.5);
+    line(NumberFormat::rupeesFromPaisa(bagPrice(bag)), bold, 11);
+    top += 1;
+    drawBarcode(canvas, regular, code, x, top, width, grid.top + grid.labelHeight - pad - top);
     return pdf.save();
 }
 

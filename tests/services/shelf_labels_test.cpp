@@ -100,3 +100,67 @@ TEST(ShelfLabels, EveryCodeReadsBackOnEverySheet)
     }
     EXPECT_THROW(ShelfLabels::document({products.back()}, ShelfLabels::Sheet::A4), AppError);
 }
+
+// A weighed bag's label, in either kind of layout: it shows the net weight and the price the
+// bill rings up, and the scale's code on it, read back by a barcode reader and then as the
+// counter reads a scale's code, gives the same weight (or the price to the paisa).
+TEST(ShelfLabels, ABagsLabelReadsBackToItsWeightAndPrice)
+{
+    Product rice = product(QStringLiteral("Loose Sona Masoori"), 46, QString());
+    rice.unit = QStringLiteral("kg");
+    rice.gstPercentage = 5;
+    rice.scaleCode = QStringLiteral("00042");
+    rice.mrp = 52;
+    const ShelfLabels::Bag bag{rice, 1.25}; // 57.50 taxable, 1.4375 of each half: ₹60.38
+    const std::vector<ScaleBarcode::Layout> weight{{QStringLiteral("21"), 5, 5, false}};
+    const std::vector<ScaleBarcode::Layout> price{{QStringLiteral("23"), 5, 5, true}};
+    const struct
+    {
+        const std::vector<ScaleBarcode::Layout> *layouts;
+        ShelfLabels::Sheet sheet;
+        const char *code;
+    } cases[] = {{&weight, ShelfLabels::Sheet::Roll58, "2100042012509"},
+                 {&price, ShelfLabels::Sheet::Roll80, "2300042060382"},
+                 {&weight, ShelfLabels::Sheet::A4, "2100042012509"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ShelfLabels::bagCode(bag, *c.layouts), QString::fromLatin1(c.code));
+        const QByteArray pdf = ShelfLabels::bagDocument(bag, *c.layouts, c.sheet);
+        const PdfFacts facts = readPdf(pdf);
+        EXPECT_EQ(facts.pages, 1);
+        const QString text = facts.drawnText.simplified();
+        for (const char *shown : {"Loose Sona Masoori", "Net 1.250 kg", "₹48.30 / kg", "MRP ₹52.00 / kg", "₹60.38"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+        EXPECT_EQ(decoded(pdf), QStringList{QStringLiteral("EAN-13:") + QString::fromLatin1(c.code)});
+        QString why;
+        const auto read = ScaleBarcode::read(QString::fromLatin1(c.code), *c.layouts, &why);
+        ASSERT_TRUE(read) << why.toStdString();
+        const auto quantity = rice.scaledQuantity(*read, &why);
+        ASSERT_TRUE(quantity) << why.toStdString();
+        if (read->price)
+            EXPECT_EQ(read->value, ShelfLabels::bagPrice(bag));
+        else
+            EXPECT_EQ(*quantity, 1.25);
+    }
+
+    // What no label can be made for is said.
+    Product pens = product(QStringLiteral("Pens"), 10, QString());
+    pens.scaleCode = QStringLiteral("00043");
+    Product unnamed = rice;
+    unnamed.scaleCode.clear();
+    const struct
+    {
+        ShelfLabels::Bag bag;
+        const char *said;
+    } refused[] = {{{pens, 2}, "sold in pcs"},
+                   {{unnamed, 1}, "has no scale code"},
+                   {{rice, 120}, "120000 g does not fit the 5 digits"}};
+    for (const auto &r : refused) {
+        try {
+            ShelfLabels::bagCode(r.bag, weight);
+            ADD_FAILURE() << r.said;
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(r.said))) << e.message().toStdString();
+        }
+    }
+}

@@ -707,6 +707,55 @@ TEST_F(ProductsScreenTest, ShopCodesAndShelfLabels)
     EXPECT_TRUE(text.contains(QStringLiteral("Loose Rice")) && text.contains(QStringLiteral("Loose Dal")));
 }
 
+// A weighed bag's label from the Stock page by the keyboard: Ctrl+L on the selected product,
+// the bag's weight typed as people do, its price and code shown before it prints; a product
+// counted whole is told it cannot have one.
+TEST_F(ProductsScreenTest, AWeighedBagsLabelIsPrintedFromTheSelectedProduct)
+{
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] {
+        Product rice;
+        rice.name = QStringLiteral("Loose Rice");
+        rice.unit = QStringLiteral("kg");
+        rice.scaleCode = QStringLiteral("00042");
+        rice.sellingPrice = 46;
+        rice.stockQuantity = 50;
+        ProductsRepository(t.database, t.clock).addProduct(rice);
+    })));
+    t.container->read(productsProvider).loadProducts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Loose Rice")) >= 0; }));
+
+    screen->table()->setCurrentIndex(screen->model()->index(rowOf(QStringLiteral("Bath Soap")), 0));
+    QTest::keyClick(screen->table(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Bath Soap is sold in pcs")))
+        << app->messenger()->currentText().toStdString();
+
+    screen->table()->setCurrentIndex(screen->model()->index(rowOf(QStringLiteral("Loose Rice")), 0));
+    QTest::keyClick(screen->table(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(app->overlays()->count(), 1);
+    QLineEdit *weight = dialog()->findChild<QLineEdit *>(QStringLiteral("bagQuantity"));
+    ASSERT_TRUE(weight->hasFocus());
+    auto *shown = dialog()->findChild<QLabel *>(QStringLiteral("bagShown"));
+    QTest::keyClicks(weight, QStringLiteral("1.2.5"));
+    EXPECT_FALSE(shown->text().isEmpty());
+    QTest::keyClick(weight, Qt::Key_Return);
+    EXPECT_EQ(app->overlays()->count(), 1); // nothing prints for what is not a weight
+    weight->selectAll();
+    QTest::keyClicks(weight, QStringLiteral("750g"));
+    EXPECT_EQ(shown->text(), QStringLiteral("₹34.50 for 0.750 kg  ·  code 2100042007505"));
+    QTest::keyClick(weight, Qt::Key_Return); // the 58 mm roll
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1; }));
+    EXPECT_EQ(app->overlays()->count(), 0);
+    EXPECT_EQ(t.printer.jobs[0].format->name, QStringLiteral("58mm"));
+    const QString text = readPdf(t.printer.jobs[0].bytes).text.simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Net 0.750 kg")) && text.contains(QStringLiteral("₹34.50")))
+        << text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText()
+            == QStringLiteral("✅ The label for 0.750 kg of Loose Rice sent to the printer.");
+    })) << app->messenger()->currentText().toStdString();
+}
+
 // A scan on the Stock page finds its product, whatever row was selected and whatever the
 // search showed; an unknown code offers to add a product with it.
 TEST_F(ProductsScreenTest, AScanFindsItsProductOrOffersToAddIt)

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 const std::vector<ScaleBarcode::Layout> &ScaleBarcode::defaults()
 {
     static const std::vector<Layout> layouts{{QStringLiteral("21"), 5, 5, false}, {QStringLiteral("23"), 5, 5, true}};
@@ -50,4 +52,32 @@ std::optional<ScaleBarcode::Read> ScaleBarcode::read(const QString &code, const 
         return read;
     }
     return std::nullopt;
+}
+
+std::optional<QString> ScaleBarcode::make(const Layout &layout, const QString &itemCode, qint64 value, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<QString> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (const QString wrong = problem(layout); !wrong.isEmpty())
+        return refuse(wrong);
+    const bool digits =
+        std::all_of(itemCode.begin(), itemCode.end(), [](QChar c) { return c.isDigit() && c.unicode() <= '9'; });
+    if (itemCode.size() != layout.itemDigits || !digits)
+        return refuse(QObject::tr("The scale code %1 is not the %2 digits the scale's barcode holds.")
+                          .arg(itemCode)
+                          .arg(layout.itemDigits));
+    const QString number = QString::number(value);
+    if (value <= 0 || number.size() > layout.valueDigits)
+        return refuse(layout.price
+                          ? QObject::tr("A price of %1 paise does not fit the %2 digits of the scale's barcode.")
+                                .arg(value)
+                                .arg(layout.valueDigits)
+                          : QObject::tr("A weight of %1 g does not fit the %2 digits of the scale's barcode.")
+                                .arg(value)
+                                .arg(layout.valueDigits));
+    const QString twelve = layout.prefix + itemCode + number.rightJustified(layout.valueDigits, QLatin1Char('0'));
+    return twelve + QString::number(Barcode::checkDigit(twelve));
 }

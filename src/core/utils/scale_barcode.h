@@ -36,4 +36,9 @@ struct Read
 // but whose check digit is wrong.
 std::optional<Read> read(const QString &code, const std::vector<Layout> &layouts, QString *why);
 
+// The code a scale would print for the item code and the value (grams, or paise) in the
+// layout, with its check digit; nothing with the reason in why when the item code is not the
+// layout's digits or the value does not fit its digits.
+std::optional<QString> make(const Layout &layout, const QString &itemCode, qint64 value, QString *why);
+
 } // namespace ScaleBarcode

@@ -77,7 +77,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     // The search gives up width before the page's title does.
     AppIcons::iconField(_search, AppIcon::Search, tr("Search products..."));
     // Wide enough for its placeholder whole, beside the icon and the clear button.
-    _search->setMinimumWidth(_search->fontMetrics().horizontalAdvance(_search->placeholderText()) + 80);
+    _search->setMinimumWidth(_search->fontMetrics().horizontalAdvance(_search->placeholderText()) + 64);
     _search->setMaximumWidth(360);
     _search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _search->setClearButtonEnabled(true);
@@ -105,6 +105,9 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
             &QToolButton::clicked, this, [this] { _container.read(productsProvider).loadProducts(); });
     connect(iconButton("printLabels", AppIcon::Barcode, tr("Print Shelf Labels"), tr("Print Shelf Labels")),
             &QToolButton::clicked, this, &ProductsScreen::_showLabelsDialog);
+    connect(iconButton("bagLabel", AppIcon::Basket, tr("Weighed Bag Label for the selected product (Ctrl+L)"),
+                       tr("Weighed Bag Label")),
+            &QToolButton::clicked, this, &ProductsScreen::_showBagLabelDialog);
 
     auto *add = new QPushButton(AppIcons::icon(AppIcon::Add, Qt::white, 18), tr("New Product"), this);
     add->setObjectName(QStringLiteral("newProduct"));
@@ -192,6 +195,7 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
         _search->selectAll();
     });
     shortcut(QKeySequence(Qt::Key_F5), [this] { _container.read(productsProvider).loadProducts(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { _showBagLabelDialog(); });
 
     container.watch(productsProvider, this, [this] { render(); });
     render();
@@ -468,6 +472,19 @@ void ProductsScreen::_showLabelsDialog()
             coded.push_back(_model->productAt(row));
     }
     showShelfLabelsDialog(this, _container, std::move(coded));
+}
+
+void ProductsScreen::_showBagLabelDialog()
+{
+    const QModelIndex current = _table->currentIndex();
+    if (!current.isValid() || current.row() >= _model->rowCount()) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(
+                tr("Select a product sold by weight in the list first, then Weighed Bag Label (Ctrl+L)."),
+                AppTheme::warning, 5000);
+        return;
+    }
+    showBagLabelDialog(this, _container, _model->productAt(current.row()));
 }
 
 void ProductsScreen::_confirmDelete(qint64 id)

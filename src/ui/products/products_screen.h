@@ -50,6 +50,8 @@ private:
     void _confirmDelete(qint64 id);
     // Shelf labels for the products shown that have a barcode, on the paper chosen.
     void _showLabelsDialog();
+    // The selected product's weighed-bag label.
+    void _showBagLabelDialog();
     void render();
     void renderList();
     void fitColumns();

@@ -3,7 +3,10 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/number_format.h"
 #include "services/printing_service.h"
+#include "services/scale_layouts.h"
+#include "shop/products/units.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/messenger.h"
@@ -11,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -77,4 +81,116 @@ void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vec
     // Printing labels changes nothing: Enter prints the usual sheet.
     if (usual && usual->isEnabled())
         usual->setFocus();
+}
+
+void showBagLabelDialog(QWidget *page, ProviderContainer &container, const Product &product)
+{
+    OverlayHost *host = OverlayHost::of(page);
+    Messenger *messenger = Messenger::of(page);
+    const std::vector<ScaleBarcode::Layout> layouts = ScaleLayouts::read(container.platform().preferences);
+    // What the product itself lacks is said at once; a bag of it would not help.
+    try {
+        ShelfLabels::bagCode({product, 1}, layouts);
+    } catch (const AppError &e) {
+        if (Units::isCounted(product.unit) || product.scaleCode.trimmed().isEmpty() || layouts.empty()) {
+            if (messenger)
+                messenger->showNow(QStringLiteral("❌ ") + e.message(), AppTheme::danger, 6000);
+            return;
+        }
+    }
+    if (!host)
+        return;
+    auto *dialog = new AppDialog(460);
+    dialog->setObjectName(QStringLiteral("bagLabelDialog"));
+    dialog->setHeader(AppIcon::Barcode, AppTheme::primary, QObject::tr("Weighed Bag Label"));
+    QLabel *about = AppTheme::label(
+        QObject::tr("A label for a bag of %1, with its weight, price and the scale's code that the counter reads "
+                    "back. Type the bag's net quantity:")
+            .arg(product.name),
+        10, QFont::Normal, AppTheme::onSurfaceVariant, dialog, QStringLiteral("bagAbout"));
+    about->setWordWrap(true);
+    dialog->body()->addWidget(about);
+    auto *quantity = new QLineEdit(dialog);
+    const QString asked = product.unit == QLatin1String("kg") ? QObject::tr("Net Quantity in kg (1.25, or 750g)")
+                                                              : QObject::tr("Net Quantity in %1").arg(product.unit);
+    dialog->body()->addWidget(AppDialog::labelledField(asked, quantity, AppIcon::Layers));
+    quantity->setObjectName(QStringLiteral("bagQuantity"));
+    QLabel *shown =
+        AppTheme::label(QString(), 10, QFont::DemiBold, AppTheme::onSurface, dialog, QStringLiteral("bagShown"));
+    shown->setWordWrap(true);
+    dialog->body()->addWidget(shown);
+
+    // What was typed, read: the bag, or nothing with the reason shown.
+    const auto bagOf = [product, layouts, quantity, shown]() -> std::optional<ShelfLabels::Bag> {
+        QString why;
+        const std::optional<double> typed = Units::readTyped(quantity->text(), product.unit, &why);
+        if (!typed) {
+            shown->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::danger.name()));
+            shown->setText(quantity->text().trimmed().isEmpty() ? QString() : why);
+            return std::nullopt;
+        }
+        const ShelfLabels::Bag bag{product, *typed};
+        try {
+            const QString code = ShelfLabels::bagCode(bag, layouts);
+            shown->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::onSurface.name()));
+            shown->setText(QObject::tr("%1 for %2  ·  code %3")
+                               .arg(NumberFormat::rupeesFromPaisa(ShelfLabels::bagPrice(bag)),
+                                    Units::text(bag.quantity, product.unit), code));
+            return bag;
+        } catch (const AppError &e) {
+            shown->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::danger.name()));
+            shown->setText(e.message());
+            return std::nullopt;
+        }
+    };
+    QObject::connect(quantity, &QLineEdit::textChanged, dialog, [bagOf] { bagOf(); });
+
+    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    const struct
+    {
+        ShelfLabels::Sheet sheet;
+        const char *text, *name;
+    } sheets[] = {{ShelfLabels::Sheet::A4, "A4 Sheet", "bagA4"},
+                  {ShelfLabels::Sheet::Roll80, "80 mm Roll", "bag80"},
+                  {ShelfLabels::Sheet::Roll58, "58 mm Roll", "bag58"}};
+    for (const auto &s : sheets) {
+        // A bag label comes off a label roll as a rule.
+        QPushButton *button = dialog->addButton(QObject::tr(s.text), s.sheet == ShelfLabels::Sheet::Roll58);
+        button->setObjectName(QString::fromLatin1(s.name));
+        QObject::connect(
+            button, &QPushButton::clicked, page, [page, &container, dialog, quantity, bagOf, layouts, sheet = s.sheet] {
+                const std::optional<ShelfLabels::Bag> bag = bagOf();
+                if (!bag) {
+                    quantity->setFocus();
+                    quantity->selectAll();
+                    return;
+                }
+                dialog->dismiss();
+                const QString what =
+                    QObject::tr("%1 of %2").arg(Units::text(bag->quantity, bag->product.unit), bag->product.name);
+                deliver(container.read(printingServiceProvider).printBagLabel(*bag, layouts, sheet), page,
+                        [page, what](const QFuture<PrintOutcome> &done) {
+                            Messenger *said = Messenger::of(page);
+                            try {
+                                const PrintOutcome outcome = done.result();
+                                if (outcome.kind == PrintOutcome::Kind::Cancelled || !said)
+                                    return;
+                                said->showNow(outcome.kind == PrintOutcome::Kind::SavedToFile
+                                                  ? QObject::tr("✅ The label for %1 saved to %2")
+                                                        .arg(what, QDir::toNativeSeparators(outcome.file))
+                                                  : QObject::tr("✅ The label for %1 sent to the printer.").arg(what),
+                                              AppTheme::success, 5000);
+                            } catch (...) {
+                                if (said)
+                                    said->showNow(QObject::tr("❌ Could not print the label: ")
+                                                      + AppError::inPlainWords(describeCurrentException()),
+                                                  AppTheme::danger, 8000);
+                            }
+                        });
+            });
+    }
+    host->showDialog(dialog, true);
+    quantity->setFocus();
 }
