@@ -214,12 +214,14 @@ QByteArray bagDocument(const Bag &bag, const std::vector<ScaleBarcode::Layout> &
     }
     name.draw(canvas, x, top, width);
     top += name.height(width) + 1;
-    QString facts = QObject::tr("Net %1  ·  %2 / %3")
-                        .arg(Units::text(bag.quantity, product.unit),
-                             NumberFormat::rupeesFromPaisa(product.customerPricePaisa()), product.unit);
+    // Each fact kept whole on its line: the row breaks only between them.
+    const auto whole = [](QString fact) { return fact.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    QStringList facts{
+        whole(QObject::tr("Net %1").arg(Units::text(bag.quantity, product.unit))),
+        whole(QObject::tr("%1 / %2").arg(NumberFormat::rupeesFromPaisa(product.customerPricePaisa()), product.unit))};
     if (product.mrp)
-        facts += QObject::tr("  ·  MRP %1 / %2").arg(NumberFormat::rupees(*product.mrp), product.unit);
-    line(facts, regular, 7.5);
+        facts << whole(QObject::tr("MRP %1 / %2").arg(NumberFormat::rupees(*product.mrp), product.unit));
+    line(facts.join(QStringLiteral("  ·  ")), regular, 7.5);
     line(NumberFormat::rupeesFromPaisa(bagPrice(bag)), bold, 11);
     top += 1;
     drawBarcode(canvas, regular, code, x, top, width, grid.top + grid.labelHeight - pad - top);
