@@ -42,13 +42,32 @@ free_display() {
   done
 }
 
+# A virtual screen for counter $1, in $display once it answers: up to 30 s each, on another
+# free number when its server stops (another one may have taken the number meanwhile).
+start_display() {
+  local pid try
+  for try in 1 2 3; do
+    display=$(free_display)
+    Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$artefacts/xvfb$1-$try.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 300); do
+      if DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
+        xvfbs+=("$pid")
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    echo "counters: the screen $display for counter $1 did not answer (try $try)" >&2
+  done
+  fail "no screen for counter $1 (see xvfb$1-*.log)"
+}
+
 # Starts counter $1: its display, window manager, session bus and the program on the server.
 start_counter() {
   local i=$1 display home
-  display=$(free_display)
-  Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfbs+=($!)
-  for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_display "$i"
   home=$(mktemp -d /tmp/quillmart-counter.XXXXXX)
   homes+=("$home")
   DISPLAY=$display HOME=$home openbox >/dev/null 2>&1 &

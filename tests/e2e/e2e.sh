@@ -36,7 +36,9 @@ if [ -n "${CI:-}" ] && [ -z "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   fail "no private print queue (QUILLMART_CUPS_OUTDIR) under CI"
 fi
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A loaded machine may take seconds to bring the screen up.
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "the virtual screen $DISPLAY did not answer in 30 s"
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
