@@ -58,6 +58,22 @@ TEST(Units, TypedQuantitiesAreReadInTheLinesUnit)
     EXPECT_FALSE(ProductRules::stockProblem(Units::held(1e300), QStringLiteral("kg")).isEmpty());
 }
 
+namespace {
+
+// A product sold in the unit at the price, with its discount and GST rates.
+Product sold(const char *unit, double price, double discount, double gst)
+{
+    Product p;
+    p.id = 1;
+    p.unit = QString::fromLatin1(unit);
+    p.sellingPrice = price;
+    p.discountPercentage = discount;
+    p.gstPercentage = gst;
+    return p;
+}
+
+} // namespace
+
 // The worked examples with decimal quantities: each line's taxable value and tax rounded to
 // the paisa once, from the unrounded line.
 TEST(Units, MeasuredLinesArePricedToThePaisa)
@@ -73,12 +89,7 @@ TEST(Units, MeasuredLinesArePricedToThePaisa)
         {120, 10, 18, 0.75, 8100, 729, 9558}, // 108 after 10 % off, 0.750 kg
     };
     for (const auto &c : cases) {
-        Product p;
-        p.id = 1;
-        p.unit = QStringLiteral("kg");
-        p.sellingPrice = c.price;
-        p.discountPercentage = c.discount;
-        p.gstPercentage = c.gst;
+        const Product p = sold("kg", c.price, c.discount, c.gst);
         const LineFigures line = LineFigures::of(InvoiceItem::priced(p, c.quantity));
         EXPECT_EQ(line.taxable, c.taxable) << c.quantity;
         EXPECT_EQ(line.cgst, c.cgst) << c.quantity;
@@ -102,12 +113,7 @@ TEST(Units, APrintedPriceIsTheLinesAmountToThePaisa)
         {95, 0, 12, 0.333, 3545, 3165, 190, 0}, // 3545 x 12 / 224 = 189.91
     };
     for (const auto &c : cases) {
-        Product p;
-        p.id = 1;
-        p.unit = QStringLiteral("kg");
-        p.sellingPrice = c.price;
-        p.discountPercentage = c.discount;
-        p.gstPercentage = c.gst;
+        const Product p = sold("kg", c.price, c.discount, c.gst);
         const InvoiceItem item = InvoiceItem::printed(p, c.quantity, c.amount);
         const LineFigures line = LineFigures::of(item);
         EXPECT_EQ(line.total(), c.amount) << c.amount;

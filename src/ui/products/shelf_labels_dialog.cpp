@@ -18,6 +18,34 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Says on the page how a print of labels went, at once: `what` was sent to the printer or saved
+// to a file, or why it could not be printed; nothing when the print dialog was cancelled.
+void sayPrinted(QWidget *page, const QFuture<PrintOutcome> &printing, const QString &what)
+{
+    deliver(printing, page, [page, what](const QFuture<PrintOutcome> &done) {
+        Messenger *messenger = Messenger::of(page);
+        if (!messenger)
+            return;
+        try {
+            const PrintOutcome outcome = done.result();
+            if (outcome.kind == PrintOutcome::Kind::Cancelled)
+                return;
+            messenger->showNow(outcome.kind == PrintOutcome::Kind::SavedToFile
+                                   ? QObject::tr("✅ %1 saved to %2").arg(what, QDir::toNativeSeparators(outcome.file))
+                                   : QObject::tr("✅ %1 sent to the printer.").arg(what),
+                               AppTheme::success, 5000);
+        } catch (...) {
+            messenger->showNow(QObject::tr("❌ Could not print the labels: ")
+                                   + AppError::inPlainWords(describeCurrentException()),
+                               AppTheme::danger, 8000);
+        }
+    });
+}
+
+} // namespace
+
 void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vector<Product> coded)
 {
     OverlayHost *host = OverlayHost::of(page);
@@ -54,27 +82,8 @@ void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vec
         button->setEnabled(!coded.empty());
         QObject::connect(button, &QPushButton::clicked, page, [page, &container, dialog, coded, sheet = s.sheet] {
             dialog->dismiss();
-            deliver(container.read(printingServiceProvider).printLabels(coded, sheet), page,
-                    [page, count = coded.size()](const QFuture<PrintOutcome> &done) {
-                        Messenger *messenger = Messenger::of(page);
-                        try {
-                            const PrintOutcome outcome = done.result();
-                            if (outcome.kind == PrintOutcome::Kind::Cancelled || !messenger)
-                                return;
-                            messenger->showMessage(
-                                outcome.kind == PrintOutcome::Kind::SavedToFile
-                                    ? QObject::tr("✅ Labels for %1 products saved to %2")
-                                          .arg(count)
-                                          .arg(QDir::toNativeSeparators(outcome.file))
-                                    : QObject::tr("✅ Labels for %1 products sent to the printer.").arg(count),
-                                AppTheme::success, 5000);
-                        } catch (...) {
-                            if (messenger)
-                                messenger->showMessage(QObject::tr("❌ Could not print the labels: ")
-                                                           + AppError::inPlainWords(describeCurrentException()),
-                                                       AppTheme::danger, 8000);
-                        }
-                    });
+            sayPrinted(page, container.read(printingServiceProvider).printLabels(coded, sheet),
+                       QObject::tr("Labels for %1 products").arg(coded.size()));
         });
     }
     host->showDialog(dialog, true);
@@ -170,25 +179,8 @@ void showBagLabelDialog(QWidget *page, ProviderContainer &container, const Produ
                 dialog->dismiss();
                 const QString what =
                     QObject::tr("%1 of %2").arg(Units::text(bag->quantity, bag->product.unit), bag->product.name);
-                deliver(container.read(printingServiceProvider).printBagLabel(*bag, layouts, sheet), page,
-                        [page, what](const QFuture<PrintOutcome> &done) {
-                            Messenger *said = Messenger::of(page);
-                            try {
-                                const PrintOutcome outcome = done.result();
-                                if (outcome.kind == PrintOutcome::Kind::Cancelled || !said)
-                                    return;
-                                said->showNow(outcome.kind == PrintOutcome::Kind::SavedToFile
-                                                  ? QObject::tr("✅ The label for %1 saved to %2")
-                                                        .arg(what, QDir::toNativeSeparators(outcome.file))
-                                                  : QObject::tr("✅ The label for %1 sent to the printer.").arg(what),
-                                              AppTheme::success, 5000);
-                            } catch (...) {
-                                if (said)
-                                    said->showNow(QObject::tr("❌ Could not print the label: ")
-                                                      + AppError::inPlainWords(describeCurrentException()),
-                                                  AppTheme::danger, 8000);
-                            }
-                        });
+                sayPrinted(page, container.read(printingServiceProvider).printBagLabel(*bag, layouts, sheet),
+                           QObject::tr("The label for %1").arg(what));
             });
     }
     host->showDialog(dialog, true);
