@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -357,9 +358,14 @@ struct Parameters
                 isNull = true;
             else if (const auto *integer = std::get_if<qint64>(&value))
                 bytes = QByteArray::number(*integer);
-            else if (const auto *real = std::get_if<double>(&value))
+            else if (const auto *real = std::get_if<double>(&value)) {
+                // The server would keep NaN and infinities, which no amount or quantity is;
+                // refused as the counter's file refuses them.
+                if (!std::isfinite(*real))
+                    throw DatabaseError(DatabaseError::Kind::Other,
+                                        QStringLiteral("A number that is not finite cannot be stored"));
                 bytes = QByteArray::number(*real, 'g', 17);
-            else if (const auto *text = std::get_if<QString>(&value))
+            } else if (const auto *text = std::get_if<QString>(&value))
                 bytes = text->toUtf8();
             else {
                 bytes = std::get<QByteArray>(value);
