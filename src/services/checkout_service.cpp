@@ -3,7 +3,9 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
+#include "services/invoice_numbers.h"
 #include "shop/billing/billing_repository.h"
+#include "shop/billing/invoice_series.h"
 
 #include <QDebug>
 
@@ -17,14 +19,16 @@ CheckoutResult failed(CheckoutResult::Status status, const QString &number, cons
 
 } // namespace
 
-CheckoutService::CheckoutService(DataService data, PrintingService printing, const Clock &clock)
+CheckoutService::CheckoutService(DataService data, PrintingService printing, const Clock &clock,
+                                 const Preferences *preferences)
     : _data(std::move(data))
     , _printing(std::move(printing))
     , _clock(clock)
+    , _preferences(preferences)
 {
 }
 
-Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros)
+Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros, const QString &seriesPrefix)
 {
     // Whole milliseconds, rounded down, whatever the sign.
     const qint64 millis = nowMicros >= 0 ? nowMicros / 1000 : -((-nowMicros + 999) / 1000);
@@ -37,6 +41,10 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros)
     invoice.createdAt = QDateTime::fromMSecsSinceEpoch(millis);
     invoice.createdAtMicros = int(nowMicros - millis * 1000);
     invoice.items = cart.items;
+    if (!seriesPrefix.isEmpty()) {
+        invoice.series = InvoiceSeries::stem(seriesPrefix, invoice.createdAt.date());
+        invoice.invoiceNumber = invoice.series;
+    }
     return invoice;
 }
 
@@ -45,7 +53,7 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
 {
     if (cart.items.isEmpty())
         return QtFuture::makeReadyFuture(CheckoutResult{});
-    const Invoice invoice = invoiceFor(cart, _clock.nowMicros());
+    const Invoice invoice = invoiceFor(cart, _clock.nowMicros(), InvoiceNumbers::prefix(_preferences));
     const QString number = invoice.invoiceNumber;
     using Status = CheckoutResult::Status;
     return deliver(_data.recordSale(invoice), receiver,

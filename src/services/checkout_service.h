@@ -11,6 +11,7 @@
 #include <functional>
 
 class Clock;
+class Preferences;
 class QObject;
 
 // A sale from the cart to paper: the invoice is built at one reading of the clock, recorded
@@ -19,11 +20,15 @@ class QObject;
 class CheckoutService final : public SaleCheckout
 {
 public:
-    CheckoutService(DataService data, PrintingService printing, const Clock &clock);
+    // The counter's preferences (none: no series) say how invoices are numbered.
+    CheckoutService(DataService data, PrintingService printing, const Clock &clock,
+                    const Preferences *preferences = nullptr);
 
     // The cart's invoice at the given moment: its number and created_at come from that one
     // reading; its sums are its figures in paise, rounded to the rupee when the cart says so.
-    static Invoice invoiceFor(const CartState &cart, qint64 nowMicros);
+    // With a series prefix, the number is the series' next, taken when the sale is recorded
+    // (until then the invoice number is the series' stem).
+    static Invoice invoiceFor(const CartState &cart, qint64 nowMicros, const QString &seriesPrefix = {});
 
     QFuture<CheckoutResult> checkout(const CartState &cart, QObject *receiver,
                                      std::function<void(const Invoice &)> onRecorded = {}) override;
@@ -32,4 +37,5 @@ private:
     DataService _data;
     PrintingService _printing;
     const Clock &_clock;
+    const Preferences *_preferences;
 };

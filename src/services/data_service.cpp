@@ -53,6 +53,13 @@ QFuture<ShopDetails> DataService::loadShopDetails()
     return _thread.submit([db = &_database] { return ShopDetailsHelper::getDetails(*db); });
 }
 
+QFuture<bool> DataService::hasInvoices()
+{
+    return _thread.submit([db = &_database] {
+        return !db->connection().query(QStringLiteral("SELECT 1 FROM invoices LIMIT 1")).empty();
+    });
+}
+
 QFuture<void> DataService::saveShopDetails(const ShopDetails &d)
 {
     return _thread.submit([db = &_database, d] {

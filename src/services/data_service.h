@@ -59,6 +59,8 @@ public:
     QFuture<qint64> deleteProduct(qint64 id) override;
 
     QFuture<ShopDetails> loadShopDetails();
+    // Whether the shop has recorded any invoice yet.
+    QFuture<bool> hasInvoices();
     QFuture<void> saveShopDetails(const ShopDetails &details);
 
     // Records the sale (invoice, lines and stock in one transaction) and reads the shop

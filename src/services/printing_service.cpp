@@ -20,6 +20,20 @@ PrintingService::PrintingService(PrintFacility &facility, QString fontsDir, Wind
 {
 }
 
+namespace {
+
+// "Invoice_QM-26-27-000001": the job's name is also the file's, so the number's slashes are
+// dashes in it.
+QString jobNameOf(const Invoice &invoice)
+{
+    return QStringLiteral("Invoice_")
+        + QString(invoice.invoiceNumber)
+              .replace(QLatin1Char('/'), QLatin1Char('-'))
+              .replace(QLatin1Char('\\'), QLatin1Char('-'));
+}
+
+} // namespace
+
 QFuture<PrintOutcome> PrintingService::print(QFuture<QByteArray> document, const QString &jobName,
                                              const std::optional<PageFormat> &format)
 {
@@ -36,13 +50,13 @@ QFuture<PrintOutcome> PrintingService::printInvoice(const Invoice &invoice, cons
 {
     return print(
         runInPool([invoice, shop, fonts = _fontsDir] { return InvoiceDocument::checkout(invoice, shop, fonts); }),
-        QStringLiteral("Invoice_") + invoice.invoiceNumber, std::nullopt);
+        jobNameOf(invoice), std::nullopt);
 }
 
 QFuture<PrintOutcome> PrintingService::reprint(const QString &layoutKey, const Invoice &invoice,
                                                const ShopDetails &shop, const QDateTime &now)
 {
-    const QString jobName = QStringLiteral("Invoice_") + invoice.invoiceNumber;
+    const QString jobName = jobNameOf(invoice);
     return print(runInPool([=] { return InvoiceDocument::reprint(layoutKey, invoice, shop, now); }), jobName,
                  InvoiceDocument::pageFormat(layoutKey))
         .onFailed([jobName]() -> PrintOutcome {

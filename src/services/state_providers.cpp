@@ -31,7 +31,8 @@ const Provider<ReportsNotifier> reportsProvider{
 const Provider<CartNotifier> cartProvider{
     "cartProvider", [](ProviderContainer &container) {
         auto checkout = std::make_shared<CheckoutService>(
-            container.read(dataServiceProvider), container.read(printingServiceProvider), *container.platform().clock);
+            container.read(dataServiceProvider), container.read(printingServiceProvider), *container.platform().clock,
+            container.platform().preferences);
         // The sale shows on the pages of figures as soon as it is recorded.
         ShopEvents *events = &container.read(shopEventsProvider);
         auto recorded = [events](const Invoice &invoice) { emit events->saleRecorded(invoice); };

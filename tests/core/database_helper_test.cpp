@@ -84,7 +84,8 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
         indexes << row.text(QStringLiteral("name"));
     EXPECT_EQ(indexes,
               (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
-                           QStringLiteral("products_barcode"), QStringLiteral("products_scale_code")}));
+                           QStringLiteral("invoices_number"), QStringLiteral("products_barcode"),
+                           QStringLiteral("products_scale_code")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:

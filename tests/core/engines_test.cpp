@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 // The repositories and reports give the same rows, texts and figures whichever engine holds
@@ -307,6 +309,39 @@ TEST_P(EnginesTest, TheShopProfileIsOneRow)
                   .front()
                   .integer(QStringLiteral("n")),
               1);
+}
+
+// Invoices in a series: consecutive, whatever else is sold between them; a sale rolled back
+// takes no number; from 1 again on 1 April; one series per prefix; 16 characters at most.
+TEST_P(EnginesTest, ASeriesIsConsecutiveAndStartsAgainEachFirstOfApril)
+{
+    ProductsRepository products(*database, clock);
+    Product tea = product(QStringLiteral("Tea"), 100, 0, 5, 100);
+    tea.id = products.addProduct(tea);
+    CartState cart;
+    cart.paymentMode = QStringLiteral("Cash");
+    cart.items << InvoiceItem::priced(tea, 1);
+    const QDateTime lastMinute(QDate(2026, 3, 31), QTime(23, 59));
+    const auto record = [&](int seconds, const QString &prefix, const CartState &sold) {
+        return BillingRepository(*database)
+            .record(CheckoutService::invoiceFor(sold, lastMinute.addSecs(seconds).toMSecsSinceEpoch() * 1000, prefix))
+            .invoiceNumber;
+    };
+    EXPECT_EQ(record(0, QStringLiteral("QM"), cart), QStringLiteral("QM/25-26/000001"));
+    EXPECT_TRUE(record(10, QString(), cart).startsWith(QStringLiteral("INV-")));
+    CartState broken = cart;
+    broken.items[0].price = std::nan("");
+    EXPECT_ANY_THROW(record(20, QStringLiteral("QM"), broken));
+    EXPECT_EQ(record(30, QStringLiteral("qm"), cart), QStringLiteral("QM/25-26/000002"));
+    EXPECT_EQ(record(60, QStringLiteral("QM"), cart), QStringLiteral("QM/26-27/000001"));
+    EXPECT_EQ(record(70, QStringLiteral("ABC"), cart), QStringLiteral("ABC/26-27/000001"));
+    EXPECT_EQ(record(80, QStringLiteral("QM"), cart), QStringLiteral("QM/26-27/000002"));
+    EXPECT_EQ(QStringLiteral("ABC/26-27/000001").size(), 16);
+    EXPECT_EQ(database->connection()
+                  .query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EnginesTest, ::testing::Values(Engine::File, Engine::Server),

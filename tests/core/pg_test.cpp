@@ -527,6 +527,34 @@ TEST_F(PgTest, CountersSellingAtOnceTakeNumbersOfTheirOwn)
     EXPECT_EQ(counts.integer(QStringLiteral("numbers")), 102);
     EXPECT_EQ(counts.integer(QStringLiteral("lines")), 102);
     EXPECT_EQ(counts.real(QStringLiteral("stock")), 1000 - 2 * 102);
+
+    // In a series, two counters selling at once take its numbers one after the other: 1 to 50,
+    // none twice, none skipped.
+    counters.clear();
+    for (int c = 0; c < 2; ++c)
+        counters.emplace_back([&] {
+            QTemporaryDir own;
+            DatabaseHelper other(own.path());
+            other.useServer(uri);
+            for (int i = 0; i < 25; ++i) {
+                try {
+                    BillingRepository(other).record(
+                        CheckoutService::invoiceFor(cart, (at + 20) * 1000, QStringLiteral("QM")));
+                } catch (const std::exception &) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread &t : counters)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    QStringList numbers, expected;
+    for (const Row &row : db.query(QStringLiteral("SELECT invoice_number FROM invoices WHERE invoice_number LIKE "
+                                                  "'QM/%' ORDER BY invoice_number")))
+        numbers << row.text(QStringLiteral("invoice_number"));
+    for (int n = 1; n <= 50; ++n)
+        expected << QStringLiteral("QM/25-26/%1").arg(n, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(numbers, expected);
 }
 
 // A counter hears of a sale and of a stock change made at another as they commit (the time

@@ -65,6 +65,8 @@ TestPlatform::TestPlatform()
     , databaseThread(std::make_unique<DatabaseThread>())
     , container(std::make_unique<ProviderContainer>(platform(), *databaseThread, database))
 {
+    // Invoices numbered by the moment of sale, chosen: a check of the series starts it itself.
+    preferences.values.insert(QStringLiteral("billing/invoiceSeries"), QString());
 }
 
 TestPlatform::~TestPlatform()

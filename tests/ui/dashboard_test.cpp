@@ -4,6 +4,7 @@
 #include "core/utils/shop_details_helper.h"
 #include "services/backup_service.h"
 #include "services/data_service.h"
+#include "services/invoice_numbers.h"
 #include "services/state_providers.h"
 #include "shop/billing/invoice_history_model.h"
 #include "support/test_platform.h"
@@ -12,8 +13,11 @@
 #include "ui/home/dashboard_page.h"
 #include "ui/home/home_screen.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/widgets/messenger.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +199,50 @@ TEST_F(DashboardTest, TheDayMovesOnAtMidnight)
     t.clock.time = QDateTime(QDate(2025, 12, 16), QTime(0, 0, 5));
     page->checkTheDay();
     EXPECT_EQ(t.container->read(reportsProvider).state().selectedDate.date(), QDate(2025, 12, 14));
+}
+
+// A new shop numbers its invoices in the usual series without being asked.
+TEST_F(DashboardTest, ANewShopNumbersItsInvoicesInASeries)
+{
+    t.preferences.values.remove(QStringLiteral("billing/invoiceSeries"));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InvoiceNumbers::prefix(&t.preferences) == QStringLiteral("QM"); }));
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("numberingQuestion")), nullptr);
+}
+
+// A shop with invoices from before the series is asked once, on the Dashboard; the next sale
+// takes the series' first number, and the question is not asked again.
+TEST_F(DashboardTest, AShopWithOlderInvoicesIsAskedOnceForTheSeries)
+{
+    t.clock.time = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+    t.preferences.values.remove(QStringLiteral("billing/invoiceSeries"));
+    invoice(1, QStringLiteral("2026-12-16T10:00:00.000"), 100, QStringLiteral("Cash"));
+    t.database.database().exec(
+        QStringLiteral("INSERT INTO products (name, purchase_price, selling_price, gst_percentage, stock_quantity, "
+                       "created_at) VALUES ('Tea', 1, 50, 0, 6, 'x')"));
+    open();
+    QPushButton *start = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        start = page->findChild<QPushButton *>(QStringLiteral("startSeries"));
+        return start && start->isVisible();
+    }));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("numberingText"))
+                    ->text()
+                    .contains(QStringLiteral("QM/26-27/000001, QM/26-27/000002 and on")));
+    EXPECT_FALSE(InvoiceNumbers::decided(&t.preferences));
+    start->click();
+    EXPECT_EQ(InvoiceNumbers::prefix(&t.preferences), QStringLiteral("QM"));
+    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("The next invoice is QM/26-27/000001."));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *question = page->findChild<QWidget *>(QStringLiteral("numberingQuestion"));
+        return !question || !question->isVisible();
+    }));
+
+    CartNotifier &cart = t.container->read(cartProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.container->read(productsProvider).state().hasData(); }));
+    cart.addProduct(t.container->read(productsProvider).state().products.at(0));
+    QFuture<CheckoutResult> done = cart.checkout();
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_EQ(done.result().invoiceNumber, QStringLiteral("QM/26-27/000001"));
+    EXPECT_EQ(t.printer.jobs.back().name, QStringLiteral("Invoice_QM-26-27-000001"));
 }

@@ -2,8 +2,10 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
+#include "services/invoice_numbers.h"
 #include "services/scale_layouts.h"
 #include "services/state_providers.h"
+#include "shop/billing/invoice_series.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
@@ -205,6 +207,35 @@ TEST_F(SettingsScreenTest, ScaleBarcodesAreTypedAndKept)
     EXPECT_EQ(layouts[0], (ScaleBarcode::Layout{QStringLiteral("25"), 4, 6, false}));
     type(QStringLiteral("25 weight, 25 price"));
     EXPECT_TRUE(messageStarts(QStringLiteral("❌ The prefix 25 is given twice.")));
+}
+
+// The invoices' series prefix: letters kept in capitals, anything else refused with the reason,
+// blank back to the numbers by the moment of sale; the next sale takes the series' number.
+TEST_F(SettingsScreenTest, TheInvoicePrefixIsTypedCheckedAndKept)
+{
+    auto *field = screen->findChild<QLineEdit *>(QStringLiteral("invoicePrefix"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty());
+    const auto type = [&](const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(QStringLiteral("Q1"));
+    EXPECT_TRUE(messageStarts(QStringLiteral("❌ An invoice prefix is 1 to 3 letters from A to Z (\"Q1\" is not)")));
+    EXPECT_TRUE(field->text().isEmpty());
+    type(QStringLiteral(" gs "));
+    EXPECT_EQ(field->text(), QStringLiteral("GS"));
+    EXPECT_EQ(InvoiceNumbers::prefix(&t.preferences), QStringLiteral("GS"));
+    const QString year = InvoiceSeries::financialYear(t.clock.now().date());
+    EXPECT_TRUE(messageIs(QStringLiteral("Invoices are now numbered in the series GS/%1/000001, each number after "
+                                         "the last one recorded.")
+                              .arg(year)));
+    type(QString());
+    EXPECT_TRUE(InvoiceNumbers::prefix(&t.preferences).isEmpty());
+    EXPECT_TRUE(messageIs(QStringLiteral("Invoices are now numbered by the moment of sale (INV-…).")));
 }
 
 TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)

@@ -351,14 +351,14 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     settings->findChild<QWidget *>(QStringLiteral("editProfile"))->setFocus(Qt::TabFocusReason);
     QStringList settingsOrder{QStringLiteral("editProfile")};
     settingsOrder << walk(settings);
-    EXPECT_EQ(
-        settingsOrder,
-        (QStringList{QStringLiteral("editProfile"), QStringLiteral("roundToRupeeSwitch"),
-                     QStringLiteral("scaleBarcodes"), QStringLiteral("autoBackupSwitch"),
-                     QStringLiteral("Manual Backup"), QStringLiteral("Restore Data"), QStringLiteral("View Backups"),
-                     QStringLiteral("serverHost"), QStringLiteral("serverPort"), QStringLiteral("serverDatabase"),
-                     QStringLiteral("serverUser"), QStringLiteral("serverPassword"), QStringLiteral("allowUnencrypted"),
-                     QStringLiteral("testConnection"), QStringLiteral("useServer"), QStringLiteral("moveToServer")}));
+    EXPECT_EQ(settingsOrder,
+              (QStringList{
+                  QStringLiteral("editProfile"), QStringLiteral("roundToRupeeSwitch"), QStringLiteral("scaleBarcodes"),
+                  QStringLiteral("invoicePrefix"), QStringLiteral("autoBackupSwitch"), QStringLiteral("Manual Backup"),
+                  QStringLiteral("Restore Data"), QStringLiteral("View Backups"), QStringLiteral("serverHost"),
+                  QStringLiteral("serverPort"), QStringLiteral("serverDatabase"), QStringLiteral("serverUser"),
+                  QStringLiteral("serverPassword"), QStringLiteral("allowUnencrypted"),
+                  QStringLiteral("testConnection"), QStringLiteral("useServer"), QStringLiteral("moveToServer")}));
     QList<QPoint> places;
     for (const QString &name : settingsOrder)
         if (QWidget *w = settings->findChild<QWidget *>(name))

@@ -54,6 +54,8 @@ const QString kCreateScaleCodeIndex = QStringLiteral("CREATE UNIQUE INDEX produc
 const QString kCreateCreatedAtIndex = QStringLiteral("CREATE INDEX invoices_created_at ON invoices (created_at)");
 // An invoice's lines are found without reading every line.
 const QString kCreateLinesIndex = QStringLiteral("CREATE INDEX invoice_items_invoice ON invoice_items (invoice_id)");
+// A series' last number is read at each sale. Not unique: older files may hold a number twice.
+const QString kCreateNumberIndex = QStringLiteral("CREATE INDEX invoices_number ON invoices (invoice_number)");
 
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -385,6 +387,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
     db.exec(kCreateScaleCodeIndex);
+    db.exec(kCreateNumberIndex);
 }
 
 std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
@@ -475,6 +478,8 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         db.exec(kCreateScaleCodeIndex);
     }
     // A weighed bag's printed price; no earlier line had one.
-    if (oldVersion < 6)
+    if (oldVersion < 6) {
         db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN amount REAL"));
+        db.exec(kCreateNumberIndex);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/database/sql_transaction.h"
+#include "shop/billing/invoice_series.h"
 
 #include <QDebug>
 #include <QThread>
@@ -30,9 +31,17 @@ BillingRepository::BillingRepository(DatabaseHelper &database)
 
 qint64 BillingRepository::createInvoice(const Invoice &invoice)
 {
+    Invoice sale = invoice;
+    return insert(sale);
+}
+
+qint64 BillingRepository::insert(Invoice &invoice)
+{
     Database &db = _database.connection();
     _committing = false;
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
+    if (!invoice.series.isEmpty())
+        invoice.invoiceNumber = InvoiceSeries::next(db, invoice.series);
     const qint64 invoiceId = db.insert(QStringLiteral("invoices"), invoice.toMap());
     for (const InvoiceItem &item : invoice.items) {
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
@@ -65,7 +74,7 @@ Invoice BillingRepository::record(Invoice invoice)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            invoice.id = createInvoice(invoice);
+            invoice.id = insert(invoice);
             return invoice;
         } catch (const DatabaseError &e) {
             if (e.kind() == DatabaseError::Kind::ConnectionLost) {
@@ -77,6 +86,9 @@ Invoice BillingRepository::record(Invoice invoice)
                 || !numberTaken(_database.connection(), invoice.invoiceNumber))
                 throw;
         }
+        // In a series the next number is read again; otherwise the next millisecond is the number.
+        if (!invoice.series.isEmpty())
+            continue;
         invoice.createdAt = invoice.createdAt.addMSecs(1);
         invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(invoice.createdAt.toMSecsSinceEpoch());
     }

@@ -16,10 +16,12 @@ public:
     // rolled back and the failure thrown.
     qint64 createInvoice(const Invoice &invoice);
 
-    // Records the sale as createInvoice does, and returns it as stored, with its id. The
-    // number is the sale's millisecond: when another counter took that number in the same
-    // millisecond, the sale takes the next millisecond (its number and its time) and is
-    // written again, whole, until a number is free.
+    // Records the sale as createInvoice does, and returns it as stored, with its id and number.
+    // In a series, the number is the series' next, taken in the sale's transaction: when
+    // another counter took it first, the sale is written again, whole, with the one after.
+    // Otherwise the number is the sale's millisecond: when another counter took that number in
+    // the same millisecond, the sale takes the next millisecond (its number and its time) and
+    // is written again, whole, until a number is free.
     // When the shop server stops answering mid-sale, the sale is whole or absent: a sale
     // lost before its commit was sent throws SaleNotRecordedError. One lost during the
     // commit is looked for once the server answers again (for up to a few seconds): found,
@@ -28,6 +30,8 @@ public:
     Invoice record(Invoice invoice);
 
 private:
+    // Writes the sale as createInvoice does; a sale in a series gets its number first.
+    qint64 insert(Invoice &invoice);
     Invoice afterLostCommit(const Invoice &invoice, const QString &cause);
 
     DatabaseHelper &_database;

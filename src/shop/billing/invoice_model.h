@@ -28,6 +28,9 @@ struct Invoice
     QDateTime createdAt;
     int createdAtMicros = 0; // microseconds within createdAt's millisecond, 0 to 999
     QList<InvoiceItem> items;
+    // "QM/26-27/": the sale takes the next number of that series when it is recorded. Empty:
+    // invoiceNumber is the number.
+    QString series;
 
     // "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits when createdAtMicros is not zero.
     QString createdAtText() const;

@@ -8,10 +8,13 @@
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 #include "services/data_service.h"
+#include "services/invoice_numbers.h"
 #include "services/state_providers.h"
+#include "shop/billing/invoice_series.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/data_problem.h"
 #include "ui/widgets/date_picker.h"
+#include "ui/widgets/messenger.h"
 #include "ui/widgets/page_scaffold.h"
 
 #include <QAbstractButton>
@@ -90,6 +93,7 @@ DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
     _layout = PageScaffold::scrollPage(this);
 
     _loadProfileData();
+    _chooseNumbering();
     // The day's automatic backup, once per start of the program, and again each new day.
     _backup.checkAndRunAutoBackup();
     container.watch(reportsProvider, this, [this] { render(); });
@@ -98,6 +102,80 @@ DashboardPage::DashboardPage(ProviderContainer &container, QWidget *parent)
     dayWatch->setInterval(kDayCheckMs);
     connect(dayWatch, &QTimer::timeout, this, &DashboardPage::checkTheDay);
     dayWatch->start();
+}
+
+void DashboardPage::_chooseNumbering()
+{
+    if (InvoiceNumbers::decided(_container.platform().preferences))
+        return;
+    deliver(_container.read(dataServiceProvider).hasInvoices(), this, [this](const QFuture<bool> &done) {
+        bool sold = false;
+        try {
+            sold = done.result();
+        } catch (...) {
+            return; // asked again at the next start
+        }
+        if (sold) {
+            _askNumbering = true;
+            render();
+        } else {
+            InvoiceNumbers::keep(_container.platform().preferences, InvoiceNumbers::kUsualPrefix);
+        }
+    });
+}
+
+QWidget *DashboardPage::_buildNumberingQuestion()
+{
+    auto *card = new QFrame(_content);
+    card->setObjectName(QStringLiteral("numberingQuestion"));
+    card->setStyleSheet(QStringLiteral("QFrame#numberingQuestion { background: #FFF8E1; border: 1px solid #FFE082; "
+                                       "border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
+    const QString first = InvoiceSeries::stem(InvoiceNumbers::kUsualPrefix, _container.platform().clock->now().date())
+        + QStringLiteral("000001");
+    layout->addWidget(label(tr("Invoice numbers"), 12, QFont::Bold, AppTheme::onSurface, card));
+    const QString second = first.left(first.size() - 1) + QLatin1Char('2');
+    QLabel *text = label(tr("GST rules ask for invoice numbers that run on without gaps in each financial year, 16 "
+                            "characters at most. Number new invoices %1, %2 and on, from 1 again each 1 April? The "
+                            "invoices made so far keep their numbers; the prefix can be changed in Settings.")
+                             .arg(first, second),
+                         10, QFont::Normal, AppTheme::onSurfaceVariant, card, QStringLiteral("numberingText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const auto answer = [this](const QString &prefix, const QString &said) {
+        InvoiceNumbers::keep(_container.platform().preferences, prefix);
+        _askNumbering = false;
+        render();
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(said, AppTheme::success, 5000);
+    };
+    auto *keep = new QPushButton(tr("Keep the Old Numbers"), card);
+    keep->setObjectName(QStringLiteral("keepOldNumbers"));
+    connect(keep, &QPushButton::clicked, this, [answer] {
+        answer(QString(),
+               tr("Invoices keep their numbers by the moment of sale (INV-…); a series can be started "
+                  "in Settings."));
+    });
+    auto *start = new QPushButton(tr("Start the Series"), card);
+    start->setObjectName(QStringLiteral("startSeries"));
+    connect(start, &QPushButton::clicked, this,
+            [answer, first] { answer(InvoiceNumbers::kUsualPrefix, tr("The next invoice is %1.").arg(first)); });
+    for (QPushButton *button : {keep, start}) {
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: "
+                                        "8px 16px; font-weight: 600; }")
+                             .arg(AppTheme::primary.name()));
+    keep->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                                       "border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+                            .arg(AppTheme::primary.name()));
+    layout->addLayout(buttons);
+    return card;
 }
 
 void DashboardPage::checkTheDay()
@@ -235,6 +313,8 @@ void DashboardPage::render()
         layout->addStretch(1);
         return;
     }
+    if (_askNumbering)
+        layout->addWidget(_buildNumberingQuestion());
     layout->addWidget(_buildDateSelector(state), 0, Qt::AlignLeft);
     layout->addLayout(_buildHeader());
     layout->addLayout(_buildFigures(state, isToday));

@@ -44,6 +44,9 @@ private:
     QLayout *_buildFigures(const ReportsState &state, bool isToday);
     QLayout *_buildTransactionsAndTips(const ReportsState &state);
     void _loadProfileData();
+    // A new shop starts on the usual invoice series; one with invoices from before it is asked.
+    void _chooseNumbering();
+    QWidget *_buildNumberingQuestion();
     QWidget *_buildStatCard(const QColor &colour, AppIcon icon, std::function<void()> onClick, const QString &label,
                             const QString &value, const QString &name, bool isPrimary = false);
     QWidget *_buildTipRow(const QString &title, const QString &text);
@@ -52,5 +55,6 @@ private:
     BackupService _backup;
     QString _ownerName, _shopName, _shopAddress;
     QWidget *_content = nullptr;
+    bool _askNumbering = false;
     QVBoxLayout *_layout;
 };

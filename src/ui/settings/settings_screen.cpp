@@ -3,13 +3,16 @@
 #include "core/async/deliver.h"
 #include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
+#include "core/platform/clock.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_launcher.h"
 #include "core/platform/replace_file.h"
 #include "core/providers/provider_container.h"
 #include "services/bill_rounding.h"
 #include "services/data_service.h"
+#include "services/invoice_numbers.h"
 #include "services/scale_layouts.h"
+#include "shop/billing/invoice_series.h"
 #include "ui/settings/shop_profile_card.h"
 #include "ui/settings/shop_profile_dialog.h"
 #include "ui/settings/shop_server_card.h"
@@ -166,6 +169,44 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     });
     scale->addWidget(scaleField);
     layout->addLayout(scale);
+    // The invoices' series: the shop's prefix, then the financial year and the number in it.
+    auto *numbers = new QHBoxLayout;
+    numbers->addStretch(1);
+    auto *numbersLabel = label(tr("Invoice numbers (prefix)"), 10, QFont::Medium, AppTheme::onSurfaceVariant, content);
+    numbers->addWidget(numbersLabel);
+    auto *prefixField = new QLineEdit(InvoiceNumbers::prefix(_container.platform().preferences), content);
+    prefixField->setObjectName(QStringLiteral("invoicePrefix"));
+    prefixField->setAccessibleName(tr("Invoice numbers (prefix)"));
+    prefixField->setToolTip(tr("1 to 3 letters: invoices are then numbered QM/26-27/000001, QM/26-27/000002 … "
+                               "without gaps, from 1 again each 1 April. Blank: numbered by the moment of sale "
+                               "(INV-…)."));
+    prefixField->setMaxLength(InvoiceSeries::kLongestPrefix + 2);
+    prefixField->setMinimumWidth(prefixField->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) + 40);
+    numbersLabel->setBuddy(prefixField);
+    connect(prefixField, &QLineEdit::editingFinished, this, [this, prefixField] {
+        Preferences *preferences = _container.platform().preferences;
+        const QString kept = InvoiceNumbers::prefix(preferences);
+        const QString typed = InvoiceSeries::normalised(prefixField->text());
+        if (!typed.isEmpty()) {
+            if (const QString why = InvoiceSeries::problem(typed); !why.isEmpty()) {
+                message(QStringLiteral("❌ ") + why, AppTheme::danger, 8000);
+                prefixField->setText(kept);
+                return;
+            }
+        }
+        prefixField->setText(typed);
+        if (typed == kept)
+            return;
+        InvoiceNumbers::keep(preferences, typed);
+        const QDate today = _container.platform().clock->now().date();
+        message(typed.isEmpty() ? tr("Invoices are now numbered by the moment of sale (INV-…).")
+                                : tr("Invoices are now numbered in the series %1, each number after the last one "
+                                     "recorded.")
+                                      .arg(InvoiceSeries::stem(typed, today) + QStringLiteral("000001")),
+                AppTheme::success, 5000);
+    });
+    numbers->addWidget(prefixField);
+    layout->addLayout(numbers);
 
     auto *management = new QHBoxLayout;
     management->addWidget(label(tr("Data Management"), 14, QFont::Bold, AppTheme::onSurface, content));
