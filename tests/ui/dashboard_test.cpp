@@ -228,6 +228,7 @@ TEST_F(DashboardTest, AShopWithOlderInvoicesIsAskedOnceForTheSeries)
     }));
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("numberingText"))
                     ->text()
+                    .remove(QChar(0x2060))
                     .contains(QStringLiteral("QM/26-27/000001, QM/26-27/000002 and on")));
     EXPECT_FALSE(InvoiceNumbers::decided(&t.preferences));
     start->click();

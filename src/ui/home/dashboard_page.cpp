@@ -137,10 +137,12 @@ QWidget *DashboardPage::_buildNumberingQuestion()
         + QStringLiteral("000001");
     layout->addWidget(label(tr("Invoice numbers"), 12, QFont::Bold, AppTheme::onSurface, card));
     const QString second = first.left(first.size() - 1) + QLatin1Char('2');
+    // A number is not broken at its slashes when the text wraps.
+    const auto whole = [](QString number) { return number.replace(QStringLiteral("/"), QStringLiteral("/\u2060")); };
     QLabel *text = label(tr("GST rules ask for invoice numbers that run on without gaps in each financial year, 16 "
                             "characters at most. Number new invoices %1, %2 and on, from 1 again each 1 April? The "
                             "invoices made so far keep their numbers; the prefix can be changed in Settings.")
-                             .arg(first, second),
+                             .arg(whole(first), whole(second)),
                          10, QFont::Normal, AppTheme::onSurfaceVariant, card, QStringLiteral("numberingText"));
     text->setWordWrap(true);
     layout->addWidget(text);
