@@ -233,7 +233,8 @@ TEST_F(DashboardTest, AShopWithOlderInvoicesIsAskedOnceForTheSeries)
     EXPECT_FALSE(InvoiceNumbers::decided(&t.preferences));
     start->click();
     EXPECT_EQ(InvoiceNumbers::prefix(&t.preferences), QStringLiteral("QM"));
-    EXPECT_EQ(app->messenger()->currentText(), QStringLiteral("The next invoice is QM/26-27/000001."));
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("New invoices take the next number of the series QM/26-27/."));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         auto *question = page->findChild<QWidget *>(QStringLiteral("numberingQuestion"));
         return !question || !question->isVisible();

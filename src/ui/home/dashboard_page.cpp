@@ -164,8 +164,11 @@ QWidget *DashboardPage::_buildNumberingQuestion()
     });
     auto *start = new QPushButton(tr("Start the Series"), card);
     start->setObjectName(QStringLiteral("startSeries"));
-    connect(start, &QPushButton::clicked, this,
-            [answer, first] { answer(InvoiceNumbers::kUsualPrefix, tr("The next invoice is %1.").arg(first)); });
+    connect(start, &QPushButton::clicked, this, [answer, first] {
+        answer(InvoiceNumbers::kUsualPrefix,
+               tr("New invoices take the next number of the series %1.")
+                   .arg(first.left(first.size() - InvoiceSeries::kDigits)));
+    });
     for (QPushButton *button : {keep, start}) {
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);
