@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // Says on the page how a print of labels went, at once: `what` was sent to the printer or saved
@@ -44,6 +46,34 @@ void sayPrinted(QWidget *page, const QFuture<PrintOutcome> &printing, const QStr
     });
 }
 
+// Cancel, then a button for each paper in the order given, named prefix and "58", "80" or "A4";
+// the usual paper's button is the primary one, and is returned. A paper chosen calls chosen.
+QPushButton *addPaperButtons(AppDialog *dialog, QWidget *page, const QString &prefix,
+                             std::initializer_list<ShelfLabels::Sheet> order, ShelfLabels::Sheet usual, bool enabled,
+                             const std::function<void(ShelfLabels::Sheet)> &chosen)
+{
+    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    QPushButton *primary = nullptr;
+    for (const ShelfLabels::Sheet sheet : order) {
+        const bool a4 = sheet == ShelfLabels::Sheet::A4, roll80 = sheet == ShelfLabels::Sheet::Roll80;
+        QPushButton *button = dialog->addButton(a4           ? QObject::tr("A4 Sheet")
+                                                    : roll80 ? QObject::tr("80 mm Roll")
+                                                             : QObject::tr("58 mm Roll"),
+                                                sheet == usual);
+        button->setObjectName(prefix
+                              + (a4           ? QStringLiteral("A4")
+                                     : roll80 ? QStringLiteral("80")
+                                              : QStringLiteral("58")));
+        button->setEnabled(enabled);
+        if (sheet == usual)
+            primary = button;
+        QObject::connect(button, &QPushButton::clicked, page, [chosen, sheet] { chosen(sheet); });
+    }
+    return primary;
+}
+
 } // namespace
 
 void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vector<Product> coded)
@@ -63,29 +93,14 @@ void showShelfLabelsDialog(QWidget *page, ProviderContainer &container, std::vec
         10, QFont::Normal, AppTheme::onSurfaceVariant, dialog, QStringLiteral("labelsAbout"));
     about->setWordWrap(true);
     dialog->body()->addWidget(about);
-    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
-    const struct
-    {
-        ShelfLabels::Sheet sheet;
-        const char *text, *name;
-    } sheets[] = {{ShelfLabels::Sheet::Roll58, "58 mm Roll", "labels58"},
-                  {ShelfLabels::Sheet::Roll80, "80 mm Roll", "labels80"},
-                  {ShelfLabels::Sheet::A4, "A4 Sheet", "labelsA4"}};
-    QPushButton *usual = nullptr;
-    for (const auto &s : sheets) {
-        QPushButton *button = dialog->addButton(QObject::tr(s.text), s.sheet == ShelfLabels::Sheet::A4);
-        if (s.sheet == ShelfLabels::Sheet::A4)
-            usual = button;
-        button->setObjectName(QString::fromLatin1(s.name));
-        button->setEnabled(!coded.empty());
-        QObject::connect(button, &QPushButton::clicked, page, [page, &container, dialog, coded, sheet = s.sheet] {
+    QPushButton *usual = addPaperButtons(
+        dialog, page, QStringLiteral("labels"),
+        {ShelfLabels::Sheet::Roll58, ShelfLabels::Sheet::Roll80, ShelfLabels::Sheet::A4}, ShelfLabels::Sheet::A4,
+        !coded.empty(), [page, &container, dialog, coded](ShelfLabels::Sheet sheet) {
             dialog->dismiss();
             sayPrinted(page, container.read(printingServiceProvider).printLabels(coded, sheet),
                        QObject::tr("Labels for %1 products").arg(coded.size()));
         });
-    }
     host->showDialog(dialog, true);
     // Printing labels changes nothing: Enter prints the usual sheet.
     if (usual && usual->isEnabled())
@@ -154,35 +169,23 @@ void showBagLabelDialog(QWidget *page, ProviderContainer &container, const Produ
     };
     QObject::connect(quantity, &QLineEdit::textChanged, dialog, [bagOf] { bagOf(); });
 
-    QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
-    const struct
-    {
-        ShelfLabels::Sheet sheet;
-        const char *text, *name;
-    } sheets[] = {{ShelfLabels::Sheet::A4, "A4 Sheet", "bagA4"},
-                  {ShelfLabels::Sheet::Roll80, "80 mm Roll", "bag80"},
-                  {ShelfLabels::Sheet::Roll58, "58 mm Roll", "bag58"}};
-    for (const auto &s : sheets) {
-        // A bag label comes off a label roll as a rule.
-        QPushButton *button = dialog->addButton(QObject::tr(s.text), s.sheet == ShelfLabels::Sheet::Roll58);
-        button->setObjectName(QString::fromLatin1(s.name));
-        QObject::connect(
-            button, &QPushButton::clicked, page, [page, &container, dialog, quantity, bagOf, layouts, sheet = s.sheet] {
-                const std::optional<ShelfLabels::Bag> bag = bagOf();
-                if (!bag) {
-                    quantity->setFocus();
-                    quantity->selectAll();
-                    return;
-                }
-                dialog->dismiss();
-                const QString what =
-                    QObject::tr("%1 of %2").arg(Units::text(bag->quantity, bag->product.unit), bag->product.name);
-                sayPrinted(page, container.read(printingServiceProvider).printBagLabel(*bag, layouts, sheet),
-                           QObject::tr("The label for %1").arg(what));
-            });
-    }
+    // A bag label comes off a label roll as a rule.
+    addPaperButtons(
+        dialog, page, QStringLiteral("bag"),
+        {ShelfLabels::Sheet::A4, ShelfLabels::Sheet::Roll80, ShelfLabels::Sheet::Roll58}, ShelfLabels::Sheet::Roll58,
+        true, [page, &container, dialog, quantity, bagOf, layouts](ShelfLabels::Sheet sheet) {
+            const std::optional<ShelfLabels::Bag> bag = bagOf();
+            if (!bag) {
+                quantity->setFocus();
+                quantity->selectAll();
+                return;
+            }
+            dialog->dismiss();
+            const QString what =
+                QObject::tr("%1 of %2").arg(Units::text(bag->quantity, bag->product.unit), bag->product.name);
+            sayPrinted(page, container.read(printingServiceProvider).printBagLabel(*bag, layouts, sheet),
+                       QObject::tr("The label for %1").arg(what));
+        });
     host->showDialog(dialog, true);
     quantity->setFocus();
 }
