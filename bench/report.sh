@@ -65,8 +65,9 @@ server_refresh = runs[find("BM_RefreshServer")]
 rows.append(("Reports refresh on the shop server", f'{server_refresh["file_ms"]:.0f} ms on the file',
              f'{server_refresh["server_ms"]:.0f} ms = {server_refresh["server_over_file"]:.2f} x', "(no target)"))
 gstr1 = runs[find("BM_GstReturnMonth")]
-rows.append((f'GSTR-1 export, {gstr1["invoices"]:.0f}-invoice month', f'{gstr1["bare_ms"]:.0f} ms bare',
-             f'{gstr1["export_ms"]:.0f} ms = {gstr1["typed_over_bare"]:.2f} x', "< 1000 ms"))
+for each in (gstr1, runs[find("BM_GstReturn45kMonth")]):
+    rows.append((f'GSTR-1 export, {each["invoices"]:.0f}-invoice month', f'{each["bare_ms"]:.0f} ms bare',
+                 f'{each["export_ms"]:.0f} ms = {each["typed_over_bare"]:.2f} x', "< 1000 ms"))
 rows.append(("UI stall during a refresh", "5 ms heartbeat", f'{runs[find("BM_RefreshUiStall")]["longest_gap_ms"]:.0f} ms', "<= 50 ms"))
 rows.append(("History search keystroke", "", f'{ms("BM_HistoryFilter/0"):.1f} ms', "<= 16 ms"))
 rows.append(("A recorded sale on Dashboard, Reports and Invoices", "UI thread", f'{ms(find("BM_LiveSale")):.1f} ms', "< 50 ms"))

@@ -113,11 +113,11 @@ void BM_RefreshServer(benchmark::State &state)
 }
 BENCHMARK(BM_RefreshServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// GSTR-1 of the busiest month, read and written out as its four files, against reading the
-// same rows bare (the month's sums, its first and last numbers, and its lines).
-void BM_GstReturnMonth(benchmark::State &state)
+// GSTR-1 of the busiest month in the database folder, read and written out as its files,
+// against reading the same rows bare (the month's sums, its numbers, and its lines).
+void gstReturnMonth(benchmark::State &state, const QString &folder)
 {
-    DatabaseHelper database(benchDatabaseFolder());
+    DatabaseHelper database(folder);
     const Row busiest = database.database()
                             .query(QStringLiteral("SELECT substr(created_at, 1, 7) AS month, COUNT(*) AS invoices "
                                                   "FROM invoices GROUP BY month ORDER BY invoices DESC LIMIT 1"))
@@ -128,20 +128,19 @@ void BM_GstReturnMonth(benchmark::State &state)
                                  .arg(period.first.toString(Qt::ISODate), period.end().toString(Qt::ISODate))
                                  .toLatin1();
     sqlite3 *bare = nullptr;
-    sqlite3_open_v2(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare,
-                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QDir(folder).filePath(DatabaseHelper::kFileName).toUtf8().constData(), &bare, SQLITE_OPEN_READONLY,
+                    nullptr);
     QTemporaryDir out;
     double bareNs = 0, typedNs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         stepBare(bare, "SELECT COUNT(*), SUM(cgst), SUM(sgst), SUM(total) FROM invoices WHERE " + range);
-        stepBare(bare, "SELECT invoice_number FROM invoices WHERE " + range + " ORDER BY created_at, id LIMIT 1");
-        stepBare(bare,
-                 "SELECT invoice_number FROM invoices WHERE " + range + " ORDER BY created_at DESC, id DESC LIMIT 1");
+        stepBare(bare, "SELECT invoice_number FROM invoices WHERE " + range + " ORDER BY created_at, id");
         stepBare(bare,
                  "SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, ii.discount, "
-                 "ii.gst_amount, ii.total FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id WHERE i."
+                 "ii.unit, ii.amount, ii.product_id FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id "
+                 "WHERE i."
                      + range + " ORDER BY ii.id");
         bareNs += double(timer.nsecsElapsed());
         timer.restart();
@@ -155,7 +154,30 @@ void BM_GstReturnMonth(benchmark::State &state)
     state.counters["bare_ms"] = bareNs / 1e6 / double(state.iterations());
     state.counters["export_ms"] = typedNs / 1e6 / double(state.iterations());
 }
+
+void BM_GstReturnMonth(benchmark::State &state)
+{
+    gstReturnMonth(state, benchDatabaseFolder());
+}
 BENCHMARK(BM_GstReturnMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A busy shop's month: 45,000 invoices of 1 to 10 lines in November, made once for the run.
+void BM_GstReturn45kMonth(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    static const bool seeded = [] {
+        DatabaseHelper database(folder.path());
+        SeedOptions options;
+        options.invoices = 45000;
+        options.days = 30;
+        options.end = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+        seedDatabase(database, options);
+        return true;
+    }();
+    benchmark::DoNotOptimize(seeded);
+    gstReturnMonth(state, folder.path());
+}
+BENCHMARK(BM_GstReturn45kMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class BenchPaths final : public AppPaths
 {

@@ -10,6 +10,8 @@
 #include "core/platform/single_instance.h"
 #include "core/providers/provider_container.h"
 #include "quillmart_version.h"
+#include "services/data_service.h"
+#include "services/gstr1_command.h"
 #include "services/server_feed.h"
 #include "services/shop_server.h"
 #include "ui/settings/lost_data_prompt.h"
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
@@ -32,6 +36,48 @@ void print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmart"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmart"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
+}
+
+// --gstr1: the return written on the data this counter uses (its file, or its shop server),
+// without a display.
+int exportGstr1(int argc, char *argv[], const CommandLine &line)
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QString password;
+    if (line.passwordFromStdin) {
+        QTextStream input(stdin);
+        password = input.readLine();
+    }
+    sqlite3_initialize();
+    DatabaseThread databaseThread;
+    databaseThread.confine(DatabaseHelper::instance());
+    ProviderContainer container(Platform::system(), databaseThread, DatabaseHelper::instance());
+    ShopServer &shopServer = container.read(shopServerProvider);
+    if (!shopServer.saved().isEmpty()) {
+        // Waited for on an event loop: the keyring's answer may come through it.
+        QFutureWatcher<ServerStart> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<ServerStart>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(shopServer.connectSaved(password));
+        if (!watcher.isFinished())
+            loop.exec();
+        if (const ServerStart start = watcher.result(); !start.note.isEmpty())
+            print(stderr, QStringLiteral("quillmart: %1\n").arg(start.note));
+    }
+    const Gstr1Command::Outcome outcome =
+        Gstr1Command::run(container.read(dataServiceProvider), line.gstr1Period, line.outFolder);
+    print(outcome.status == 0 ? stdout : stderr,
+          (outcome.status == 0 ? QString() : QStringLiteral("quillmart: ")) + outcome.said + QLatin1Char('\n'));
+    databaseThread.stop();
+    return outcome.status;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -40,22 +86,26 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    switch (CommandLine::read(arguments, false).action) {
+    const CommandLine before = CommandLine::read(arguments, false);
+    switch (before.action) {
     case CommandLine::Action::ShowHelp:
         print(stdout, CommandLine::helpText());
         return 0;
     case CommandLine::Action::ShowVersion:
         print(stdout, CommandLine::versionText());
         return 0;
-    case CommandLine::Action::Run:
+    case CommandLine::Action::ExportGstr1:
+        return exportGstr1(argc, argv, before);
     case CommandLine::Action::Refuse:
+        // Refused before the window only for a line that makes none (--gstr1).
+        print(stderr, QStringLiteral("quillmart: %1\nTry 'quillmart --help'.\n").arg(before.error));
+        return 2;
+    case CommandLine::Action::Run:
         break;
     }
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quillmart"));
-    QApplication::setApplicationName(QStringLiteral("Quillmart"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLMART_VERSION));
+    nameApplication();
     // Qt's own options are gone from the list now; anything else not known is a mistake.
     CommandLine line = CommandLine::read(QApplication::arguments(), true);
     if (line.action == CommandLine::Action::Refuse) {

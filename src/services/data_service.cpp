@@ -130,7 +130,9 @@ QFuture<GstExport> DataService::exportGstReturn(const GstPeriod &period, const Q
         if (const QString why = Gstin::problem(shop.gstin); !why.isEmpty())
             throw AppError(why + QStringLiteral(" Set the shop's GSTIN in Settings, Edit Shop Profile."));
         const GstReturn gstr1 = GstReturn::read(*db, period, shop.gstin);
-        return GstExport{gstr1.write(parent), period, gstr1.invoices, gstr1.withoutHsn};
+        if (!gstr1.withoutHsn.empty())
+            return GstExport{QString(), period, gstr1.invoices, gstr1.withoutHsn};
+        return GstExport{gstr1.write(parent), period, gstr1.invoices, {}};
     });
 }
 

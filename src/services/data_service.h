@@ -19,13 +19,13 @@ class Clock;
 class DatabaseHelper;
 class DatabaseThread;
 
-// A GSTR-1 written out.
+// A GSTR-1 written out, or refused for products sold without an HSN code.
 struct GstExport
 {
-    QString folder; // where its files are
+    QString folder; // where its files are; empty when nothing was written
     GstPeriod period;
     qint64 invoices = 0;
-    QStringList withoutHsn; // products sold in the period without an HSN code
+    std::vector<GstReturn::Uncoded> withoutHsn; // what to give a code before it can be written
 };
 
 // A sale safely in the database, with what its document needs.

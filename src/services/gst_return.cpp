@@ -9,10 +9,13 @@
 #include "shop/products/units.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -70,6 +74,28 @@ GstPeriod GstPeriod::quarter(const QDate &day)
     return {QDate(day.year(), firstMonth, 1), 3};
 }
 
+std::optional<GstPeriod> GstPeriod::parse(const QString &text, QString *why)
+{
+    static const QRegularExpression kShape(QStringLiteral("^([0-9]{4})-(?:([0-9]{2})|[Qq]([1-4]))$"));
+    const QRegularExpressionMatch m = kShape.match(text.trimmed());
+    const int year = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (m.hasMatch() && year >= 2017 && year <= 9998) {
+        if (!m.captured(3).isEmpty()) {
+            // The financial year's quarters: April-June is the first.
+            const int quarter = m.captured(3).toInt();
+            return GstPeriod::quarter(QDate(year, 4, 1).addMonths(3 * (quarter - 1)));
+        }
+        const int month = m.captured(2).toInt();
+        if (month >= 1 && month <= 12)
+            return GstPeriod::month(QDate(year, month, 1));
+    }
+    if (why)
+        *why = QStringLiteral("\"%1\" is not a return period: give a month as 2026-11, or a quarter of the financial "
+                              "year as 2026-Q3 (October to December 2026), from July 2017 on.")
+                   .arg(text);
+    return std::nullopt;
+}
+
 QString GstPeriod::returnPeriod() const
 {
     return first.addMonths(months - 1).toString(QStringLiteral("MMyyyy"));
@@ -113,13 +139,54 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         r.sgst = paise(QStringLiteral("sgst"));
         r.total = paise(QStringLiteral("total"));
     }
-    for (const bool last : {false, true}) {
-        const auto number = db.query(QStringLiteral("SELECT invoice_number FROM invoices WHERE created_at >= ? AND "
-                                                    "created_at < ? ORDER BY created_at %1, id %1 LIMIT 1")
-                                         .arg(last ? QStringLiteral("DESC") : QStringLiteral("ASC")),
-                                     range);
-        if (!number.empty())
-            (last ? r.lastNumber : r.firstNumber) = number.front().text(QStringLiteral("invoice_number"));
+    // The numbers issued, series by series: "QM/26-27/000042" is 42 in "QM/26-27/"; an older
+    // "INV-" number is a series of its own kind, with no serial.
+    {
+        struct Run
+        {
+            QString stem;
+            qint64 low = 0, high = 0, count = 0;
+            QString lowNumber, highNumber;
+            bool serial = false;
+        };
+        std::vector<Run> runs;
+        static const QRegularExpression kSerial(QStringLiteral("^(.*/)([0-9]{1,9})$"));
+        db.read(QStringLiteral("SELECT invoice_number FROM invoices WHERE created_at >= ? AND created_at < ? "
+                               "ORDER BY created_at, id"),
+                range, [&](RowCursor &rows) {
+                    while (rows.step()) {
+                        const QString number = rows.text(0);
+                        const QRegularExpressionMatch m = kSerial.match(number);
+                        const QString stem = m.hasMatch() ? m.captured(1) : QStringLiteral("INV-");
+                        const qint64 serial = m.hasMatch() ? m.captured(2).toLongLong() : 0;
+                        auto run = std::find_if(runs.begin(), runs.end(),
+                                                [&stem](const Run &each) { return each.stem == stem; });
+                        if (run == runs.end()) {
+                            runs.push_back({stem, serial, serial, 0, number, number, m.hasMatch()});
+                            run = runs.end() - 1;
+                        }
+                        ++run->count;
+                        if (r.firstNumber.isEmpty())
+                            r.firstNumber = number;
+                        r.lastNumber = number;
+                        if (!run->serial) {
+                            run->highNumber = number; // in the order made
+                            continue;
+                        }
+                        if (serial < run->low) {
+                            run->low = serial;
+                            run->lowNumber = number;
+                        }
+                        if (serial > run->high) {
+                            run->high = serial;
+                            run->highNumber = number;
+                        }
+                    }
+                });
+        for (const Run &run : runs) {
+            const qint64 total = run.serial ? run.high - run.low + 1 : run.count;
+            r.series.push_back({run.lowNumber, run.highNumber, total, std::max<qint64>(0, total - run.count)});
+        }
     }
 
     // Each line's figures in paise, rounded once as on its bill; every row is their sum.
@@ -130,49 +197,68 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         QString name;
     };
     std::map<double, Sums> byRate;
-    // Lines without a code sort last; one row for each code, rate and unit.
-    std::map<std::tuple<bool, QString, double, QString>, Sums> byHsn;
+    // One row for each code, rate and unit, found by hashing: a month's lines are many.
+    struct HsnKey
+    {
+        QString code;
+        double rate;
+        QString uqc;
+        bool operator==(const HsnKey &other) const = default;
+    };
+    struct HsnHash
+    {
+        size_t operator()(const HsnKey &key) const { return qHashMulti(0, key.code, key.rate, key.uqc); }
+    };
+    std::unordered_map<HsnKey, Sums, HsnHash> byHsn;
     db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                           "ii.discount, ii.unit, ii.amount FROM invoices i "
+                           "ii.discount, ii.unit, ii.amount, ii.product_id FROM invoices i "
                            "JOIN invoice_items ii ON ii.invoice_id = i.id "
                            "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
             range, [&](RowCursor &rows) {
                 while (rows.step()) {
-                    const QString code = rows.isNull(0) ? QString() : rows.text(0).trimmed();
-                    const QString name = rows.isNull(1) ? QString() : rows.text(1);
                     InvoiceItem item;
                     item.gstPercentage = rows.isNull(2) ? 0.0 : rows.real(2);
                     item.quantity = Units::held(rows.real(3));
                     item.price = rows.real(4);
                     item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
-                    const QString uqc = Units::uqc(rows.isNull(6) ? Units::kDefault : rows.text(6));
                     if (!rows.isNull(7))
                         item.amount = NumberFormat::toPaisa(rows.real(7));
                     const LineFigures line = LineFigures::of(item);
-                    const auto hsnKey = std::make_tuple(code.isEmpty(), code, item.gstPercentage, uqc);
-                    for (Sums *sums : {&byRate[item.gstPercentage], &byHsn[hsnKey]}) {
-                        sums->taxable += line.taxable;
-                        sums->cgst += line.cgst;
-                        sums->sgst += line.sgst;
-                        sums->value += line.total();
-                    }
-                    Sums &hsnSums = byHsn[hsnKey];
-                    if (hsnSums.quantity == 0 && hsnSums.name.isEmpty())
-                        hsnSums.name = name;
+                    const auto add = [&line](Sums &sums) {
+                        sums.taxable += line.taxable;
+                        sums.cgst += line.cgst;
+                        sums.sgst += line.sgst;
+                        sums.value += line.total();
+                    };
+                    add(byRate[item.gstPercentage]);
+                    HsnKey key{rows.isNull(0) ? QString() : rows.text(0).trimmed(), item.gstPercentage,
+                               Units::uqc(rows.isNull(6) ? Units::kDefault : rows.text(6))};
+                    const bool uncoded = key.code.isEmpty();
+                    const auto [at, added] = byHsn.try_emplace(std::move(key));
+                    Sums &hsnSums = at->second;
+                    add(hsnSums);
                     hsnSums.quantity += Units::thousandths(item.quantity);
-                    if (code.isEmpty() && !name.isEmpty() && !r.withoutHsn.contains(name))
-                        r.withoutHsn << name;
+                    // The name only where it is used: a row's first, and a line without a code.
+                    if (!added && !uncoded)
+                        continue;
+                    const QString name = rows.isNull(1) ? QString() : rows.text(1);
+                    if (added)
+                        hsnSums.name = name;
+                    if (uncoded) {
+                        const Uncoded product{rows.isNull(8) ? 0 : rows.integer(8), name};
+                        if (std::find(r.withoutHsn.begin(), r.withoutHsn.end(), product) == r.withoutHsn.end())
+                            r.withoutHsn.push_back(product);
+                    }
                 }
             });
     for (const auto &[rate, sums] : byRate)
         r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst});
     for (const auto &[key, sums] : byHsn) {
         HsnRow row;
-        row.hsn = std::get<1>(key);
-        row.rate = std::get<2>(key);
-        row.uqc = std::get<3>(key);
-        row.description =
-            row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.withoutHsn.join(QStringLiteral(", ")) : sums.name;
+        row.hsn = key.code;
+        row.rate = key.rate;
+        row.uqc = key.uqc;
+        row.description = row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.uncodedNames() : sums.name;
         row.quantity = sums.quantity;
         row.value = sums.value;
         row.taxable = sums.taxable;
@@ -180,6 +266,11 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         row.sgst = sums.sgst;
         r.hsn.push_back(row);
     }
+    // By code, rate and unit; lines without a code last.
+    std::sort(r.hsn.begin(), r.hsn.end(), [](const HsnRow &a, const HsnRow &b) {
+        return std::make_tuple(a.hsn.isEmpty(), std::cref(a.hsn), a.rate, std::cref(a.uqc))
+            < std::make_tuple(b.hsn.isEmpty(), std::cref(b.hsn), b.rate, std::cref(b.uqc));
+    });
     return r;
 }
 
@@ -189,38 +280,63 @@ QString GstReturn::HsnRow::quantityText() const
     return NumberFormat::paisaText(hundredths);
 }
 
+QString GstReturn::uncodedNames() const
+{
+    QStringList names;
+    for (const Uncoded &each : withoutHsn) {
+        if (!names.contains(each.name))
+            names << each.name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 QByteArray GstReturn::b2csCsv() const
 {
     std::vector<QStringList> rows;
     for (const RateRow &row : rates)
-        rows.push_back({QStringLiteral("OE"), placeOfSupply, rateText(row.rate), QString(),
+        rows.push_back({QStringLiteral("OE"), placeOfSupply, QString(), rateText(row.rate),
                         NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"), QString()});
-    return csv({QStringLiteral("Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Rate"),
-                QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Taxable Value"),
-                QStringLiteral("Cess Amount"), QStringLiteral("E-Commerce GSTIN")},
+    return csv({QStringLiteral("Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Applicable % of Tax Rate"),
+                QStringLiteral("Rate"), QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount"),
+                QStringLiteral("E-Commerce GSTIN")},
                rows);
 }
 
-QByteArray GstReturn::hsnCsv() const
+namespace {
+
+QByteArray hsnCsv(const std::vector<GstReturn::HsnRow> &hsn)
 {
     std::vector<QStringList> rows;
-    for (const HsnRow &row : hsn)
+    for (const GstReturn::HsnRow &row : hsn)
         rows.push_back({row.hsn, row.description, row.uqc, row.quantityText(), NumberFormat::paisaText(row.value),
-                        NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"), NumberFormat::paisaText(row.cgst),
-                        NumberFormat::paisaText(row.sgst), QStringLiteral("0.00"), rateText(row.rate)});
+                        rateText(row.rate), NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"),
+                        NumberFormat::paisaText(row.cgst), NumberFormat::paisaText(row.sgst), QStringLiteral("0.00")});
     return csv({QStringLiteral("HSN"), QStringLiteral("Description"), QStringLiteral("UQC"),
-                QStringLiteral("Total Quantity"), QStringLiteral("Total Value"), QStringLiteral("Taxable Value"),
-                QStringLiteral("Integrated Tax Amount"), QStringLiteral("Central Tax Amount"),
-                QStringLiteral("State/UT Tax Amount"), QStringLiteral("Cess Amount"), QStringLiteral("Rate")},
+                QStringLiteral("Total Quantity"), QStringLiteral("Total Value"), QStringLiteral("Rate"),
+                QStringLiteral("Taxable Value"), QStringLiteral("Integrated Tax Amount"),
+                QStringLiteral("Central Tax Amount"), QStringLiteral("State/UT Tax Amount"),
+                QStringLiteral("Cess Amount")},
                rows);
+}
+
+} // namespace
+
+QByteArray GstReturn::hsnB2bCsv() const
+{
+    return hsnCsv({}); // no sale records a buyer's GSTIN
+}
+
+QByteArray GstReturn::hsnB2cCsv() const
+{
+    return hsnCsv(hsn);
 }
 
 QByteArray GstReturn::docsCsv() const
 {
     std::vector<QStringList> rows;
-    if (invoices > 0)
-        rows.push_back({QStringLiteral("Invoices for outward supply"), firstNumber, lastNumber,
-                        QString::number(invoices), QStringLiteral("0")});
+    for (const Series &each : series)
+        rows.push_back({QStringLiteral("Invoices for outward supply"), each.from, each.to, QString::number(each.total),
+                        QString::number(each.cancelled)});
     return csv({QStringLiteral("Nature of Document"), QStringLiteral("Sr. No. From"), QStringLiteral("Sr. No. To"),
                 QStringLiteral("Total Number"), QStringLiteral("Cancelled")},
                rows);
@@ -239,38 +355,43 @@ QByteArray GstReturn::json() const
                                 {QStringLiteral("camt"), rupees(row.cgst)},
                                 {QStringLiteral("samt"), rupees(row.sgst)},
                                 {QStringLiteral("csamt"), 0}});
-    QJsonArray hsnData;
+    // Table 12 in two parts since May 2025; "desc" is the official list's words, which the
+    // portal fills in from the code, so only the shop's own description goes.
+    QJsonArray hsnB2c;
     int num = 0;
     for (const HsnRow &row : hsn)
-        hsnData.append(QJsonObject{{QStringLiteral("num"), ++num},
-                                   {QStringLiteral("hsn_sc"), row.hsn},
-                                   {QStringLiteral("desc"), row.description},
-                                   {QStringLiteral("uqc"), row.uqc},
-                                   {QStringLiteral("qty"), row.quantityText().toDouble()},
-                                   {QStringLiteral("rt"), row.rate},
-                                   {QStringLiteral("val"), rupees(row.value)},
-                                   {QStringLiteral("txval"), rupees(row.taxable)},
-                                   {QStringLiteral("iamt"), 0},
-                                   {QStringLiteral("camt"), rupees(row.cgst)},
-                                   {QStringLiteral("samt"), rupees(row.sgst)},
-                                   {QStringLiteral("csamt"), 0}});
+        hsnB2c.append(QJsonObject{{QStringLiteral("num"), ++num},
+                                  {QStringLiteral("hsn_sc"), row.hsn},
+                                  {QStringLiteral("user_desc"), row.description},
+                                  {QStringLiteral("uqc"), row.uqc},
+                                  {QStringLiteral("qty"), row.quantityText().toDouble()},
+                                  {QStringLiteral("rt"), row.rate},
+                                  {QStringLiteral("txval"), rupees(row.taxable)},
+                                  {QStringLiteral("iamt"), 0},
+                                  {QStringLiteral("camt"), rupees(row.cgst)},
+                                  {QStringLiteral("samt"), rupees(row.sgst)},
+                                  {QStringLiteral("csamt"), 0}});
     QJsonArray docs;
-    if (invoices > 0)
-        docs.append(QJsonObject{{QStringLiteral("num"), 1},
-                                {QStringLiteral("from"), firstNumber},
-                                {QStringLiteral("to"), lastNumber},
-                                {QStringLiteral("totnum"), double(invoices)},
-                                {QStringLiteral("cancel"), 0},
-                                {QStringLiteral("net_issue"), double(invoices)}});
-    const QJsonObject root{
+    num = 0;
+    for (const Series &each : series)
+        docs.append(QJsonObject{{QStringLiteral("num"), ++num},
+                                {QStringLiteral("from"), each.from},
+                                {QStringLiteral("to"), each.to},
+                                {QStringLiteral("totnum"), double(each.total)},
+                                {QStringLiteral("cancel"), double(each.cancelled)},
+                                {QStringLiteral("net_issue"), double(each.issued())}});
+    QJsonObject root{
         {QStringLiteral("gstin"), gstin},
         {QStringLiteral("fp"), period.returnPeriod()},
         {QStringLiteral("b2cs"), b2cs},
-        {QStringLiteral("hsn"), QJsonObject{{QStringLiteral("data"), hsnData}}},
-        {QStringLiteral("doc_issue"),
-         QJsonObject{{QStringLiteral("doc_det"),
-                      QJsonArray{QJsonObject{{QStringLiteral("doc_num"), 1}, {QStringLiteral("docs"), docs}}}}}},
+        {QStringLiteral("hsn"),
+         QJsonObject{{QStringLiteral("hsn_b2b"), QJsonArray()}, {QStringLiteral("hsn_b2c"), hsnB2c}}},
     };
+    if (!docs.isEmpty())
+        root.insert(
+            QStringLiteral("doc_issue"),
+            QJsonObject{{QStringLiteral("doc_det"),
+                         QJsonArray{QJsonObject{{QStringLiteral("doc_num"), 1}, {QStringLiteral("docs"), docs}}}}});
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -281,13 +402,16 @@ QString GstReturn::folderName() const
 
 QString GstReturn::write(const QString &parent) const
 {
+    if (!withoutHsn.empty())
+        throw AppError(QStringLiteral("Sold in %1 without an HSN code: %2. The portal takes no return with a blank "
+                                      "code: give each its code in Stock, then export again. Nothing was written.")
+                           .arg(period.label(), uncodedNames()));
     const QString folder = QDir(parent).filePath(folderName());
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
     const std::pair<QString, QByteArray> files[] = {
-        {QStringLiteral("b2cs.csv"), b2csCsv()},
-        {QStringLiteral("hsn.csv"), hsnCsv()},
-        {QStringLiteral("docs.csv"), docsCsv()},
+        {QStringLiteral("b2cs.csv"), b2csCsv()},          {QStringLiteral("hsn(b2b).csv"), hsnB2bCsv()},
+        {QStringLiteral("hsn(b2c).csv"), hsnB2cCsv()},    {QStringLiteral("docs.csv"), docsCsv()},
         {folderName() + QStringLiteral(".json"), json()},
     };
     // Every file is written in full before any takes its place.
@@ -304,5 +428,8 @@ QString GstReturn::write(const QString &parent) const
             throw AppError(QStringLiteral("Could not write %1: %2")
                                .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
     }
+    // The single HSN file of the format before May 2025, from an earlier export of the period,
+    // would be read as this return's.
+    QFile::remove(QDir(folder).filePath(QStringLiteral("hsn.csv")));
     return folder;
 }

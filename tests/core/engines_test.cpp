@@ -11,6 +11,7 @@
 #include "shop/reports/reports_repository.h"
 #include "support/test_server.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -243,6 +244,52 @@ TEST_P(EnginesTest, MeasuredGoodsKeepTheirThousandthsAndUnits)
     } catch (const AppError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Basmati"))) << e.message().toStdString();
     }
+}
+
+// HSN codes: a code of the wrong length is refused; a product sold without a code holds its
+// month back until it is given one, and then its lines take it, while a line sold with a code
+// keeps it through the product's later changes.
+TEST_P(EnginesTest, ACodeGivenLaterFilesItsMonth)
+{
+    ProductsRepository products(*database, clock);
+    for (const char *wrong : {"12", "12345", "0902-1", "090210123"}) {
+        Product bad = product(QStringLiteral("Bad"), 10, 0, 5, 1);
+        bad.hsnCode = QString::fromLatin1(wrong);
+        try {
+            products.addProduct(bad);
+            ADD_FAILURE() << wrong << " was taken for an HSN code";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("4, 6 or 8 digits"))) << e.message().toStdString();
+        }
+    }
+    Product salt = product(QString::fromUtf8("नमक Salt"), 20, 0, 0, 50);
+    salt.hsnCode.clear();
+    salt.id = products.addProduct(salt);
+    Product tea = product(QStringLiteral("Tea"), 100, 0, 5, 50);
+    tea.id = products.addProduct(tea);
+    const QDateTime at(QDate(2025, 12, 14), QTime(11, 30));
+    sell(at, QStringLiteral("Cash"), {{salt, 2}, {tea, 1}});
+
+    const GstPeriod december = GstPeriod::month(at.date());
+    const QString gstin = QStringLiteral("23ABCDE1234F1Z8");
+    const GstReturn before = GstReturn::read(*database, december, gstin);
+    EXPECT_EQ(before.withoutHsn, (std::vector<GstReturn::Uncoded>{{*salt.id, salt.name}}));
+    EXPECT_THROW(before.write(folder.path()), AppError);
+
+    Product coded = salt;
+    coded.hsnCode = QStringLiteral("2501");
+    products.editProduct(salt, coded);
+    Product retyped = tea;
+    retyped.hsnCode = QStringLiteral("09021010");
+    products.editProduct(tea, retyped);
+
+    const GstReturn after = GstReturn::read(*database, december, gstin);
+    EXPECT_TRUE(after.withoutHsn.empty());
+    ASSERT_EQ(after.hsn.size(), 2u);
+    EXPECT_EQ(after.hsn[0].hsn, QStringLiteral("0902"));
+    EXPECT_EQ(after.hsn[1].hsn, QStringLiteral("2501"));
+    EXPECT_EQ(after.hsn[1].quantity, 2000);
+    EXPECT_TRUE(QFileInfo(after.write(folder.path())).isDir());
 }
 
 // A day is its own date's sales, to the last millisecond before midnight; a month its own.

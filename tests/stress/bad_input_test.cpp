@@ -59,10 +59,21 @@ TEST(BadInput, EveryTypedTextIsStoredAndReadBackAsTyped)
     ReportsRepository reports(t.database);
     for (const QString &text : awkwardTexts()) {
         const std::string shown = text.left(40).toStdString();
-        // A product name and HSN code.
+        // A product name, and an HSN code: typed text that is not 4, 6 or 8 digits is refused
+        // with the reason, and the product is kept without it.
         Product p;
         p.name = text;
         p.hsnCode = text;
+        const bool codeTaken = ProductRules::hsnProblem(text).isEmpty();
+        if (!codeTaken) {
+            try {
+                products.addProduct(p);
+                ADD_FAILURE() << shown << " was taken for an HSN code";
+            } catch (const AppError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("4, 6 or 8 digits"))) << shown;
+            }
+            p.hsnCode.clear();
+        }
         // A figure typed as text is taken only where it is a possible one.
         p.sellingPrice = std::max(0.0, std::min(NumberFormat::parseDecimal(text), ProductRules::kMaxPrice));
         p.stockQuantity = std::clamp<qint64>(NumberFormat::parseWhole(text), 0, ProductRules::kMaxStock);
@@ -72,7 +83,7 @@ TEST(BadInput, EveryTypedTextIsStoredAndReadBackAsTyped)
             if (stored.id == id) {
                 found = true;
                 EXPECT_EQ(stored.name, text.isNull() ? QString(QLatin1String("")) : text) << shown;
-                EXPECT_EQ(stored.hsnCode, text) << shown;
+                EXPECT_EQ(stored.hsnCode, codeTaken ? ProductRules::hsnNormalised(text) : QString()) << shown;
                 EXPECT_TRUE(std::isfinite(stored.sellingPrice)) << shown;
             }
         }

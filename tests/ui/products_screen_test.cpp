@@ -317,6 +317,12 @@ TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
     click("save");
     EXPECT_EQ(problem(), QStringLiteral("Enter the selling price."));
     QTest::keyClicks(field("Selling Price (₹)"), QStringLiteral("38"));
+    // An HSN code is 4, 6 or 8 digits; spaces typed between them are dropped.
+    QTest::keyClicks(field("HSN Code (Optional)"), QStringLiteral("34011"));
+    click("save");
+    EXPECT_EQ(problem(), QStringLiteral("An HSN code is 4, 6 or 8 digits: \"34011\" is not one."));
+    EXPECT_EQ(QApplication::focusWidget(), field("HSN Code (Optional)"));
+    field("HSN Code (Optional)")->setText(QStringLiteral("3401 11"));
     // A product code with a wrong check digit is a misread or a typing slip.
     QTest::keyClicks(field("Barcode (Optional)"), QStringLiteral("8901030865278"));
     click("save");
@@ -333,6 +339,7 @@ TEST_F(ProductsScreenTest, TheFormSaysWhatIsWrongAndKeepsWhatWasTyped)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->rowCount() == 4; }));
     settle();
     EXPECT_EQ(screen->model()->productAt(0).barcode, QStringLiteral("8901030865275"));
+    EXPECT_EQ(screen->model()->productAt(0).hsnCode, QStringLiteral("340111"));
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("newProduct")), Qt::LeftButton);
     field("Product Name")->setText(QString::fromUtf8("लक्स साबुन"));

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "services/data_service.h"
@@ -16,8 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -347,4 +350,67 @@ TEST_F(ReportsScreenTest, ADamagedFileStopsEveryPageAndIsNotWritten)
     }
     ASSERT_TRUE(waitFor(t.container->read(dataServiceProvider).whenIdle()));
     EXPECT_EQ(digest(), before);
+}
+
+// A month with a product sold without an HSN code is not written: the export names the
+// product, and "Open" takes the owner to its form on the Stock page, at the HSN code; once it
+// has one, the month is written.
+TEST_F(ReportsScreenTest, AProductWithoutAnHsnCodeIsOpenedToBeGivenOne)
+{
+    t.clock.time = QDateTime(QDate(2025, 12, 14), QTime(10, 0));
+    Database &db = t.database.database(); // until the window opens
+    db.exec(QStringLiteral("INSERT INTO shop_profile (id, name, gstin) VALUES (1, 'Gupta Stores', '27AAPFU0939F1ZV')"));
+    db.exec(QStringLiteral("INSERT INTO products (id, name, hsn_code, purchase_price, selling_price, gst_percentage, "
+                           "stock_quantity, created_at) VALUES (7, 'गुड़ Jaggery', '', 0.0, 60.0, 0.0, 10, 'x')"));
+    invoice(QStringLiteral("2025-11-03T10:00:00.000"), 60, QStringLiteral("Cash"));
+    db.exec(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, price, discount, gst_amount, "
+                           "total, product_name, hsn_code, gst_percentage, unit) SELECT id, 7, 1, 60.0, 0.0, 0.0, "
+                           "60.0, 'गुड़ Jaggery', '', 0.0, 'pcs' FROM invoices"));
+    open();
+    const QString chosen = QDir(t.root.path()).filePath(QStringLiteral("returns"));
+    QDir().mkpath(chosen);
+    const auto exportNovember = [&] {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("exportGstr1")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+        t.fileDialog.answers = {chosen};
+        QTest::mouseClick(app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("exportGstReturn")),
+                          Qt::LeftButton);
+    };
+    exportNovember();
+    QWidget *needed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        needed = app->overlays()->topPanel();
+        return needed && needed->objectName() == QStringLiteral("hsnNeeded");
+    }));
+    EXPECT_TRUE(QDir(chosen).isEmpty());
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel *label : needed->findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("गुड़ Jaggery"))) << texts.join(QLatin1Char('|')).toStdString();
+    auto *openProduct = needed->findChild<QPushButton *>(QStringLiteral("openProduct"));
+    ASSERT_NE(openProduct, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), openProduct);
+    QTest::keyClick(openProduct, Qt::Key_Space);
+
+    // The Stock page, with the product's form open at its HSN code.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget *top = app->overlays()->topPanel();
+        return top && top->objectName() == QStringLiteral("productDialog");
+    }));
+    EXPECT_EQ(t.container->read(navigationProvider).index(), NavigationNotifier::kStockPage);
+    auto *hsn = app->overlays()->topPanel()->findChild<QLineEdit *>(QStringLiteral("HSN Code (Optional)"));
+    ASSERT_NE(hsn, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), hsn);
+    QTest::keyClicks(hsn, QStringLiteral("1701"));
+    QTest::mouseClick(app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+
+    t.container->read(navigationProvider).setIndex(4);
+    exportNovember();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("✅")); }))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025/hsn(b2c).csv"))));
 }

@@ -9,5 +9,12 @@ void NavigationNotifier::setIndex(int index)
     emit changed();
 }
 
+void NavigationNotifier::openProduct(qint64 id)
+{
+    _productAsked = id;
+    setIndex(kStockPage);
+    emit productAsked(id);
+}
+
 const Provider<NavigationNotifier> navigationProvider{
     "navigationProvider", [](ProviderContainer &) { return std::make_unique<NavigationNotifier>(); }, false};

@@ -10,6 +10,8 @@ const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")}, QS
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")}, QString());
 const QCommandLineOption kServer(QStringLiteral("server"), QString(), QStringLiteral("uri"));
 const QCommandLineOption kPasswordStdin(QStringLiteral("password-stdin"), QString());
+const QCommandLineOption kGstr1(QStringLiteral("gstr1"), QString(), QStringLiteral("period"));
+const QCommandLineOption kOut(QStringLiteral("out"), QString(), QStringLiteral("folder"));
 } // namespace
 
 CommandLine CommandLine::read(const QStringList &arguments, bool strict)
@@ -20,6 +22,8 @@ CommandLine CommandLine::read(const QStringList &arguments, bool strict)
     parser.addOption(kVersion);
     parser.addOption(kServer);
     parser.addOption(kPasswordStdin);
+    parser.addOption(kGstr1);
+    parser.addOption(kOut);
     const bool understood = parser.parse(arguments);
 
     CommandLine line;
@@ -27,7 +31,26 @@ CommandLine CommandLine::read(const QStringList &arguments, bool strict)
         line.action = Action::ShowHelp;
     else if (parser.isSet(kVersion))
         line.action = Action::ShowVersion;
-    else if (strict && !understood) {
+    else if (parser.isSet(kGstr1) || parser.isSet(kOut)) {
+        // No window and no Qt options follow: the line is judged whole now.
+        line.action = Action::Refuse;
+        if (!understood)
+            line.error = parser.errorText();
+        else if (!parser.positionalArguments().isEmpty())
+            line.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        else if (!parser.isSet(kGstr1) || !parser.isSet(kOut))
+            line.error = QStringLiteral("--gstr1 PERIOD and --out FOLDER go together.");
+        else if (parser.isSet(kServer))
+            line.error =
+                QStringLiteral("--gstr1 works on the data this counter uses; choose a shop server with a start "
+                               "of its own (quillmart --server ADDRESS).");
+        else {
+            line.action = Action::ExportGstr1;
+            line.gstr1Period = parser.value(kGstr1);
+            line.outFolder = parser.value(kOut);
+            line.passwordFromStdin = parser.isSet(kPasswordStdin);
+        }
+    } else if (strict && !understood) {
         line.action = Action::Refuse;
         line.error = parser.errorText();
     } else if (strict && !parser.positionalArguments().isEmpty()) {
@@ -71,6 +94,12 @@ QString CommandLine::helpText()
                           "  --password-stdin    With --server: read the server's password from the\n"
                           "                      first line of the input; it is kept in the desktop\n"
                           "                      keyring.\n"
+                          "  --gstr1 PERIOD      Write the GSTR-1 return of PERIOD (a month as 2026-11,\n"
+                          "  --out FOLDER        or a quarter of the financial year as 2026-Q3, that is\n"
+                          "                      October to December 2026) into FOLDER, without a\n"
+                          "                      window, and exit: 0 when written, 1 with the reason\n"
+                          "                      when not. With --password-stdin, the shop server's\n"
+                          "                      password is read from the input.\n"
                           "\n"
                           "The shop's data is kept in quillmart.db in the user's data folder\n"
                           "(~/.local/share/Quillmart/Quillmart), or on the shop server chosen in\n"

@@ -11,7 +11,7 @@
 // before any window (or display) is needed.
 struct CommandLine
 {
-    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    enum class Action { Run, ShowHelp, ShowVersion, ExportGstr1, Refuse };
 
     Action action = Action::Run;
     QString error; // why the line was refused, when it was
@@ -21,6 +21,10 @@ struct CommandLine
     std::optional<ServerAddress> server;
     bool passwordFromStdin = false;
     QString serverPassword;
+    // --gstr1 PERIOD --out FOLDER: the return written without a window, on the data this
+    // counter uses (with --password-stdin, the shop server's password read from the input).
+    QString gstr1Period;
+    QString outFolder;
 
     // `arguments` starts with the program's name, as QCoreApplication::arguments() does.
     // Before the window is made, Qt's own options (-platform, -style, ...) are still in the

@@ -85,7 +85,7 @@ Row Product::toMap(const QDateTime &now) const
     return Row{
         {QStringLiteral("id"), id ? SqlValue(*id) : SqlValue()},
         {QStringLiteral("name"), name},
-        {QStringLiteral("hsn_code"), hsnCode.isNull() ? QStringLiteral("") : hsnCode},
+        {QStringLiteral("hsn_code"), ProductRules::hsnNormalised(hsnCode)},
         {QStringLiteral("purchase_price"), purchasePrice},
         {QStringLiteral("selling_price"), sellingPrice},
         {QStringLiteral("discount_percentage"), discountPercentage},
@@ -242,5 +242,25 @@ QString ProductRules::scaleCodeProblem(const QString &code)
     if (!kDigits.match(trimmed).hasMatch())
         return QObject::tr("A scale code is the %1 digits the weighing scale prints for the item.")
             .arg(kScaleCodeDigits);
+    return {};
+}
+
+QString ProductRules::hsnNormalised(const QString &code)
+{
+    QString digits = code;
+    digits.remove(QLatin1Char(' '));
+    return digits.trimmed();
+}
+
+QString ProductRules::hsnProblem(const QString &code, int minDigits)
+{
+    const QString digits = hsnNormalised(code);
+    if (digits.isEmpty())
+        return {};
+    static const QRegularExpression kShape(QStringLiteral("^([0-9]{4}|[0-9]{6}|[0-9]{8})$"));
+    if (!kShape.match(digits).hasMatch())
+        return QObject::tr("An HSN code is 4, 6 or 8 digits: \"%1\" is not one.").arg(code.trimmed());
+    if (digits.size() < minDigits)
+        return QObject::tr("With a turnover above ₹5 crore, an HSN code has at least %1 digits.").arg(minDigits);
     return {};
 }

@@ -84,5 +84,10 @@ QString mrpProblem(const Product &product);
 QString scaleCodeProblem(const QString &code);
 // The digits of a weighing scale's item code.
 inline constexpr int kScaleCodeDigits = 5;
+// An HSN (or SAC) code is 4, 6 or 8 digits, at least minDigits of them (6 for a shop whose
+// turnover was above five crore); blank is no code. Spaces inside are dropped first.
+QString hsnProblem(const QString &code, int minDigits = 4);
+// The code as stored: trimmed, spaces inside dropped.
+QString hsnNormalised(const QString &code);
 
 } // namespace ProductRules

@@ -40,9 +40,14 @@ qint64 ProductsRepository::updateProduct(const Product &product)
 {
     refuseImpossible(product, false);
     try {
-        return _database.connection().update(QStringLiteral("products"), product.toMap(_clock.now()),
-                                             QStringLiteral("id = ?"),
-                                             {product.id ? SqlValue(*product.id) : SqlValue()});
+        Database &db = _database.connection();
+        SqlTransaction transaction(db);
+        const qint64 rows = db.update(QStringLiteral("products"), product.toMap(_clock.now()), QStringLiteral("id = ?"),
+                                      {product.id ? SqlValue(*product.id) : SqlValue()});
+        if (rows > 0)
+            fillBlankLineCodes(*product.id, product.hsnCode);
+        transaction.commit();
+        return rows;
     } catch (const DatabaseError &e) {
         refuseTakenBarcode(e, product);
         throw;
@@ -80,6 +85,8 @@ qint64 ProductsRepository::editProduct(const Product &shown, const Product &edit
             db.execute(QStringLiteral("UPDATE products SET stock_quantity = round(stock_quantity * 1000 + ?) / 1000 "
                                       "WHERE id = ?"),
                        {stockMoved, id});
+        if (rows > 0 && changed.find(QStringLiteral("hsn_code")))
+            fillBlankLineCodes(id, edited.hsnCode);
         transaction.commit();
         return rows;
     } catch (const DatabaseError &e) {
@@ -88,9 +95,23 @@ qint64 ProductsRepository::editProduct(const Product &shown, const Product &edit
     }
 }
 
+void ProductsRepository::fillBlankLineCodes(qint64 productId, const QString &hsnCode)
+{
+    // Lines sold before the product had a code take the one it is given now, so their month
+    // can be filed; a code a line was sold with is what its bill said, and stays.
+    const QString code = ProductRules::hsnNormalised(hsnCode);
+    if (code.isEmpty())
+        return;
+    _database.connection().execute(QStringLiteral("UPDATE invoice_items SET hsn_code = ? WHERE product_id = ? AND "
+                                                  "(hsn_code IS NULL OR TRIM(hsn_code) = '')"),
+                                   {code, productId});
+}
+
 void ProductsRepository::refuseImpossible(const Product &product, bool adding)
 {
     QString problem = product.valueProblem();
+    if (problem.isEmpty())
+        problem = ProductRules::hsnProblem(product.hsnCode);
     // Stock goes below zero only through sales; a new product starts with what is there.
     if (problem.isEmpty() && adding)
         problem = ProductRules::stockProblem(product.stockQuantity, product.unit);

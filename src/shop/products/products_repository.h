@@ -54,6 +54,9 @@ private:
     // Throws AppError naming what is impossible in the product's figures.
     void refuseImpossible(const Product &product, bool adding);
     void refuseTakenBarcode(const DatabaseError &error, const Product &product);
+    // The product's lines sold without an HSN code take the code now given; inside the edit's
+    // transaction.
+    void fillBlankLineCodes(qint64 productId, const QString &hsnCode);
 
     DatabaseHelper &_database;
     const Clock &_clock;

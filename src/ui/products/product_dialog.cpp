@@ -134,6 +134,8 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
 
     auto *name = new QLineEdit(editing ? product->name : QString());
     auto *hsn = new QLineEdit(editing ? product->hsnCode : QString());
+    hsn->setInputMethodHints(Qt::ImhDigitsOnly);
+    hsn->setToolTip(QObject::tr("The goods' HSN code (or a service's SAC): 4, 6 or 8 digits"));
     auto *barcode = new QLineEdit(editing ? product->barcode : QString());
     barcode->setObjectName(QStringLiteral("barcode"));
     auto *price = new QLineEdit(editing ? NumberFormat::plain(product->sellingPrice) : QString());
@@ -325,6 +327,9 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
             mrp->setFocus();
             return;
         }
+        if (const QString why = ProductRules::hsnProblem(edited.hsnCode); !why.isEmpty())
+            return refuse(why, hsn);
+        edited.hsnCode = ProductRules::hsnNormalised(edited.hsnCode);
         if (const QString why = ProductRules::scaleCodeProblem(edited.scaleCode); !why.isEmpty())
             return refuse(why, scaleCode);
         if (problemWith) {

@@ -1,5 +1,7 @@
 #include "ui/products/products_screen.h"
 
+#include "core/navigation/navigation_provider.h"
+
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/providers/provider_container.h"
@@ -197,7 +199,12 @@ ProductsScreen::ProductsScreen(ProviderContainer &container, QWidget *parent)
     shortcut(QKeySequence(Qt::Key_F5), [this] { _container.read(productsProvider).loadProducts(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { _showBagLabelDialog(); });
 
-    container.watch(productsProvider, this, [this] { render(); });
+    container.watch(productsProvider, this, [this] {
+        render();
+        _openAskedProduct();
+    });
+    connect(&container.read(navigationProvider), &NavigationNotifier::productAsked, this,
+            &ProductsScreen::_openAskedProduct);
     render();
 }
 
@@ -217,6 +224,27 @@ void ProductsScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!isAncestorOf(QApplication::focusWidget()))
         _table->setFocus();
+    _openAskedProduct();
+}
+
+void ProductsScreen::_openAskedProduct()
+{
+    NavigationNotifier &navigation = _container.read(navigationProvider);
+    const std::optional<qint64> id = navigation.askedProduct();
+    const ProductsState &state = _container.read(productsProvider).state();
+    if (!id || !isVisible() || state.isLoading())
+        return;
+    navigation.clearProductAsked();
+    const auto found =
+        std::find_if(state.products.begin(), state.products.end(), [id](const Product &p) { return p.id == id; });
+    if (found == state.products.end()) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showMessage(tr("❌ That product is no longer in the catalogue."), AppTheme::danger);
+        return;
+    }
+    _showProductDialog(*found);
+    if (auto *hsn = window()->findChild<QLineEdit *>(tr("HSN Code (Optional)")))
+        hsn->setFocus();
 }
 
 bool ProductsScreen::eventFilter(QObject *watched, QEvent *event)

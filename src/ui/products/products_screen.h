@@ -52,6 +52,8 @@ private:
     void _showLabelsDialog();
     // The selected product's weighed-bag label.
     void _showBagLabelDialog();
+    // The product another page asked to have opened, once the page is shown and has its list.
+    void _openAskedProduct();
     void render();
     void renderList();
     void fitColumns();

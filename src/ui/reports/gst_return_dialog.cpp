@@ -2,6 +2,7 @@
 
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
+#include "core/navigation/navigation_provider.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_dialog.h"
@@ -12,10 +13,12 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/messenger.h"
+#include "ui/widgets/overlay_host.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +27,52 @@
 namespace {
 
 const QString kFolderKey = QStringLiteral("gst_return_folder");
+
+// The products a return waits for, each with a way to open it and give it its code.
+void showUncoded(ProviderContainer &container, QWidget *target, const GstExport &refused)
+{
+    OverlayHost *host = target ? OverlayHost::of(target) : nullptr;
+    if (!host)
+        return;
+    auto *dialog = new AppDialog(480);
+    dialog->setObjectName(QStringLiteral("hsnNeeded"));
+    dialog->letBodyScroll();
+    dialog->setHeader(AppIcon::Warning, AppTheme::warning, QObject::tr("HSN codes needed"));
+    QVBoxLayout *body = dialog->body();
+    auto *why = AppTheme::label(QObject::tr("Sold in %1 without an HSN code. The portal takes no return with a "
+                                            "blank code: give each product its code, then export again. Nothing "
+                                            "was written.")
+                                    .arg(refused.period.label()),
+                                10, QFont::Normal, AppTheme::onSurface, dialog);
+    why->setObjectName(QStringLiteral("hsnNeededWhy"));
+    why->setWordWrap(true);
+    body->addWidget(why);
+    QPushButton *first = nullptr;
+    for (const GstReturn::Uncoded &product : refused.withoutHsn) {
+        auto *row = new QHBoxLayout;
+        auto *name = AppTheme::label(product.name, 10, QFont::Medium, AppTheme::onSurface, dialog);
+        name->setWordWrap(true);
+        row->addWidget(name, 1);
+        auto *open = new QPushButton(QObject::tr("Open"), dialog);
+        open->setObjectName(QStringLiteral("openProduct"));
+        open->setProperty("productId", product.productId);
+        open->setAccessibleName(QObject::tr("Open %1").arg(product.name));
+        open->setCursor(Qt::PointingHandCursor);
+        QObject::connect(open, &QPushButton::clicked, dialog, [&container, dialog, id = product.productId] {
+            dialog->dismiss();
+            container.read(navigationProvider).openProduct(id);
+        });
+        row->addWidget(open);
+        body->addLayout(row);
+        if (!first)
+            first = open;
+    }
+    QPushButton *close = dialog->addButton(QObject::tr("Close"), true);
+    close->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &AppDialog::dismiss);
+    host->showDialog(dialog, true);
+    (first ? first : close)->setFocus();
+}
 
 } // namespace
 
@@ -88,24 +137,18 @@ AppDialog *create(ProviderContainer &container, QWidget *messageTarget)
         dialog->dismiss();
         QPointer<QWidget> target = messageTarget;
         deliver(container.read(dataServiceProvider).exportGstReturn(chosen, parent), messageTarget,
-                [target, chosen](const QFuture<GstExport> &done) {
+                [shop = &container, target, chosen](const QFuture<GstExport> &done) {
                     QString message;
                     QColor colour = AppTheme::success;
                     try {
                         const GstExport result = done.result();
+                        if (result.folder.isEmpty())
+                            return showUncoded(*shop, target, result);
                         const QString invoices = result.invoices == 1 ? QObject::tr("1 invoice")
                                                                       : QObject::tr("%1 invoices").arg(result.invoices);
                         message = QObject::tr("GSTR-1 for %1 (%2) saved in %3")
                                       .arg(result.period.label(), invoices, QDir::toNativeSeparators(result.folder));
-                        if (!result.withoutHsn.isEmpty()) {
-                            // Done, with something to mend: a warning, and marked as one.
-                            message = QStringLiteral("⚠️ ") + message
-                                + QObject::tr(". Sold without an HSN code: %1. Add their codes in Stock.")
-                                      .arg(result.withoutHsn.join(QStringLiteral(", ")));
-                            colour = AppTheme::warning;
-                        } else {
-                            message = QStringLiteral("✅ ") + message;
-                        }
+                        message = QStringLiteral("✅ ") + message;
                     } catch (...) {
                         message = QObject::tr("❌ Could not export GSTR-1 for %1: %2")
                                       .arg(chosen.label(), AppError::inPlainWords(describeCurrentException()));
