@@ -168,6 +168,18 @@ PdfTableRow checkoutRow(const InvoiceItem &item, const CheckoutFaces &f)
             {NumberFormat::groupedPaisa(line.total()), style, PdfAlign::Right}};
 }
 
+// The supplier's signature: "For <shop>", room to sign, "Authorised Signatory".
+PdfBlockPtr signature(const ShopDetails &shop, const PdfFont &font, const PdfFont &bold, double size, PdfAlign align,
+                      double room)
+{
+    std::vector<PdfBlockPtr> lines;
+    if (const QString name = InvoiceDocument::forShop(shop); !name.isEmpty())
+        lines.push_back(pdfText(name, bold, size, align, 0));
+    lines.push_back(PdfSpaceBlock::make(room));
+    lines.push_back(pdfText(InvoiceDocument::kSignatory, font, size, align, 0));
+    return PdfColumnBlock::make(lines);
+}
+
 // The reprints.
 
 struct ReprintLayout
@@ -221,20 +233,24 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
     const QString number = QStringLiteral("Invoice: #") + invoice.invoiceNumber;
     if (l.thermal) {
         std::vector<PdfBlockPtr> blocks{
+            text(QStringLiteral("TAX INVOICE"), l.bold, size, PdfAlign::Center),
+            PdfSpaceBlock::make(4),
             text(number, l.bold, size),
             text(QStringLiteral("Date: ") + date, l.normal, size),
             text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size),
         };
         if (!placeOfSupply.isEmpty())
             blocks.push_back(text(placeOfSupply, l.normal, size));
+        blocks.push_back(text(InvoiceDocument::kReverseCharge, l.normal, size));
         blocks.push_back(PdfSpaceBlock::make(8));
         blocks.insert(blocks.end(), customerLines.begin(), customerLines.end());
         return PdfColumnBlock::make(blocks);
     }
     std::vector<PdfBlockPtr> invoiceFacts{
-        text(number, l.bold, size, PdfAlign::Right),
+        text(QStringLiteral("Tax ") + number, l.bold, size, PdfAlign::Right),
         text(QStringLiteral("Date: ") + date, l.normal, size, PdfAlign::Right),
         text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size, PdfAlign::Right),
+        text(InvoiceDocument::kReverseCharge, l.normal, size, PdfAlign::Right),
     };
     const PdfBlockPtr right = PdfColumnBlock::make(invoiceFacts);
     return PdfRowBlock::make({{PdfColumnBlock::make(customerLines), 0, 1}, {right, 0, 1}});
@@ -303,7 +319,8 @@ PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLa
 }
 
 // The totals at the right edge; `beside`, when given, takes the room to their left.
-PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr)
+PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr,
+                        const PdfBlockPtr &below = nullptr)
 {
     const double size = l.lines();
     const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
@@ -348,6 +365,10 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
         rows.push_back(text(saved, l.normal, size, PdfAlign::Right));
         needed = std::max(needed, l.normal.width(saved, size));
     }
+    if (below) {
+        rows.push_back(PdfSpaceBlock::make(4));
+        rows.push_back(below);
+    }
     // The usual width, or more when a label and its amount need it; always at the right edge.
     const double widthWanted =
         std::min(l.format.width - 2 * l.format.margin, std::max(l.thermal ? 130.0 : 200.0, needed + 12));
@@ -357,6 +378,12 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
 }
 
 } // namespace
+
+QString InvoiceDocument::forShop(const ShopDetails &shop)
+{
+    const QString name = shop.name.trimmed();
+    return name.isEmpty() ? QString() : QStringLiteral("For ") + name;
+}
 
 QString InvoiceDocument::billTo(const Invoice &invoice)
 {
@@ -452,6 +479,7 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     };
     if (const QString place = placeOfSupplyLine(shop); !place.isEmpty())
         invoiceFacts.push_back(checkoutText(place, helvetica, 12, PdfAlign::Right));
+    invoiceFacts.push_back(checkoutText(kReverseCharge, helvetica, 12, PdfAlign::Right));
     const PdfBlockPtr invoiceBlock = PdfColumnBlock::make(invoiceFacts);
     const double invoiceWidth = std::min(invoiceBlock->naturalWidth(), width / 2);
     const PdfBlockPtr header = PdfRowBlock::make({{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}},
@@ -503,7 +531,12 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         PdfSpaceBlock::make(3),
         taxSummaryTable(invoice, helvetica, bold, 8, QColor(224, 224, 224)),
     });
-    blocks.push_back(PdfRowBlock::make({{summary, 0, 1}, {nullptr, 16, 0}, {totals, 0, 0}}));
+    // The supplier's signature goes with the totals, after the last row.
+    blocks.push_back(PdfColumnBlock::make({
+        PdfRowBlock::make({{summary, 0, 1}, {nullptr, 16, 0}, {totals, 0, 0}}),
+        PdfSpaceBlock::make(24),
+        signature(shop, regular, bold, 12, PdfAlign::Right, 40),
+    }));
 
     PdfFlow flow;
     flow.blocks = std::move(blocks);
@@ -554,11 +587,20 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
                                               PdfSpaceBlock::make(3),
                                               taxSummaryTable(invoice, l.normal, l.bold, 8, QColor(238, 238, 238)),
                                           });
-    blocks.push_back(PdfColumnBlock::make({
-        totalsBlock(invoice, l, summary),
-        PdfSpaceBlock::make(20),
-        text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center),
-    }));
+    // The supplier's signature under the totals; on a sheet the closing line goes under the tax
+    // summary beside them, so an A5 sale keeps to its one page.
+    const PdfBlockPtr thanks = text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center);
+    if (l.thermal)
+        blocks.push_back(PdfColumnBlock::make({
+            totalsBlock(invoice, l),
+            PdfSpaceBlock::make(12),
+            signature(shop, l.normal, l.bold, 9, PdfAlign::Center, 24),
+            PdfSpaceBlock::make(12),
+            thanks,
+        }));
+    else
+        blocks.push_back(totalsBlock(invoice, l, PdfColumnBlock::make({summary, PdfSpaceBlock::make(16), thanks}),
+                                     signature(shop, l.normal, l.bold, 10, PdfAlign::Right, 14)));
     PdfFlow flow;
     flow.blocks = std::move(blocks);
     flow.pageLabel = pageLabel(invoice.invoiceNumber, l.normal, 8);

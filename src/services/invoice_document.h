@@ -26,6 +26,13 @@ PageFormat pageFormat(const QString &layoutKey);
 // A reprint's bytes. An invoice whose time is not valid is dated `now`.
 QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop, const QDateTime &now);
 
+// The statements a tax invoice carries on every layout: whether tax is payable on reverse
+// charge (a shop's sales never are), and who signs for the supplier.
+inline const QString kReverseCharge = QStringLiteral("Tax payable on reverse charge: No");
+inline const QString kSignatory = QStringLiteral("Authorised Signatory");
+// "For Sharma Kirana", above the signature; empty for a shop without a name.
+QString forShop(const ShopDetails &shop);
+
 // The name on the bill: the customer's, or "Walk-in Customer".
 QString billTo(const Invoice &invoice);
 // The totals block as it is printed and shown, in paise: the sums of the lines' figures, so

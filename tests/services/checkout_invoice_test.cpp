@@ -121,6 +121,9 @@ TEST_F(CheckoutInvoiceTest, PrintsOneA4PageWithTheSaleAndTheShop)
                                  "118.00",
                                  "Subtotal: ₹800.00",
                                  "GRAND TOTAL: ₹",
+                                 "Tax payable on reverse charge: No",
+                                 "For Gupta Stores",
+                                 "Authorised Signatory",
                                  "Thank you for your business!"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     // The GST column shows the amount, beside the line's rate; the rates are summed up in the

@@ -327,3 +327,29 @@ TEST_F(ReprintTest, MeasuredLinesPrintTheirUnitAndTheirMrpOnEveryLayout)
         EXPECT_EQ(text.count(QStringLiteral("MRP ₹")), 1) << layout; // Soap has none
     }
 }
+
+// Every layout is a tax invoice as the law reads one: it says so, says that no tax is payable
+// on reverse charge, gives each line's quantity with its unit, and has the supplier's signature
+// below "For <shop>"; a shop without a name has the signatory's line alone.
+TEST_F(ReprintTest, EveryLayoutCarriesTheTaxInvoiceStatements)
+{
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(layout), invoiceRow(), {itemRow(QStringLiteral("Soap"))});
+        ASSERT_TRUE(pdf) << layout;
+        const QString text = pdf->text.simplified();
+        for (const char *part :
+             {"Tax payable on reverse charge: No", "For Gupta Stores", "Authorised Signatory", "2 pcs"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << layout << " lost " << part << "\n"
+                                                                << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Tax Invoice"), Qt::CaseInsensitive)) << layout;
+        // The signature comes after the grand total.
+        EXPECT_LT(text.indexOf(QStringLiteral("842.50")), text.indexOf(QStringLiteral("Authorised Signatory")))
+            << layout;
+    }
+    ShopDetails unnamed = kShop;
+    unnamed.name.clear();
+    const auto pdf = print(QStringLiteral("A4"), invoiceRow(), {itemRow(QStringLiteral("Soap"))}, unnamed);
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->text.contains(QStringLiteral("Authorised Signatory")));
+    EXPECT_FALSE(pdf->text.contains(QStringLiteral("For ")));
+}
