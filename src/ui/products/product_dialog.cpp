@@ -196,6 +196,13 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         codes->addWidget(make, 0, Qt::AlignBottom);
     }
     body->addLayout(codes);
+    // What stops the save, said near the top, where the name and the codes are; a figure's
+    // reason is also said under its own field, and the scale code's under it.
+    auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
+    problem->setObjectName(QStringLiteral("formProblem"));
+    problem->setWordWrap(true);
+    problem->hide();
+    body->addWidget(problem);
     auto *divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -240,13 +247,13 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     row3->addWidget(field(QObject::tr("Scale Code (Optional)"), scaleCode, AppIcon::Barcode));
     body->addLayout(row3);
     body->addLayout(reasons3);
+    auto *scaleCodeWhy = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
+    scaleCodeWhy->setObjectName(QStringLiteral("scaleCodeProblem"));
+    scaleCodeWhy->setWordWrap(true);
+    scaleCodeWhy->hide();
+    reasons3->addWidget(scaleCodeWhy);
     // Stock of a counted unit is whole: judged again when the unit changes.
     QObject::connect(unit, &QComboBox::currentTextChanged, stock, [stockField] { stockField.judge(); });
-    auto *problem = AppTheme::label(QString(), 9, QFont::Medium, AppTheme::danger, dialog);
-    problem->setObjectName(QStringLiteral("formProblem"));
-    problem->setWordWrap(true);
-    problem->hide();
-    body->addWidget(problem);
 
     // Name, codes (HSN, barcode, the shop's own code), then the figures.
     barcode->installEventFilter(new ScanEndsInField(barcode, price));
@@ -261,6 +268,16 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+    // An HSN code is checked as it is left: 4, 6 or 8 digits.
+    QObject::connect(hsn, &QLineEdit::editingFinished, problem, [hsn, problem] {
+        const QString why = ProductRules::hsnProblem(hsn->text());
+        if (!why.isEmpty()) {
+            problem->setText(why);
+            problem->show();
+        } else if (problem->text().contains(QObject::tr("HSN code"))) {
+            problem->hide();
+        }
+    });
     // A code is checked as it is left: its length, its digits, its check digit.
     QObject::connect(barcode, &QLineEdit::editingFinished, problem, [barcode, problem] {
         const QString why = Barcode::problem(barcode->text().trimmed());
@@ -279,9 +296,11 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
     QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
     const std::optional<qint64> id = editing ? product->id : std::nullopt;
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
-        const auto refuse = [problem](const QString &why, QLineEdit *field) {
+        const auto refuse = [problem, scaleCode, scaleCodeWhy](const QString &why, QLineEdit *field) {
             problem->setText(why);
             problem->show();
+            scaleCodeWhy->setText(why);
+            scaleCodeWhy->setVisible(field == scaleCode);
             field->setFocus();
         };
         // A name of blanks would be an invisible row.

@@ -222,9 +222,12 @@ void ProductsScreen::keyPressEvent(QKeyEvent *event)
 void ProductsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!isAncestorOf(QApplication::focusWidget()))
+    // The table takes the keys, unless a form opened over the page already has them.
+    const OverlayHost *host = OverlayHost::of(this);
+    if (!isAncestorOf(QApplication::focusWidget()) && !(host && host->count() > 0))
         _table->setFocus();
-    _openAskedProduct();
+    // After the page switch has placed the keyboard on the page, not before.
+    QMetaObject::invokeMethod(this, &ProductsScreen::_openAskedProduct, Qt::QueuedConnection);
 }
 
 void ProductsScreen::_openAskedProduct()
