@@ -62,9 +62,7 @@ QFuture<bool> DataService::hasInvoices()
 
 QFuture<void> DataService::saveShopDetails(const ShopDetails &d)
 {
-    return _thread.submit([db = &_database, d] {
-        ShopDetailsHelper::saveDetails(*db, d.name, d.ownerName, d.address, d.phone, d.gstin);
-    });
+    return _thread.submit([db = &_database, d] { ShopDetailsHelper::saveDetails(*db, d); });
 }
 
 QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)

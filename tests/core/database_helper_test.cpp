@@ -93,7 +93,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
 // amounts (Toned Milk's catalogue rate has risen to 12 % since it was sold at 5 %).
 TEST_F(DatabaseHelperTest, OldFilesAreUpgradedAndKeepTheirRows)
 {
-    for (const int version : {1, 2, 3, 4, 5}) {
+    for (const int version : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(version);
         helper.close();
         QFile::remove(helper.path());
@@ -195,8 +195,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 7",
-         "newer version of Quillmart (data version 7)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 8",
+         "newer version of Quillmart (data version 8)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",
@@ -300,7 +300,7 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
             schema[table] = columns(db, table);
         return schema;
     };
-    for (const int version : {1, 2, 3, 4, 5}) {
+    for (const int version : {1, 2, 3, 4, 5, 6}) {
         const QString path = QDir(dir.path()).filePath(QStringLiteral("v%1.db").arg(version));
         writeOldFile(path, version);
         auto db = SqlConnection::open(path);
@@ -311,6 +311,8 @@ TEST_F(DatabaseHelperTest, SchemaOfEachVersionIsWhatItsFilesHold)
     EXPECT_FALSE(DatabaseHelper::schemaOf(3).at(QStringLiteral("products")).contains(QStringLiteral("barcode")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(4).at(QStringLiteral("products")).contains(QStringLiteral("unit")));
     EXPECT_FALSE(DatabaseHelper::schemaOf(5).at(QStringLiteral("invoice_items")).contains(QStringLiteral("amount")));
+    EXPECT_FALSE(
+        DatabaseHelper::schemaOf(6).at(QStringLiteral("shop_profile")).contains(QStringLiteral("turnover_above_5cr")));
 }
 
 // Another copy put in the file's place while the program runs (a file manager, another

@@ -262,6 +262,20 @@ TEST_P(EnginesTest, ACodeGivenLaterFilesItsMonth)
             EXPECT_TRUE(e.message().contains(QStringLiteral("4, 6 or 8 digits"))) << e.message().toStdString();
         }
     }
+    // Above five crore of turnover, a code has six digits at least.
+    ShopDetails shop;
+    shop.turnoverAbove5Cr = true;
+    ShopDetailsHelper::saveDetails(*database, shop);
+    Product four = product(QStringLiteral("Four"), 10, 0, 5, 1);
+    try {
+        products.addProduct(four);
+        ADD_FAILURE() << "a four-digit code was taken above five crore";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("at least 6 digits"))) << e.message().toStdString();
+    }
+    shop.turnoverAbove5Cr = false;
+    ShopDetailsHelper::saveDetails(*database, shop);
+
     Product salt = product(QString::fromUtf8("नमक Salt"), 20, 0, 0, 50);
     salt.hsnCode.clear();
     salt.id = products.addProduct(salt);
@@ -351,6 +365,13 @@ TEST_P(EnginesTest, TheShopProfileIsOneRow)
     EXPECT_EQ(shop.name, QStringLiteral("शर्मा किराना"));
     EXPECT_EQ(shop.address, QStringLiteral("MG Road, Indore"));
     EXPECT_EQ(shop.gstin, QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_FALSE(shop.turnoverAbove5Cr);
+    EXPECT_EQ(ShopDetailsHelper::hsnDigits(*database), 4);
+    ShopDetails larger = shop;
+    larger.turnoverAbove5Cr = true;
+    ShopDetailsHelper::saveDetails(*database, larger);
+    EXPECT_EQ(ShopDetailsHelper::getDetails(*database), larger);
+    EXPECT_EQ(ShopDetailsHelper::hsnDigits(*database), 6);
     EXPECT_EQ(database->connection()
                   .query(QStringLiteral("SELECT COUNT(*) AS n FROM shop_profile"))
                   .front()

@@ -330,7 +330,7 @@ TEST_F(BackupServiceTest, AGoodRestoreReplacesTheDataAndKeepsASafetyCopy)
 TEST_F(BackupServiceTest, BackupsOfEarlierVersionsRestoreAndAreUpgraded)
 {
     createLiveDatabase();
-    for (const int version : {1, 2, 3, 4, 5}) {
+    for (const int version : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(version);
         QFile script(QStringLiteral(QUILLMART_TEST_FIXTURES "/data_v%1.sql").arg(version));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));

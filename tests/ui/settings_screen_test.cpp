@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -83,6 +84,11 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     EXPECT_EQ(dialog()->findChild<QLineEdit *>(labels[0])->text(), QStringLiteral("Gupta Stores"));
     for (const QString &label : labels)
         dialog()->findChild<QLineEdit *>(label)->clear();
+    // The turnover band is ticked: HSN codes of six digits from now on, said on the card.
+    auto *turnover = dialog()->findChild<QCheckBox *>(QStringLiteral("turnoverAbove5Cr"));
+    ASSERT_NE(turnover, nullptr);
+    EXPECT_FALSE(turnover->isChecked());
+    turnover->setChecked(true);
     click("save");
     ASSERT_TRUE(messageIs(QStringLiteral("✅ Profile details updated successfully!")));
     EXPECT_EQ(app->overlays()->count(), 0);
@@ -93,6 +99,8 @@ TEST_F(SettingsScreenTest, ShowsTheProfileAndSavesItAsTyped)
     auto stored = t.databaseThread->submit([&] { return ShopDetailsHelper::getDetails(t.database); });
     ASSERT_TRUE(waitFor(stored));
     EXPECT_TRUE(stored.result().name.isEmpty());
+    EXPECT_TRUE(stored.result().turnoverAbove5Cr);
+    EXPECT_TRUE(screen->profileText(QStringLiteral("turnover")).contains(QStringLiteral("6 digits")));
 }
 
 // One rule for every dialog: a click outside closes it only while nothing was typed into it.

@@ -42,6 +42,7 @@ const Addition kAdditions[] = {
     {5, "invoice_items", "unit"},
     {5, "invoice_items", "mrp"},
     {6, "invoice_items", "amount"},
+    {7, "shop_profile", "turnover_above_5cr"},
 };
 
 // A barcode names one product; products without one are many.
@@ -57,6 +58,10 @@ const QString kCreateLinesIndex = QStringLiteral("CREATE INDEX invoice_items_inv
 // A series' last number is read at each sale. Not unique: older files may hold a number twice.
 const QString kCreateNumberIndex = QStringLiteral("CREATE INDEX invoices_number ON invoices (invoice_number)");
 
+// Whether the shop's turnover last year was above five crore rupees: its HSN codes then have
+// six digits at least. 0 or 1.
+const QString kAddTurnover =
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN turnover_above_5cr INTEGER NOT NULL DEFAULT 0");
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
                                                   "name TEXT, "
@@ -383,6 +388,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE, "
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
+    db.exec(kAddTurnover);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -407,10 +413,11 @@ std::map<QString, QStringList> DatabaseHelper::schemaOf(int version)
         if (added.version <= version)
             continue;
         const QString table = QString::fromLatin1(added.table);
-        if (*added.column)
-            schema[table].removeAll(QString::fromLatin1(added.column));
-        else
+        // A column of a table that the version had not yet: gone with its table.
+        if (!*added.column)
             schema.erase(table);
+        else if (const auto found = schema.find(table); found != schema.end())
+            found->second.removeAll(QString::fromLatin1(added.column));
     }
     return schema;
 }
@@ -482,4 +489,7 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN amount REAL"));
         db.exec(kCreateNumberIndex);
     }
+    // The shop's turnover band; no shop was told above it before.
+    if (oldVersion < 7)
+        db.exec(kAddTurnover);
 }

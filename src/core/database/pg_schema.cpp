@@ -68,7 +68,8 @@ QString tables()
                           "owner_name text, "
                           "address text, "
                           "phone text, "
-                          "gstin text);")
+                          "gstin text, "
+                          "turnover_above_5cr bigint NOT NULL DEFAULT 0);")
         .replace(QStringLiteral(" text"), QStringLiteral(" text COLLATE \"C\""));
 }
 
@@ -130,6 +131,9 @@ void upgrade(PgConnection &db, int from)
     // A weighed bag's printed price; no earlier line had one.
     if (from < 6)
         db.exec(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN amount double precision"));
+    // The shop's turnover band; no shop was told above it before.
+    if (from < 7)
+        db.exec(QStringLiteral("ALTER TABLE shop_profile ADD COLUMN turnover_above_5cr bigint NOT NULL DEFAULT 0"));
 }
 
 } // namespace

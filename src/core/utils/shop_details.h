@@ -10,6 +10,9 @@ struct ShopDetails
     QString address;
     QString phone;
     QString gstin;
+    // The turnover of the last financial year was above five crore rupees: HSN codes then have
+    // six digits at least.
+    bool turnoverAbove5Cr = false;
 
     bool operator==(const ShopDetails &other) const = default;
 };

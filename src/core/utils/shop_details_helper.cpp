@@ -9,21 +9,36 @@ ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
     if (rows.empty())
         return {};
     const Row &row = rows.front();
-    return ShopDetails{row.textOr(QStringLiteral("name")), row.textOr(QStringLiteral("owner_name")),
-                       row.textOr(QStringLiteral("address")), row.textOr(QStringLiteral("phone")),
-                       row.textOr(QStringLiteral("gstin"))};
+    ShopDetails details{row.textOr(QStringLiteral("name")), row.textOr(QStringLiteral("owner_name")),
+                        row.textOr(QStringLiteral("address")), row.textOr(QStringLiteral("phone")),
+                        row.textOr(QStringLiteral("gstin"))};
+    details.turnoverAbove5Cr = row.integer(QStringLiteral("turnover_above_5cr")) != 0;
+    return details;
+}
+
+int ShopDetailsHelper::hsnDigits(DatabaseHelper &database)
+{
+    const auto rows =
+        database.connection().query(QStringLiteral("SELECT turnover_above_5cr FROM shop_profile WHERE id = 1"));
+    return !rows.empty() && rows.front().integer(QStringLiteral("turnover_above_5cr")) != 0 ? 6 : 4;
+}
+
+void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const ShopDetails &d)
+{
+    const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    database.connection().insert(QStringLiteral("shop_profile"),
+                                 Row{{QStringLiteral("id"), qint64(1)},
+                                     {QStringLiteral("name"), text(d.name)},
+                                     {QStringLiteral("owner_name"), text(d.ownerName)},
+                                     {QStringLiteral("address"), text(d.address)},
+                                     {QStringLiteral("phone"), text(d.phone)},
+                                     {QStringLiteral("gstin"), text(d.gstin)},
+                                     {QStringLiteral("turnover_above_5cr"), qint64(d.turnoverAbove5Cr ? 1 : 0)}},
+                                 true);
 }
 
 void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const QString &name, const QString &ownerName,
                                     const QString &address, const QString &phone, const QString &gstin)
 {
-    const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    database.connection().insert(QStringLiteral("shop_profile"),
-                                 Row{{QStringLiteral("id"), qint64(1)},
-                                     {QStringLiteral("name"), text(name)},
-                                     {QStringLiteral("owner_name"), text(ownerName)},
-                                     {QStringLiteral("address"), text(address)},
-                                     {QStringLiteral("phone"), text(phone)},
-                                     {QStringLiteral("gstin"), text(gstin)}},
-                                 true);
+    saveDetails(database, ShopDetails{name, ownerName, address, phone, gstin});
 }

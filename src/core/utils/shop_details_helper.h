@@ -13,4 +13,7 @@ public:
     // Creates or replaces the profile row (id 1), storing the texts unchanged.
     static void saveDetails(DatabaseHelper &database, const QString &name, const QString &ownerName,
                             const QString &address, const QString &phone, const QString &gstin);
+    static void saveDetails(DatabaseHelper &database, const ShopDetails &details);
+    // The fewest digits the shop's HSN codes may have: 4, or 6 above five crore of turnover.
+    static int hsnDigits(DatabaseHelper &database);
 };

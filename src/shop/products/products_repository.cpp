@@ -6,6 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/shop_details_helper.h"
 #include "shop/products/units.h"
 
 ProductsRepository::ProductsRepository(DatabaseHelper &database, const Clock &clock)
@@ -110,8 +111,8 @@ void ProductsRepository::fillBlankLineCodes(qint64 productId, const QString &hsn
 void ProductsRepository::refuseImpossible(const Product &product, bool adding)
 {
     QString problem = product.valueProblem();
-    if (problem.isEmpty())
-        problem = ProductRules::hsnProblem(product.hsnCode);
+    if (problem.isEmpty() && !ProductRules::hsnNormalised(product.hsnCode).isEmpty())
+        problem = ProductRules::hsnProblem(product.hsnCode, ShopDetailsHelper::hsnDigits(_database));
     // Stock goes below zero only through sales; a new product starts with what is there.
     if (problem.isEmpty() && adding)
         problem = ProductRules::stockProblem(product.stockQuantity, product.unit);

@@ -123,7 +123,8 @@ private:
 } // namespace
 
 AppDialog *ProductDialog::create(const std::optional<Product> &product, std::function<void(const Product &)> onSave,
-                                 std::function<QString(const Product &)> problemWith, std::function<QString()> shopCode)
+                                 std::function<QString(const Product &)> problemWith, std::function<QString()> shopCode,
+                                 int hsnDigits)
 {
     const bool editing = product.has_value();
     auto *dialog = new AppDialog(500);
@@ -269,8 +270,8 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
         previous = widget;
     }
     // An HSN code is checked as it is left: 4, 6 or 8 digits.
-    QObject::connect(hsn, &QLineEdit::editingFinished, problem, [hsn, problem] {
-        const QString why = ProductRules::hsnProblem(hsn->text());
+    QObject::connect(hsn, &QLineEdit::editingFinished, problem, [hsn, problem, hsnDigits] {
+        const QString why = ProductRules::hsnProblem(hsn->text(), hsnDigits);
         if (!why.isEmpty()) {
             problem->setText(why);
             problem->show();
@@ -346,7 +347,7 @@ AppDialog *ProductDialog::create(const std::optional<Product> &product, std::fun
             mrp->setFocus();
             return;
         }
-        if (const QString why = ProductRules::hsnProblem(edited.hsnCode); !why.isEmpty())
+        if (const QString why = ProductRules::hsnProblem(edited.hsnCode, hsnDigits); !why.isEmpty())
             return refuse(why, hsn);
         edited.hsnCode = ProductRules::hsnNormalised(edited.hsnCode);
         if (const QString why = ProductRules::scaleCodeProblem(edited.scaleCode); !why.isEmpty())

@@ -14,9 +14,12 @@ class AppDialog;
 // `problemWith` finds in the product (a barcode another product has), keeps the form open
 // with what was typed, and says what is wrong. With `shopCode`, a "Shop Code" button beside the
 // barcode fills an empty barcode with the code it gives (an in-store code for loose goods).
+// An HSN code has 4, 6 or 8 digits, at least `hsnDigits` of them (6 for a shop whose turnover
+// is above five crore).
 namespace ProductDialog {
 
 AppDialog *create(const std::optional<Product> &product, std::function<void(const Product &)> onSave,
-                  std::function<QString(const Product &)> problemWith = {}, std::function<QString()> shopCode = {});
+                  std::function<QString(const Product &)> problemWith = {}, std::function<QString()> shopCode = {},
+                  int hsnDigits = 4);
 
 } // namespace ProductDialog

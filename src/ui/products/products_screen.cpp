@@ -7,6 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
+#include "services/data_service.h"
 #include "services/state_providers.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/products_table_model.h"
@@ -226,6 +227,14 @@ void ProductsScreen::showEvent(QShowEvent *event)
     const OverlayHost *host = OverlayHost::of(this);
     if (!isAncestorOf(QApplication::focusWidget()) && !(host && host->count() > 0))
         _table->setFocus();
+    // The shop's turnover band, for the HSN codes the form takes; as it stands each time.
+    deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
+        try {
+            _hsnDigits = done.result().turnoverAbove5Cr ? 6 : 4;
+        } catch (...) {
+            // The save still checks the code against the profile as stored.
+        }
+    });
     // After the page switch has placed the keyboard on the page, not before.
     QMetaObject::invokeMethod(this, &ProductsScreen::_openAskedProduct, Qt::QueuedConnection);
 }
@@ -439,7 +448,8 @@ void ProductsScreen::_showProductDialog(const std::optional<Product> &product, c
                     highest = std::max(highest, other.barcode.mid(2, 10).toLongLong());
             }
             return Barcode::inStoreEan13(0, highest + 1);
-        });
+        },
+        _hsnDigits);
     host->showDialog(dialog, false);
     // When the form goes, saved or not, the Stock page's keys work again: focus on the table
     // (not on the rail or the button a mouse user's last click left it on).

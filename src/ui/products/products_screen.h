@@ -73,4 +73,5 @@ private:
     QTableView *_table;
     ProductsTableModel *_model;
     ProductsTableDelegate *_delegate;
+    int _hsnDigits = 4; // the fewest an HSN code may have, from the shop's profile
 };

@@ -115,6 +115,9 @@ void ShopProfileCard::setDetails(const ShopDetails &d)
         profileRow(AppIcon::Phone, d.phone.isEmpty() ? tr("No Phone Provided") : d.phone, QStringLiteral("phone")));
     right->addWidget(profileRow(AppIcon::Receipt, tr("GSTIN: ") + (d.gstin.isEmpty() ? tr("Not Configured") : d.gstin),
                                 QStringLiteral("gstin")));
+    if (d.turnoverAbove5Cr)
+        right->addWidget(profileRow(AppIcon::Code, tr("Turnover above ₹5 crore: HSN codes of 6 digits or more"),
+                                    QStringLiteral("turnover")));
     columns->addLayout(right, 1);
     layout->addLayout(columns);
 }

@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,13 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
         if (gstin->text().trimmed().size() >= 15 || gstinProblem->isVisible())
             checkGstin();
     });
+    // The turnover band decides how many digits the shop's HSN codes need.
+    auto *turnover =
+        new QCheckBox(QObject::tr("Turnover above ₹5 crore last financial year (HSN codes of 6 digits)"), fields);
+    turnover->setObjectName(QStringLiteral("turnoverAbove5Cr"));
+    turnover->setChecked(d.turnoverAbove5Cr);
+    fieldsLayout->addWidget(turnover);
+    dialog->letBodyScroll();
     dialog->body()->addWidget(fields);
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -61,7 +69,9 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
             return;
         }
         save->setEnabled(false);
-        onSave(ShopDetails{name->text(), owner->text(), address->text(), phone->text(), gstin->text()});
+        ShopDetails typed{name->text(), owner->text(), address->text(), phone->text(), gstin->text()};
+        typed.turnoverAbove5Cr = turnover->isChecked();
+        onSave(typed);
     });
     return dialog;
 }
