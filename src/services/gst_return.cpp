@@ -245,7 +245,11 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     if (added)
                         hsnSums.name = name;
                     if (uncoded) {
-                        const Uncoded product{rows.isNull(8) ? 0 : rows.integer(8), name};
+                        // A line of an old file may have lost its product's name: it is named by
+                        // its number then, never by a blank.
+                        const qint64 productId = rows.isNull(8) ? 0 : rows.integer(8);
+                        const Uncoded product{
+                            productId, name.trimmed().isEmpty() ? QStringLiteral("Product %1").arg(productId) : name};
                         if (std::find(r.withoutHsn.begin(), r.withoutHsn.end(), product) == r.withoutHsn.end())
                             r.withoutHsn.push_back(product);
                     }

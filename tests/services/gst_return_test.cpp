@@ -299,6 +299,17 @@ TEST_F(GstReturnTest, DocumentsIssuedAreCountedSeriesBySeries)
         << docs.toStdString();
 }
 
+// A line of an old file that lost its product's name and code is named by its product's number,
+// never listed as a blank.
+TEST_F(GstReturnTest, ALineThatLostItsNameIsNamedByItsProduct)
+{
+    sell(at(2025, 12, 3), {{"Tea", "", 100, 0, 5, 1}});
+    database.database().exec(QStringLiteral("UPDATE invoice_items SET product_name = NULL, hsn_code = NULL"));
+    const GstReturn r =
+        GstReturn::read(database, GstPeriod::month(QDate(2025, 12, 1)), QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(r.withoutHsn, (std::vector<GstReturn::Uncoded>{{1, QStringLiteral("Product 1")}}));
+}
+
 TEST(GstPeriod, ReadsMonthsAndQuartersOfTheFinancialYear)
 {
     const struct
