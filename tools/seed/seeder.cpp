@@ -4,6 +4,7 @@
 #include "core/database/sql_connection.h"
 #include "core/database/sql_transaction.h"
 #include "core/utils/date_time_text.h"
+#include "shop/billing/cart_state.h"
 #include "shop/billing/invoice_model.h"
 #include "shop/products/product_model.h"
 
@@ -60,16 +61,16 @@ void seedDatabase(DatabaseHelper &database, const SeedOptions &options)
         for (; written < batchEnd; ++written) {
             const QDateTime at = start.addMSecs(written * step + pick(int(qMax<qint64>(1, step / 2))));
             const int lineCount = 1 + pick(10);
-            std::vector<InvoiceItem> lines;
-            double subtotal = 0, tax = 0, total = 0;
+            // The invoice's figures are the sums of its lines' as the counter stores them, so
+            // the history's list and an invoice's details read the same.
+            CartState cart;
             for (int l = 0; l < lineCount; ++l) {
                 const Product &p = products[size_t(pick(int(products.size())))];
-                const InvoiceItem item = InvoiceItem::priced(p, 1 + pick(5));
-                subtotal += item.price * double(item.quantity);
-                tax += item.gstAmount;
-                total += item.total;
-                lines.push_back(item);
+                cart.items.append(InvoiceItem::priced(p, 1 + pick(5)));
             }
+            Invoice figures;
+            figures.setFigures(cart.figures());
+            const QList<InvoiceItem> &lines = cart.items;
             const bool named = pick(3) == 0;
             SqlValue name = named ? SqlValue(QString::fromUtf8(kNames[pick(10)])) : SqlValue(QString());
             SqlValue phone = named && pick(2) == 0
@@ -79,8 +80,9 @@ void seedDatabase(DatabaseHelper &database, const SeedOptions &options)
                 QStringLiteral("INSERT INTO invoices (invoice_number, customer_id, customer_name, customer_phone, "
                                "subtotal, cgst, sgst, total, payment_mode, created_at) "
                                "VALUES (?, NULL, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {QStringLiteral("INV-%1").arg(at.toMSecsSinceEpoch()), name, phone, subtotal, tax / 2, tax / 2, total,
-                 pick(5) < 3 ? QStringLiteral("Cash") : QStringLiteral("UPI"), DateTimeText::format(at)});
+                {QStringLiteral("INV-%1").arg(at.toMSecsSinceEpoch()), name, phone, figures.subtotal, figures.cgst,
+                 figures.sgst, figures.total, pick(5) < 3 ? QStringLiteral("Cash") : QStringLiteral("UPI"),
+                 DateTimeText::format(at)});
             invoice->step();
             const qint64 invoiceId = db.lastInsertId();
             for (const InvoiceItem &item : lines) {
