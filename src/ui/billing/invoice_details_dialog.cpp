@@ -82,8 +82,12 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     QLabel *shopName = label(shop.name.toUpper(), 16, QFont::Bold, AppTheme::onSurface, body);
     shopName->setWordWrap(true);
     shopColumn->addWidget(shopName);
-    for (const QString &line :
-         {shop.address, QString(QObject::tr("GSTIN: ") + shop.gstin), QString(QObject::tr("Ph: ") + shop.phone)}) {
+    // A line the profile has no value for is left out, not shown as a bare caption.
+    const QString shopLines[] = {shop.address, shop.gstin.isEmpty() ? QString() : QObject::tr("GSTIN: ") + shop.gstin,
+                                 shop.phone.isEmpty() ? QString() : QObject::tr("Ph: ") + shop.phone};
+    for (const QString &line : shopLines) {
+        if (line.isEmpty())
+            continue;
         QLabel *l = label(line, 9, QFont::Normal, AppTheme::onSurfaceVariant, body);
         l->setWordWrap(true);
         shopColumn->addWidget(l);
