@@ -36,6 +36,13 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros, con
     invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(millis);
     invoice.customerName = cart.customerName.isNull() ? QString(QLatin1String("")) : cart.customerName;
     invoice.customerPhone = cart.customerPhone.isNull() ? QString(QLatin1String("")) : cart.customerPhone;
+    if (!cart.customerGstin.isEmpty())
+        invoice.customerGstin = cart.customerGstin;
+    if (!cart.customerAddress.isEmpty())
+        invoice.customerAddress = cart.customerAddress;
+    invoice.customerState = cart.customerState;
+    invoice.placeOfSupply = cart.placeOfSupply();
+    invoice.billOfSupply = cart.composition;
     invoice.setFigures(cart.figures());
     invoice.paymentMode = cart.paymentMode;
     invoice.createdAt = QDateTime::fromMSecsSinceEpoch(millis);

@@ -53,6 +53,11 @@ QFuture<ShopDetails> DataService::loadShopDetails()
     return _thread.submit([db = &_database] { return ShopDetailsHelper::getDetails(*db); });
 }
 
+QFuture<std::optional<Customer>> DataService::findCustomer(const QString &gstin, const QString &phone)
+{
+    return _thread.submit([db = &_database, gstin, phone] { return Buyer::find(db->connection(), gstin, phone); });
+}
+
 QFuture<bool> DataService::hasInvoices()
 {
     return _thread.submit([db = &_database] {
@@ -92,6 +97,19 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
 {
     return _thread.submit([db = &_database, invoice] {
         InvoiceDetails details{invoice, {}};
+        // The stored row has what a list does not hold: the buyer as printed, the place of
+        // supply, the IGST and the kind of bill.
+        if (invoice.id) {
+            if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(*invoice.id)) {
+                const Invoice stored = Invoice::fromMap(*row);
+                details.invoice.customerGstin = stored.customerGstin;
+                details.invoice.customerAddress = stored.customerAddress;
+                details.invoice.customerState = stored.customerState;
+                details.invoice.placeOfSupply = stored.placeOfSupply;
+                details.invoice.igst = stored.igst;
+                details.invoice.billOfSupply = stored.billOfSupply;
+            }
+        }
         details.invoice.items.clear();
         for (const Row &line : ReportsRepository(*db).getInvoiceItems(invoice.id.value_or(0)))
             details.invoice.items.append(InvoiceItem::fromMap(line));

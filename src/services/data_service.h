@@ -4,6 +4,7 @@
 #include "core/utils/shared_list.h"
 #include "core/utils/shop_details.h"
 #include "services/gst_return.h"
+#include "shop/billing/buyer.h"
 #include "shop/billing/invoice_model.h"
 #include "shop/products/catalogue_store.h"
 #include "shop/products/product_model.h"
@@ -59,6 +60,8 @@ public:
     QFuture<qint64> deleteProduct(qint64 id) override;
 
     QFuture<ShopDetails> loadShopDetails();
+    // The customer book's buyer with this GSTIN, else with this phone; none when neither is there.
+    QFuture<std::optional<Customer>> findCustomer(const QString &gstin, const QString &phone);
     // Whether the shop has recorded any invoice yet.
     QFuture<bool> hasInvoices();
     QFuture<void> saveShopDetails(const ShopDetails &details);

@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/errors/app_error.h"
+#include "core/utils/date_time_text.h"
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
 #include "shop/billing/invoice_figures.h"
@@ -127,9 +128,12 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                                       period.end().toString(QStringLiteral("yyyy-MM-dd"))};
     {
         const Row sums =
-            db.query(QStringLiteral("SELECT COUNT(*) AS n, SUM(cgst) AS cgst, SUM(sgst) AS sgst, SUM(total) "
-                                    "AS total FROM invoices WHERE created_at >= ? AND created_at < ?"),
-                     range)
+            db.query(
+                  QStringLiteral("SELECT COUNT(*) AS n, SUM(cgst) AS cgst, SUM(sgst) AS sgst, SUM(igst) AS igst, "
+                                 "SUM(total) AS total, SUM(CASE WHEN bill_of_supply <> 0 THEN 1 ELSE 0 END) AS untaxed "
+                                 "FROM invoices "
+                                 "WHERE created_at >= ? AND created_at < ?"),
+                  range)
                 .front();
         const auto paise = [&sums](const QString &column) {
             return sums.isNull(column) ? 0 : NumberFormat::toPaisa(sums.real(column));
@@ -137,6 +141,8 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
         r.invoices = sums.integer(QStringLiteral("n"));
         r.cgst = paise(QStringLiteral("cgst"));
         r.sgst = paise(QStringLiteral("sgst"));
+        r.igst = paise(QStringLiteral("igst"));
+        r.billsOfSupply = sums.isNull(QStringLiteral("untaxed")) ? 0 : sums.integer(QStringLiteral("untaxed"));
         r.total = paise(QStringLiteral("total"));
     }
     // The numbers issued, series by series: "QM/26-27/000042" is 42 in "QM/26-27/"; an older
@@ -192,11 +198,12 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     // Each line's figures in paise, rounded once as on its bill; every row is their sum.
     struct Sums
     {
-        qint64 taxable = 0, cgst = 0, sgst = 0, value = 0;
+        qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, value = 0;
         qint64 quantity = 0;
         QString name;
     };
-    std::map<double, Sums> byRate;
+    // B2C small by kind of supply, place of supply and rate.
+    std::map<std::tuple<bool, QString, double>, Sums> byRate;
     // One row for each code, rate and unit, found by hashing: a month's lines are many.
     struct HsnKey
     {
@@ -209,13 +216,57 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
     {
         size_t operator()(const HsnKey &key) const { return qHashMulti(0, key.code, key.rate, key.uqc); }
     };
-    std::unordered_map<HsnKey, Sums, HsnHash> byHsn;
+    using HsnSums = std::unordered_map<HsnKey, Sums, HsnHash>;
+    HsnSums byHsn, byHsnB2b;
+    // The invoices reported one by one, by id, with their items by rate.
+    struct Single
+    {
+        InvoiceRow row;
+        std::map<double, Sums> byRate;
+    };
+    std::map<qint64, Single> singles;
+    const QString shopState = r.gstin.left(2);
+    qint64 lastInvoice = -1;
+    enum class Kind { B2cs, B2b, B2cl, Untaxed } kind = Kind::B2cs;
+    QString pos;
+    bool inter = false;
     db.read(QStringLiteral("SELECT ii.hsn_code, ii.product_name, ii.gst_percentage, ii.quantity, ii.price, "
-                           "ii.discount, ii.unit, ii.amount, ii.product_id FROM invoices i "
-                           "JOIN invoice_items ii ON ii.invoice_id = i.id "
+                           "ii.discount, ii.unit, ii.amount, ii.product_id, ii.igst, i.id, i.bill_of_supply, "
+                           "i.customer_gstin, i.place_of_supply, i.total, i.invoice_number, i.created_at, "
+                           "i.customer_name FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id "
                            "WHERE i.created_at >= ? AND i.created_at < ? ORDER BY ii.id"),
             range, [&](RowCursor &rows) {
                 while (rows.step()) {
+                    // The invoice's kind, once for its lines.
+                    const qint64 invoiceId = rows.integer(10);
+                    if (invoiceId != lastInvoice) {
+                        lastInvoice = invoiceId;
+                        const QString ctin = rows.isNull(12) ? QString() : rows.text(12).trimmed().toUpper();
+                        const QString place = rows.isNull(13) ? QString() : rows.text(13).trimmed();
+                        pos = Gstin::placeOfSupply(place.isEmpty() ? shopState : place);
+                        inter = pos.left(2) != shopState;
+                        const qint64 value = NumberFormat::toPaisa(rows.real(14));
+                        if (!rows.isNull(11) && rows.integer(11) != 0)
+                            kind = Kind::Untaxed;
+                        else if (!ctin.isEmpty())
+                            kind = Kind::B2b;
+                        else if (inter && value > kLargeB2c)
+                            kind = Kind::B2cl;
+                        else
+                            kind = Kind::B2cs;
+                        if (kind == Kind::B2b || kind == Kind::B2cl) {
+                            InvoiceRow &row = singles[invoiceId].row;
+                            row.ctin = kind == Kind::B2b ? ctin : QString();
+                            row.buyer = rows.isNull(17) ? QString() : rows.text(17);
+                            row.number = rows.text(15);
+                            row.date = DateTimeText::parse(rows.text(16)).date();
+                            row.value = value;
+                            row.pos = pos;
+                            row.inter = inter;
+                        }
+                    }
+                    if (kind == Kind::Untaxed)
+                        continue;
                     InvoiceItem item;
                     item.gstPercentage = rows.isNull(2) ? 0.0 : rows.real(2);
                     item.quantity = Units::held(rows.real(3));
@@ -223,18 +274,23 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     item.discount = rows.isNull(5) ? 0.0 : rows.real(5);
                     if (!rows.isNull(7))
                         item.amount = NumberFormat::toPaisa(rows.real(7));
+                    item.interState = !rows.isNull(9);
                     const LineFigures line = LineFigures::of(item);
                     const auto add = [&line](Sums &sums) {
                         sums.taxable += line.taxable;
                         sums.cgst += line.cgst;
                         sums.sgst += line.sgst;
+                        sums.igst += line.igst;
                         sums.value += line.total();
                     };
-                    add(byRate[item.gstPercentage]);
+                    if (kind == Kind::B2cs)
+                        add(byRate[{inter, pos, item.gstPercentage}]);
+                    else
+                        add(singles[invoiceId].byRate[item.gstPercentage]);
                     HsnKey key{rows.isNull(0) ? QString() : rows.text(0).trimmed(), item.gstPercentage,
                                Units::uqc(rows.isNull(6) ? Units::kDefault : rows.text(6))};
                     const bool uncoded = key.code.isEmpty();
-                    const auto [at, added] = byHsn.try_emplace(std::move(key));
+                    const auto [at, added] = (kind == Kind::B2b ? byHsnB2b : byHsn).try_emplace(std::move(key));
                     Sums &hsnSums = at->second;
                     add(hsnSums);
                     hsnSums.quantity += Units::thousandths(item.quantity);
@@ -255,26 +311,44 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     }
                 }
             });
-    for (const auto &[rate, sums] : byRate)
-        r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst});
-    for (const auto &[key, sums] : byHsn) {
-        HsnRow row;
-        row.hsn = key.code;
-        row.rate = key.rate;
-        row.uqc = key.uqc;
-        row.description = row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.uncodedNames() : sums.name;
-        row.quantity = sums.quantity;
-        row.value = sums.value;
-        row.taxable = sums.taxable;
-        row.cgst = sums.cgst;
-        row.sgst = sums.sgst;
-        r.hsn.push_back(row);
+    for (const auto &[key, sums] : byRate) {
+        const auto &[isInter, place, rate] = key;
+        r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst, sums.igst, place, isInter});
     }
-    // By code, rate and unit; lines without a code last.
-    std::sort(r.hsn.begin(), r.hsn.end(), [](const HsnRow &a, const HsnRow &b) {
-        return std::make_tuple(a.hsn.isEmpty(), std::cref(a.hsn), a.rate, std::cref(a.uqc))
-            < std::make_tuple(b.hsn.isEmpty(), std::cref(b.hsn), b.rate, std::cref(b.uqc));
-    });
+    // Invoices in the order made (ids rise as they are recorded), grouped by buyer or place.
+    for (auto &[id, single] : singles) {
+        for (const auto &[rate, sums] : single.byRate)
+            single.row.items.push_back(
+                {rate, sums.taxable, sums.cgst, sums.sgst, sums.igst, single.row.pos, single.row.inter});
+        (single.row.ctin.isEmpty() ? r.b2cl : r.b2b).push_back(std::move(single.row));
+    }
+    std::stable_sort(r.b2b.begin(), r.b2b.end(),
+                     [](const InvoiceRow &a, const InvoiceRow &b) { return a.ctin < b.ctin; });
+    std::stable_sort(r.b2cl.begin(), r.b2cl.end(),
+                     [](const InvoiceRow &a, const InvoiceRow &b) { return a.pos < b.pos; });
+    const auto hsnRows = [&r](const HsnSums &sums, std::vector<HsnRow> &out) {
+        for (const auto &[key, each] : sums) {
+            HsnRow row;
+            row.hsn = key.code;
+            row.rate = key.rate;
+            row.uqc = key.uqc;
+            row.description = row.hsn.isEmpty() ? QStringLiteral("No HSN code: ") + r.uncodedNames() : each.name;
+            row.quantity = each.quantity;
+            row.value = each.value;
+            row.taxable = each.taxable;
+            row.cgst = each.cgst;
+            row.sgst = each.sgst;
+            row.igst = each.igst;
+            out.push_back(row);
+        }
+        // By code, rate and unit; lines without a code last.
+        std::sort(out.begin(), out.end(), [](const HsnRow &a, const HsnRow &b) {
+            return std::make_tuple(a.hsn.isEmpty(), std::cref(a.hsn), a.rate, std::cref(a.uqc))
+                < std::make_tuple(b.hsn.isEmpty(), std::cref(b.hsn), b.rate, std::cref(b.uqc));
+        });
+    };
+    hsnRows(byHsn, r.hsn);
+    hsnRows(byHsnB2b, r.hsnB2b);
     return r;
 }
 
@@ -294,11 +368,84 @@ QString GstReturn::uncodedNames() const
     return names.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// The offline tool's dates: "05-Nov-2026".
+QString csvDate(const QDate &date)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("dd-MMM-yyyy"));
+}
+
+// The portal's dates: "05-11-2026".
+QString jsonDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+// An item's tax as the portal takes it: IGST between states, CGST and SGST within one.
+QJsonObject itemDetail(const GstReturn::RateRow &row)
+{
+    QJsonObject detail{{QStringLiteral("rt"), row.rate}, {QStringLiteral("txval"), rupees(row.taxable)}};
+    if (row.inter) {
+        detail.insert(QStringLiteral("iamt"), rupees(row.igst));
+    } else {
+        detail.insert(QStringLiteral("camt"), rupees(row.cgst));
+        detail.insert(QStringLiteral("samt"), rupees(row.sgst));
+    }
+    detail.insert(QStringLiteral("csamt"), 0);
+    return detail;
+}
+
+QJsonArray items(const GstReturn::InvoiceRow &invoice)
+{
+    QJsonArray out;
+    int num = 0;
+    for (const GstReturn::RateRow &row : invoice.items)
+        out.append(QJsonObject{{QStringLiteral("num"), ++num}, {QStringLiteral("itm_det"), itemDetail(row)}});
+    return out;
+}
+
+} // namespace
+
+QByteArray GstReturn::b2bCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const InvoiceRow &invoice : b2b) {
+        for (const RateRow &row : invoice.items)
+            rows.push_back({invoice.ctin, invoice.buyer, invoice.number, csvDate(invoice.date),
+                            NumberFormat::paisaText(invoice.value), invoice.pos, QStringLiteral("N"), QString(),
+                            QStringLiteral("Regular B2B"), QString(), rateText(row.rate),
+                            NumberFormat::paisaText(row.taxable), QStringLiteral("0.00")});
+    }
+    return csv({QStringLiteral("GSTIN/UIN of Recipient"), QStringLiteral("Receiver Name"),
+                QStringLiteral("Invoice Number"), QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"),
+                QStringLiteral("Place Of Supply"), QStringLiteral("Reverse Charge"),
+                QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Invoice Type"),
+                QStringLiteral("E-Commerce GSTIN"), QStringLiteral("Rate"), QStringLiteral("Taxable Value"),
+                QStringLiteral("Cess Amount")},
+               rows);
+}
+
+QByteArray GstReturn::b2clCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const InvoiceRow &invoice : b2cl) {
+        for (const RateRow &row : invoice.items)
+            rows.push_back({invoice.number, csvDate(invoice.date), NumberFormat::paisaText(invoice.value), invoice.pos,
+                            QString(), rateText(row.rate), NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"),
+                            QString()});
+    }
+    return csv({QStringLiteral("Invoice Number"), QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"),
+                QStringLiteral("Place Of Supply"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"),
+                QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount"), QStringLiteral("E-Commerce GSTIN")},
+               rows);
+}
+
 QByteArray GstReturn::b2csCsv() const
 {
     std::vector<QStringList> rows;
     for (const RateRow &row : rates)
-        rows.push_back({QStringLiteral("OE"), placeOfSupply, QString(), rateText(row.rate),
+        rows.push_back({QStringLiteral("OE"), row.pos, QString(), rateText(row.rate),
                         NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"), QString()});
     return csv({QStringLiteral("Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Applicable % of Tax Rate"),
                 QStringLiteral("Rate"), QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount"),
@@ -313,7 +460,7 @@ QByteArray hsnCsv(const std::vector<GstReturn::HsnRow> &hsn)
     std::vector<QStringList> rows;
     for (const GstReturn::HsnRow &row : hsn)
         rows.push_back({row.hsn, row.description, row.uqc, row.quantityText(), NumberFormat::paisaText(row.value),
-                        rateText(row.rate), NumberFormat::paisaText(row.taxable), QStringLiteral("0.00"),
+                        rateText(row.rate), NumberFormat::paisaText(row.taxable), NumberFormat::paisaText(row.igst),
                         NumberFormat::paisaText(row.cgst), NumberFormat::paisaText(row.sgst), QStringLiteral("0.00")});
     return csv({QStringLiteral("HSN"), QStringLiteral("Description"), QStringLiteral("UQC"),
                 QStringLiteral("Total Quantity"), QStringLiteral("Total Value"), QStringLiteral("Rate"),
@@ -327,7 +474,7 @@ QByteArray hsnCsv(const std::vector<GstReturn::HsnRow> &hsn)
 
 QByteArray GstReturn::hsnB2bCsv() const
 {
-    return hsnCsv({}); // no sale records a buyer's GSTIN
+    return hsnCsv(hsnB2b);
 }
 
 QByteArray GstReturn::hsnB2cCsv() const
@@ -348,35 +495,64 @@ QByteArray GstReturn::docsCsv() const
 
 QByteArray GstReturn::json() const
 {
-    const QString pos = placeOfSupply.left(2);
+    // B2B invoices by the buyer's GSTIN.
+    QJsonArray b2bJson;
+    for (size_t i = 0; i < b2b.size();) {
+        QJsonArray bills;
+        const QString ctin = b2b[i].ctin;
+        for (; i < b2b.size() && b2b[i].ctin == ctin; ++i)
+            bills.append(QJsonObject{{QStringLiteral("inum"), b2b[i].number},
+                                     {QStringLiteral("idt"), jsonDate(b2b[i].date)},
+                                     {QStringLiteral("val"), rupees(b2b[i].value)},
+                                     {QStringLiteral("pos"), b2b[i].pos.left(2)},
+                                     {QStringLiteral("rchrg"), QStringLiteral("N")},
+                                     {QStringLiteral("inv_typ"), QStringLiteral("R")},
+                                     {QStringLiteral("itms"), items(b2b[i])}});
+        b2bJson.append(QJsonObject{{QStringLiteral("ctin"), ctin}, {QStringLiteral("inv"), bills}});
+    }
+    // B2C large invoices by place of supply.
+    QJsonArray b2clJson;
+    for (size_t i = 0; i < b2cl.size();) {
+        QJsonArray bills;
+        const QString place = b2cl[i].pos;
+        for (; i < b2cl.size() && b2cl[i].pos == place; ++i)
+            bills.append(QJsonObject{{QStringLiteral("inum"), b2cl[i].number},
+                                     {QStringLiteral("idt"), jsonDate(b2cl[i].date)},
+                                     {QStringLiteral("val"), rupees(b2cl[i].value)},
+                                     {QStringLiteral("itms"), items(b2cl[i])}});
+        b2clJson.append(QJsonObject{{QStringLiteral("pos"), place.left(2)}, {QStringLiteral("inv"), bills}});
+    }
     QJsonArray b2cs;
-    for (const RateRow &row : rates)
-        b2cs.append(QJsonObject{{QStringLiteral("sply_ty"), QStringLiteral("INTRA")},
-                                {QStringLiteral("typ"), QStringLiteral("OE")},
-                                {QStringLiteral("pos"), pos},
-                                {QStringLiteral("rt"), row.rate},
-                                {QStringLiteral("txval"), rupees(row.taxable)},
-                                {QStringLiteral("camt"), rupees(row.cgst)},
-                                {QStringLiteral("samt"), rupees(row.sgst)},
-                                {QStringLiteral("csamt"), 0}});
+    for (const RateRow &row : rates) {
+        QJsonObject entry{{QStringLiteral("sply_ty"), row.inter ? QStringLiteral("INTER") : QStringLiteral("INTRA")},
+                          {QStringLiteral("typ"), QStringLiteral("OE")},
+                          {QStringLiteral("pos"), row.pos.left(2)}};
+        const QJsonObject detail = itemDetail(row);
+        for (auto it = detail.constBegin(); it != detail.constEnd(); ++it)
+            entry.insert(it.key(), it.value());
+        b2cs.append(entry);
+    }
     // Table 12 in two parts since May 2025; "desc" is the official list's words, which the
     // portal fills in from the code, so only the shop's own description goes.
-    QJsonArray hsnB2c;
-    int num = 0;
-    for (const HsnRow &row : hsn)
-        hsnB2c.append(QJsonObject{{QStringLiteral("num"), ++num},
-                                  {QStringLiteral("hsn_sc"), row.hsn},
-                                  {QStringLiteral("user_desc"), row.description},
-                                  {QStringLiteral("uqc"), row.uqc},
-                                  {QStringLiteral("qty"), row.quantityText().toDouble()},
-                                  {QStringLiteral("rt"), row.rate},
-                                  {QStringLiteral("txval"), rupees(row.taxable)},
-                                  {QStringLiteral("iamt"), 0},
-                                  {QStringLiteral("camt"), rupees(row.cgst)},
-                                  {QStringLiteral("samt"), rupees(row.sgst)},
-                                  {QStringLiteral("csamt"), 0}});
+    const auto hsnJson = [](const std::vector<HsnRow> &hsnRows) {
+        QJsonArray out;
+        int num = 0;
+        for (const HsnRow &row : hsnRows)
+            out.append(QJsonObject{{QStringLiteral("num"), ++num},
+                                   {QStringLiteral("hsn_sc"), row.hsn},
+                                   {QStringLiteral("user_desc"), row.description},
+                                   {QStringLiteral("uqc"), row.uqc},
+                                   {QStringLiteral("qty"), row.quantityText().toDouble()},
+                                   {QStringLiteral("rt"), row.rate},
+                                   {QStringLiteral("txval"), rupees(row.taxable)},
+                                   {QStringLiteral("iamt"), rupees(row.igst)},
+                                   {QStringLiteral("camt"), rupees(row.cgst)},
+                                   {QStringLiteral("samt"), rupees(row.sgst)},
+                                   {QStringLiteral("csamt"), 0}});
+        return out;
+    };
     QJsonArray docs;
-    num = 0;
+    int num = 0;
     for (const Series &each : series)
         docs.append(QJsonObject{{QStringLiteral("num"), ++num},
                                 {QStringLiteral("from"), each.from},
@@ -389,8 +565,12 @@ QByteArray GstReturn::json() const
         {QStringLiteral("fp"), period.returnPeriod()},
         {QStringLiteral("b2cs"), b2cs},
         {QStringLiteral("hsn"),
-         QJsonObject{{QStringLiteral("hsn_b2b"), QJsonArray()}, {QStringLiteral("hsn_b2c"), hsnB2c}}},
+         QJsonObject{{QStringLiteral("hsn_b2b"), hsnJson(hsnB2b)}, {QStringLiteral("hsn_b2c"), hsnJson(hsn)}}},
     };
+    if (!b2bJson.isEmpty())
+        root.insert(QStringLiteral("b2b"), b2bJson);
+    if (!b2clJson.isEmpty())
+        root.insert(QStringLiteral("b2cl"), b2clJson);
     if (!docs.isEmpty())
         root.insert(
             QStringLiteral("doc_issue"),
@@ -414,8 +594,12 @@ QString GstReturn::write(const QString &parent) const
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
     const std::pair<QString, QByteArray> files[] = {
-        {QStringLiteral("b2cs.csv"), b2csCsv()},          {QStringLiteral("hsn(b2b).csv"), hsnB2bCsv()},
-        {QStringLiteral("hsn(b2c).csv"), hsnB2cCsv()},    {QStringLiteral("docs.csv"), docsCsv()},
+        {QStringLiteral("b2b.csv"), b2bCsv()},
+        {QStringLiteral("b2cl.csv"), b2clCsv()},
+        {QStringLiteral("b2cs.csv"), b2csCsv()},
+        {QStringLiteral("hsn(b2b).csv"), hsnB2bCsv()},
+        {QStringLiteral("hsn(b2c).csv"), hsnB2cCsv()},
+        {QStringLiteral("docs.csv"), docsCsv()},
         {folderName() + QStringLiteral(".json"), json()},
     };
     // Every file is written in full before any takes its place.

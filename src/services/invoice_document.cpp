@@ -68,13 +68,6 @@ QString namedItem(const InvoiceItem &item)
     return mrp.isEmpty() ? name : name + QLatin1Char('\n') + mrp;
 }
 
-// "Place of Supply: 23-Madhya Pradesh", from the shop's GSTIN; empty without a state in it.
-QString placeOfSupplyLine(const ShopDetails &shop)
-{
-    const QString state = Gstin::placeOfSupply(shop.gstin);
-    return state.isEmpty() ? QString() : QStringLiteral("Place of Supply: ") + state;
-}
-
 // The rate-wise tax summary as a table: each rate's taxable value, CGST and SGST at half the
 // rate each with their amounts, and a closing row of totals.
 std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const PdfFont &font, const PdfFont &bold,
@@ -82,8 +75,12 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const Pdf
 {
     const PdfTextStyle head{bold, size};
     const PdfTextStyle cell{font, size};
-    const QStringList titles{QStringLiteral("GST Rate"), QStringLiteral("Taxable Value"), QStringLiteral("CGST %"),
-                             QStringLiteral("CGST"),     QStringLiteral("SGST %"),        QStringLiteral("SGST")};
+    const bool inter = invoice.interState();
+    const QStringList titles = inter
+        ? QStringList{QStringLiteral("GST Rate"), QStringLiteral("Taxable Value"), QStringLiteral("IGST %"),
+                      QStringLiteral("IGST")}
+        : QStringList{QStringLiteral("GST Rate"), QStringLiteral("Taxable Value"), QStringLiteral("CGST %"),
+                      QStringLiteral("CGST"),     QStringLiteral("SGST %"),        QStringLiteral("SGST")};
     PdfTableRow header;
     for (const QString &title : titles)
         header.push_back({title, head, PdfAlign::Right});
@@ -96,16 +93,27 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const Pdf
         rows.push_back(std::move(r));
     };
     for (const InvoiceDocument::TaxRow &t : InvoiceDocument::taxSummary(invoice)) {
-        row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate / 2),
-             NumberFormat::groupedPaisa(t.cgst), rateText(t.rate / 2), NumberFormat::groupedPaisa(t.sgst)},
-            cell);
+        if (inter)
+            row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate),
+                 NumberFormat::groupedPaisa(t.igst)},
+                cell);
+        else
+            row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate / 2),
+                 NumberFormat::groupedPaisa(t.cgst), rateText(t.rate / 2), NumberFormat::groupedPaisa(t.sgst)},
+                cell);
         sum.taxable += t.taxable;
         sum.cgst += t.cgst;
         sum.sgst += t.sgst;
+        sum.igst += t.igst;
     }
-    row({QStringLiteral("Total"), NumberFormat::groupedPaisa(sum.taxable), QString(),
-         NumberFormat::groupedPaisa(sum.cgst), QString(), NumberFormat::groupedPaisa(sum.sgst)},
-        head);
+    if (inter)
+        row({QStringLiteral("Total"), NumberFormat::groupedPaisa(sum.taxable), QString(),
+             NumberFormat::groupedPaisa(sum.igst)},
+            head);
+    else
+        row({QStringLiteral("Total"), NumberFormat::groupedPaisa(sum.taxable), QString(),
+             NumberFormat::groupedPaisa(sum.cgst), QString(), NumberFormat::groupedPaisa(sum.sgst)},
+            head);
     PdfTableBlock::Style style;
     style.grid = false;
     style.rule = 0.5;
@@ -201,7 +209,7 @@ PdfBlockPtr text(const QString &s, const PdfFont &font, double size, PdfAlign al
     return pdfText(s, font, size, align, 0);
 }
 
-std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const ReprintLayout &l)
+std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const QString &place, const ReprintLayout &l)
 {
     std::vector<PdfBlockPtr> blocks{
         text(shop.name.toUpper(), l.bold, l.thermal ? 16 : 24, PdfAlign::Center),
@@ -209,7 +217,6 @@ std::vector<PdfBlockPtr> shopHeader(const ShopDetails &shop, const ReprintLayout
         text(shop.address, l.normal, l.body(), PdfAlign::Center),
     };
     // On a sheet the place of supply shares the GSTIN's line; a roll has it with the invoice's facts.
-    const QString place = placeOfSupplyLine(shop);
     if (!shop.gstin.isEmpty())
         blocks.push_back(text(QStringLiteral("GSTIN: ") + shop.gstin
                                   + (l.thermal || place.isEmpty() ? QString() : QStringLiteral("  |  ") + place),
@@ -227,13 +234,14 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
     const double size = l.lines();
     std::vector<PdfBlockPtr> customerLines{text(QStringLiteral("Bill To:"), l.bold, size),
                                            text(InvoiceDocument::billTo(invoice), l.normal, size)};
-    if (invoice.customerPhone && *invoice.customerPhone != QStringLiteral("N/A"))
-        customerLines.push_back(text(QStringLiteral("Ph: ") + *invoice.customerPhone, l.normal, size));
+    for (const QString &line : InvoiceDocument::buyerLines(invoice))
+        customerLines.push_back(text(line, l.normal, size));
 
+    const QString title = InvoiceDocument::title(invoice);
     const QString number = QStringLiteral("Invoice: #") + invoice.invoiceNumber;
     if (l.thermal) {
         std::vector<PdfBlockPtr> blocks{
-            text(QStringLiteral("TAX INVOICE"), l.bold, size, PdfAlign::Center),
+            text(title.toUpper(), l.bold, size, PdfAlign::Center),
             PdfSpaceBlock::make(4),
             text(number, l.bold, size),
             text(QStringLiteral("Date: ") + date, l.normal, size),
@@ -242,16 +250,20 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
         if (!placeOfSupply.isEmpty())
             blocks.push_back(text(placeOfSupply, l.normal, size));
         blocks.push_back(text(InvoiceDocument::kReverseCharge, l.normal, size));
+        if (invoice.billOfSupply)
+            blocks.push_back(text(InvoiceDocument::kComposition, l.normal, size));
         blocks.push_back(PdfSpaceBlock::make(8));
         blocks.insert(blocks.end(), customerLines.begin(), customerLines.end());
         return PdfColumnBlock::make(blocks);
     }
     std::vector<PdfBlockPtr> invoiceFacts{
-        text(QStringLiteral("Tax ") + number, l.bold, size, PdfAlign::Right),
+        text(title + QStringLiteral(": #") + invoice.invoiceNumber, l.bold, size, PdfAlign::Right),
         text(QStringLiteral("Date: ") + date, l.normal, size, PdfAlign::Right),
         text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size, PdfAlign::Right),
         text(InvoiceDocument::kReverseCharge, l.normal, size, PdfAlign::Right),
     };
+    if (invoice.billOfSupply)
+        invoiceFacts.push_back(text(InvoiceDocument::kComposition, l.normal, size, PdfAlign::Right));
     const PdfBlockPtr right = PdfColumnBlock::make(invoiceFacts);
     return PdfRowBlock::make({{PdfColumnBlock::make(customerLines), 0, 1}, {right, 0, 1}});
 }
@@ -330,8 +342,12 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(t.subtotal)}};
     if (t.discount != 0)
         lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(t.discount)});
-    lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
-    lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
+    if (t.interState) {
+        lines.push_back({QStringLiteral("IGST:"), rs(t.igst)});
+    } else if (!t.untaxed) {
+        lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
+        lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
+    }
     if (t.roundOff != 0)
         lines.push_back({QStringLiteral("Round off:"), InvoiceDocument::roundOffText(t.roundOff)});
 
@@ -385,6 +401,32 @@ QString InvoiceDocument::forShop(const ShopDetails &shop)
     return name.isEmpty() ? QString() : QStringLiteral("For ") + name;
 }
 
+QString InvoiceDocument::title(const Invoice &invoice)
+{
+    return invoice.billOfSupply ? QStringLiteral("Bill of Supply") : QStringLiteral("Tax Invoice");
+}
+
+QString InvoiceDocument::placeOfSupply(const Invoice &invoice, const ShopDetails &shop)
+{
+    const QString state = invoice.placeOfSupply.isEmpty() ? Gstin::placeOfSupply(shop.gstin)
+                                                          : Gstin::placeOfSupply(invoice.placeOfSupply);
+    return state.isEmpty() ? QString() : QStringLiteral("Place of Supply: ") + state;
+}
+
+QStringList InvoiceDocument::buyerLines(const Invoice &invoice)
+{
+    QStringList lines;
+    if (invoice.registeredBuyer())
+        lines << QStringLiteral("GSTIN: ") + invoice.customerGstin->trimmed();
+    if (const QString address = invoice.customerAddress.value_or(QString()).trimmed(); !address.isEmpty())
+        lines << address;
+    if (const QString state = Gstin::placeOfSupply(invoice.customerState); !state.isEmpty())
+        lines << QStringLiteral("State: ") + state;
+    if (invoice.customerPhone && !invoice.customerPhone->isEmpty() && *invoice.customerPhone != QStringLiteral("N/A"))
+        lines << QStringLiteral("Ph: ") + *invoice.customerPhone;
+    return lines;
+}
+
 QString InvoiceDocument::billTo(const Invoice &invoice)
 {
     const QString name = invoice.customerName.value_or(QString());
@@ -399,6 +441,9 @@ InvoiceDocument::Totals InvoiceDocument::totals(const Invoice &invoice)
     t.discount = f.discount;
     t.cgst = f.cgst;
     t.sgst = f.sgst;
+    t.igst = f.igst;
+    t.interState = invoice.interState();
+    t.untaxed = invoice.billOfSupply;
     t.roundOff = f.roundOff;
     t.grand = f.grand();
     t.saved = f.saved;
@@ -420,6 +465,7 @@ std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &
         row.taxable += line.taxable;
         row.cgst += line.cgst;
         row.sgst += line.sgst;
+        row.igst += line.igst;
     }
     std::vector<TaxRow> rows;
     for (const auto &entry : byRate)
@@ -472,12 +518,12 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12),
     });
     std::vector<PdfBlockPtr> invoiceFacts{
-        checkoutText(QStringLiteral("Tax Invoice"), bold, 24, PdfAlign::Right),
+        checkoutText(title(invoice), bold, 24, PdfAlign::Right),
         checkoutText(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),
         checkoutText(QStringLiteral("Date: ") + invoice.createdAt.toString(QStringLiteral("dd-MM-yyyy HH:mm")),
                      helvetica, 12, PdfAlign::Right),
     };
-    if (const QString place = placeOfSupplyLine(shop); !place.isEmpty())
+    if (const QString place = placeOfSupply(invoice, shop); !place.isEmpty())
         invoiceFacts.push_back(checkoutText(place, helvetica, 12, PdfAlign::Right));
     invoiceFacts.push_back(checkoutText(kReverseCharge, helvetica, 12, PdfAlign::Right));
     const PdfBlockPtr invoiceBlock = PdfColumnBlock::make(invoiceFacts);
@@ -485,15 +531,21 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     const PdfBlockPtr header = PdfRowBlock::make({{shopBlock, 0, 1}, {nullptr, 12, 0}, {invoiceBlock, invoiceWidth, 0}},
                                                  PdfRowBlock::VAlign::Center);
 
-    std::vector<PdfBlockPtr> blocks{
-        header,
-        PdfSpaceBlock::make(20),
-        PdfRuleBlock::make(1, 16),
-        checkoutText(QStringLiteral("Bill To:"), bold, 12),
-        checkoutText(billTo(invoice), helvetica, 12),
-        checkoutText(invoice.customerPhone.value_or(QString()), helvetica, 12),
-        PdfSpaceBlock::make(20),
-    };
+    std::vector<PdfBlockPtr> blocks{header};
+    if (invoice.billOfSupply) {
+        blocks.push_back(PdfSpaceBlock::make(8));
+        blocks.push_back(checkoutText(kComposition, bold, 12, PdfAlign::Center));
+    }
+    blocks.push_back(PdfSpaceBlock::make(20));
+    blocks.push_back(PdfRuleBlock::make(1, 16));
+    blocks.push_back(checkoutText(QStringLiteral("Bill To:"), bold, 12));
+    blocks.push_back(checkoutText(billTo(invoice), helvetica, 12));
+    const QStringList buyer = buyerLines(invoice);
+    if (buyer.isEmpty())
+        blocks.push_back(checkoutText(QString(), helvetica, 12));
+    for (const QString &line : buyer)
+        blocks.push_back(pdfText(line, helvetica, 12, PdfAlign::Left, 0));
+    blocks.push_back(PdfSpaceBlock::make(20));
 
     // One page while the sale fits; a longer one continues on further A4 pages with the
     // header row repeated.
@@ -513,8 +565,12 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::rupeesFromPaisa(t.subtotal))};
     if (t.discount != 0)
         totalLines.push_back(line(QStringLiteral("Discount: -") + NumberFormat::rupeesFromPaisa(t.discount)));
-    totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::rupeesFromPaisa(t.cgst)));
-    totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::rupeesFromPaisa(t.sgst)));
+    if (t.interState) {
+        totalLines.push_back(line(QStringLiteral("IGST: ") + NumberFormat::rupeesFromPaisa(t.igst)));
+    } else if (!t.untaxed) {
+        totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::rupeesFromPaisa(t.cgst)));
+        totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::rupeesFromPaisa(t.sgst)));
+    }
     if (t.roundOff != 0)
         totalLines.push_back(line(QStringLiteral("Round off: ") + roundOffText(t.roundOff)));
     const PdfBlockPtr totals = PdfColumnBlock::make({
@@ -526,11 +582,14 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));
-    const PdfBlockPtr summary = PdfColumnBlock::make({
-        checkoutText(QStringLiteral("Tax Summary"), bold, 10),
-        PdfSpaceBlock::make(3),
-        taxSummaryTable(invoice, helvetica, bold, 8, QColor(224, 224, 224)),
-    });
+    // A bill of supply charges no tax: nothing to summarise.
+    const PdfBlockPtr summary = invoice.billOfSupply
+        ? PdfSpaceBlock::make(0)
+        : PdfColumnBlock::make({
+            checkoutText(QStringLiteral("Tax Summary"), bold, 10),
+            PdfSpaceBlock::make(3),
+            taxSummaryTable(invoice, helvetica, bold, 8, QColor(224, 224, 224)),
+        });
     // The supplier's signature goes with the totals, after the last row.
     blocks.push_back(PdfColumnBlock::make({
         PdfRowBlock::make({{summary, 0, 1}, {nullptr, 16, 0}, {totals, 0, 0}}),
@@ -571,22 +630,24 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
     const QString date =
         QLocale(QLocale::English, QLocale::UnitedStates).toString(created, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 
-    std::vector<PdfBlockPtr> blocks = shopHeader(shop, l);
+    const QString place = placeOfSupply(invoice, shop);
+    std::vector<PdfBlockPtr> blocks = shopHeader(shop, place, l);
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(l.rule(), 16, l.thermal));
     blocks.push_back(PdfSpaceBlock::make(5));
-    blocks.push_back(invoiceLines(invoice, date, placeOfSupplyLine(shop), l));
+    blocks.push_back(invoiceLines(invoice, date, place, l));
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(itemsTable(invoice, l));
     blocks.push_back(PdfSpaceBlock::make(10));
     // The tax summary beside the totals (on sheets; a roll has no room for its six columns),
     // and the closing line, stay together after the last row.
     const PdfBlockPtr summary = l.thermal ? nullptr
+        : invoice.billOfSupply            ? PdfSpaceBlock::make(0)
                                           : PdfColumnBlock::make({
                                               text(QStringLiteral("Tax Summary"), l.bold, 9),
                                               PdfSpaceBlock::make(3),
                                               taxSummaryTable(invoice, l.normal, l.bold, 8, QColor(238, 238, 238)),
-                                          });
+                               });
     // The supplier's signature under the totals; on a sheet the closing line goes under the tax
     // summary beside them, so an A5 sale keeps to its one page.
     const PdfBlockPtr thanks = text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,17 @@ QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopD
 // charge (a shop's sales never are), and who signs for the supplier.
 inline const QString kReverseCharge = QStringLiteral("Tax payable on reverse charge: No");
 inline const QString kSignatory = QStringLiteral("Authorised Signatory");
+// What a bill of supply says in place of the tax under the composition scheme.
+inline const QString kComposition =
+    QStringLiteral("Composition taxable person, not eligible to collect tax on supplies");
+// "Tax Invoice", or "Bill of Supply" for a bill sold under the composition scheme.
+QString title(const Invoice &invoice);
+// "Place of Supply: 27-Maharashtra": the invoice's own, or for a bill made before it was kept,
+// the shop's state; empty when neither is known.
+QString placeOfSupply(const Invoice &invoice, const ShopDetails &shop);
+// The buyer's lines under "Bill To:" after the name: their GSTIN, address, state with its code
+// and phone, each when given.
+QStringList buyerLines(const Invoice &invoice);
 // "For Sharma Kirana", above the signature; empty for a shop without a name.
 QString forShop(const ShopDetails &shop);
 
@@ -44,6 +56,9 @@ struct Totals
     qint64 discount = 0; // 0: no discount line
     qint64 cgst = 0;
     qint64 sgst = 0;
+    qint64 igst = 0;
+    bool interState = false; // IGST printed in place of CGST and SGST
+    bool untaxed = false; // a bill of supply: no tax lines
     qint64 roundOff = 0; // to the rupee; 0: no round-off line
     qint64 grand = 0;
     qint64 saved = 0; // below the MRPs; 0: no "You saved" line
@@ -61,7 +76,7 @@ QString mrpText(const InvoiceItem &item);
 struct TaxRow
 {
     double rate = 0;
-    qint64 taxable = 0, cgst = 0, sgst = 0;
+    qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0;
 };
 std::vector<TaxRow> taxSummary(const Invoice &invoice);
 // A line's tax particulars as printed under its name: "HSN: 0401 | GST: 5%", or "GST: 5%"

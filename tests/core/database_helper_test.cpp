@@ -72,11 +72,14 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
               (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
                            QStringLiteral("products"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
-    EXPECT_EQ(columns(db, QStringLiteral("invoices")),
-              (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
-                           QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
-                           QStringLiteral("subtotal"), QStringLiteral("cgst"), QStringLiteral("sgst"),
-                           QStringLiteral("total"), QStringLiteral("payment_mode"), QStringLiteral("created_at")}));
+    EXPECT_EQ(
+        columns(db, QStringLiteral("invoices")),
+        (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
+                     QStringLiteral("customer_name"), QStringLiteral("customer_phone"), QStringLiteral("subtotal"),
+                     QStringLiteral("cgst"), QStringLiteral("sgst"), QStringLiteral("total"),
+                     QStringLiteral("payment_mode"), QStringLiteral("created_at"), QStringLiteral("customer_gstin"),
+                     QStringLiteral("customer_address"), QStringLiteral("customer_state"),
+                     QStringLiteral("place_of_supply"), QStringLiteral("igst"), QStringLiteral("bill_of_supply")}));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("quillmart.db"))));
     QStringList indexes;
     for (const Row &row : db.query(
@@ -195,8 +198,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 8",
-         "newer version of Quillmart (data version 8)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 9",
+         "newer version of Quillmart (data version 9)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",

@@ -185,8 +185,13 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
         old->exec(QStringLiteral("DROP INDEX products_scale_code;"
                                  "ALTER TABLE products DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN scale_code, "
                                  "ALTER COLUMN stock_quantity TYPE bigint;"
-                                 "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr;"
+                                 "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition;"
+                                 "ALTER TABLE customers DROP COLUMN state;"
+                                 "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
+                                 "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "
+                                 "DROP COLUMN bill_of_supply;"
                                  "ALTER TABLE invoice_items DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN amount, "
+                                 "DROP COLUMN igst, "
                                  "ALTER COLUMN quantity TYPE bigint;"
                                  "UPDATE quillmart_meta SET value = '4' WHERE key = 'schema_version'"));
     }
@@ -607,7 +612,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
         << check.summary().toStdString();
 
     PgConnection::open(uri)->execute(
-        QStringLiteral("UPDATE quillmart_meta SET value = '8' WHERE key = 'schema_version'"));
+        QStringLiteral("UPDATE quillmart_meta SET value = '9' WHERE key = 'schema_version'"));
     EXPECT_EQ(ServerCheck::run(uri).holds, ServerCheck::Holds::Newer);
 
     const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");

@@ -127,10 +127,11 @@ TEST_F(GstReturnTest, AMonthAddsUpToItsInvoicesToThePaisa)
     const Row month = ReportsRepository(database).getMonthlyGST(at(2025, 12, 14));
     EXPECT_EQ(NumberFormat::toPaisa(month.real(QStringLiteral("cgst"))), r.cgst);
 
+    const QString mp = QStringLiteral("23-Madhya Pradesh");
     const std::vector<GstReturn::RateRow> rates{
-        {5, 29400, 735, 735}, // 54 + 240 taxable, 14.70 tax
-        {18, 15195, 1368, 1368}, // 121.95 + 30 taxable, 10.98 + 2.70 CGST
-        {28, 12460000, 1744400, 1744400}, // 1,24,600 taxable
+        {5, 29400, 735, 735, 0, mp}, // 54 + 240 taxable, 14.70 tax
+        {18, 15195, 1368, 1368, 0, mp}, // 121.95 + 30 taxable, 10.98 + 2.70 CGST
+        {28, 12460000, 1744400, 1744400, 0, mp}, // 1,24,600 taxable
     };
     EXPECT_EQ(r.rates, rates);
     const std::vector<GstReturn::HsnRow> hsn{
@@ -204,10 +205,10 @@ TEST_F(GstReturnTest, TheFilesReadBackAndAddUp)
     ASSERT_EQ(r.series.size(), 1u);
     EXPECT_EQ(r.series[0], (GstReturn::Series{r.firstNumber, r.lastNumber, 2, 0}));
     EXPECT_EQ(r.write(dir.path()), folder);
-    EXPECT_EQ(
-        QDir(folder).entryList(QDir::Files, QDir::Name),
-        (QStringList{QStringLiteral("GSTR1_23ABCDE1234F1Z8_122025.json"), QStringLiteral("b2cs.csv"),
-                     QStringLiteral("docs.csv"), QStringLiteral("hsn(b2b).csv"), QStringLiteral("hsn(b2c).csv")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("GSTR1_23ABCDE1234F1Z8_122025.json"), QStringLiteral("b2b.csv"),
+                           QStringLiteral("b2cl.csv"), QStringLiteral("b2cs.csv"), QStringLiteral("docs.csv"),
+                           QStringLiteral("hsn(b2b).csv"), QStringLiteral("hsn(b2c).csv")}));
 
     QProcess python;
     python.setWorkingDirectory(folder);

@@ -155,7 +155,9 @@ TEST_F(ReprintTest, CustomerAndShopLinesFollowWhatIsThere)
     } cases[] = {
         {SqlValue(), SqlValue(), "Walk-in Customer", nullptr},
         {QString(), QStringLiteral("N/A"), "Walk-in Customer", nullptr},
-        {QStringLiteral("Ravi"), QString(), "Ravi", "Ph: \n"},
+        // A bare caption is left out, as the shop's own lines are.
+        {QStringLiteral("Ravi"), QString(), "Ravi", nullptr},
+        {QStringLiteral("Ravi"), QStringLiteral("98260 12345"), "Ravi", "Ph: 98260 12345"},
     };
     const ShopDetails bare{QStringLiteral("Gupta Stores"), {}, QStringLiteral("Pune"), {}, {}};
     for (const auto &c : cases) {
@@ -166,7 +168,7 @@ TEST_F(ReprintTest, CustomerAndShopLinesFollowWhatIsThere)
         ASSERT_TRUE(pdf);
         EXPECT_TRUE(pdf->text.contains(QString::fromLatin1(c.customer)));
         if (c.phoneLine)
-            EXPECT_TRUE(pdf->text.contains(QStringLiteral("Ph:"))) << pdf->text.toStdString();
+            EXPECT_TRUE(pdf->text.contains(QString::fromLatin1(c.phoneLine))) << pdf->text.toStdString();
         else
             EXPECT_FALSE(pdf->text.contains(QStringLiteral("Ph:")));
         EXPECT_FALSE(pdf->text.contains(QStringLiteral("GSTIN")));

@@ -1,4 +1,5 @@
 #include "services/state_providers.h"
+#include "shop/billing/buyer.h"
 #include "support/test_platform.h"
 
 #include <QSignalSpy>
@@ -144,4 +145,100 @@ TEST_F(CartTest, LinesKeepTheirOrderAndModeStaysUntilClear)
     cart.clearCart();
     EXPECT_EQ(state(), CartState{});
     EXPECT_EQ(state().paymentMode, QStringLiteral("Cash"));
+}
+
+// A buyer in another state pays IGST at the whole rate, rounded once per line: a line's CGST
+// and SGST are each rounded, so IGST can differ from their sum by a paisa. The shop's own
+// state, or no state given, is CGST and SGST again.
+TEST_F(CartTest, ABuyerInAnotherStatePaysIgstAtTheWholeRate)
+{
+    cart.setShop(QStringLiteral("23"), false);
+    // 10.15 at 5%: 0.2538 each half rounds to 0.25 (0.50 in all); the whole 0.5075 to 0.51.
+    cart.addProduct(product(1, 10.15, 0, 5, 9));
+    cart.addWeighed(product(2, 100, 0, 18, 9), 0.5, 5900); // a printed ₹59.00 at 18%
+    EXPECT_EQ(state().figures().cgst, 25 + 450);
+    EXPECT_EQ(state().figures().igst, 0);
+    EXPECT_FALSE(state().interState());
+
+    cart.updateBuyer(QStringLiteral(" 27aapfu0939f1zv "), QStringLiteral("Pune"), QStringLiteral("27"));
+    EXPECT_EQ(state().customerGstin, QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(state().placeOfSupply(), QStringLiteral("27"));
+    const InvoiceFigures inter = state().figures();
+    EXPECT_EQ(inter.cgst + inter.sgst, 0);
+    EXPECT_EQ(inter.igst, 51 + 900); // the bag's 59.00 holds 9.00 of IGST
+    EXPECT_EQ(inter.taxable, 1015 + 5000);
+    EXPECT_EQ(inter.grand(), 1015 + 51 + 5900);
+    // A line added now is priced for the same place.
+    cart.addProduct(product(3, 100, 0, 12, 9));
+    EXPECT_TRUE(state().items.back().interState);
+
+    cart.updateBuyer(QString(), QString(), QString());
+    EXPECT_EQ(state().figures().igst, 0);
+    EXPECT_EQ(state().figures().cgst, 25 + 450 + 600);
+    // The shop's state stays when the cart empties; the buyer goes with the bill.
+    cart.updateBuyer(QString(), QString(), QStringLiteral("27"));
+    cart.clearCart();
+    EXPECT_EQ(state().shopState, QStringLiteral("23"));
+    EXPECT_TRUE(state().customerState.isEmpty());
+}
+
+// Under the composition scheme the bill charges no tax; leaving it prices the lines from the
+// catalogue again.
+TEST_F(CartTest, TheCompositionSchemeChargesNoTax)
+{
+    const Product soap = product(1, 50, 10, 18, 9);
+    const auto catalogue = [&soap](qint64 id) -> std::optional<Product> {
+        return id == soap.id ? std::optional<Product>(soap) : std::nullopt;
+    };
+    cart.addProduct(soap);
+    cart.addProduct(soap);
+    EXPECT_EQ(state().figures().gst(), 1620);
+    cart.setShop(QStringLiteral("23"), true, catalogue);
+    EXPECT_EQ(state().figures().gst(), 0);
+    EXPECT_EQ(state().figures().grand(), 9000);
+    EXPECT_EQ(state().items[0].gstPercentage, 0);
+    cart.addProduct(product(2, 10, 0, 5, 9));
+    EXPECT_EQ(state().figures().gst(), 0);
+    cart.setShop(QStringLiteral("23"), false, catalogue);
+    // The soap is priced again; the other product is not in this catalogue and stays as it was.
+    EXPECT_EQ(state().figures().gst(), 1620);
+}
+
+TEST(BuyerRules, WhatABillMustCarryAboutItsBuyer)
+{
+    const auto cartOf = [](double price, const char *gstin, const char *name, const char *address,
+                           const char *stateCode) {
+        CartState cart;
+        cart.items = {InvoiceItem::priced(product(1, price, 0, 18, 9), 1)};
+        cart.customerGstin = QString::fromLatin1(gstin);
+        cart.customerName = QString::fromLatin1(name);
+        cart.customerAddress = QString::fromLatin1(address);
+        cart.customerState = QString::fromLatin1(stateCode);
+        return cart;
+    };
+    const struct
+    {
+        const char *what;
+        CartState cart;
+        const char *said; // empty: the bill may go
+    } cases[] = {
+        {"a small bill, no buyer", cartOf(49999.99, "", "", "", ""), ""},
+        {"₹50,000 taxable, no details", cartOf(50000, "", "", "", ""), "name, address, state"},
+        {"₹50,000 taxable, no address", cartOf(50000, "", "Ravi", "", "27"), "give their address"},
+        {"₹50,000 taxable, all given", cartOf(50000, "", "Ravi", "Pune", "27"), ""},
+        {"a GSTIN with a typing mistake", cartOf(10, "27AAPFU0939F1ZW", "Ravi", "", ""), "does not match"},
+        {"a GSTIN without a name", cartOf(10, "27AAPFU0939F1ZV", "", "", ""), "carries their name"},
+        {"a GSTIN of another state", cartOf(10, "27AAPFU0939F1ZV", "Ravi", "", "23"), "27-Maharashtra"},
+        {"a GSTIN with its name", cartOf(60000, "27AAPFU0939F1ZV", "Ravi", "", "27"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString why = Buyer::problem(c.cart);
+        if (!*c.said)
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        else
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.said))) << why.toStdString();
+    }
+    EXPECT_EQ(Buyer::stateChoices().size(), 38);
+    EXPECT_EQ(Buyer::stateChoices()[26], QStringLiteral("27-Maharashtra"));
 }

@@ -134,7 +134,7 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
     invoice.paymentMode = QStringLiteral("UPI");
     invoice.createdAt = QDateTime(QDate(2025, 12, 14), QTime(21, 5));
     const Row row = invoice.toMap();
-    EXPECT_EQ(row.cells().size(), 11u);
+    EXPECT_EQ(row.cells().size(), 17u);
     EXPECT_TRUE(row.isNull(QStringLiteral("id")));
     EXPECT_TRUE(row.isNull(QStringLiteral("customer_id")));
     EXPECT_EQ(row.text(QStringLiteral("customer_name")), QString());
@@ -162,12 +162,46 @@ TEST(InvoiceModel, MapsInvoiceAndLineRows)
                            QStringLiteral("price"), QStringLiteral("discount"), QStringLiteral("gst_amount"),
                            QStringLiteral("total"), QStringLiteral("product_name"), QStringLiteral("hsn_code"),
                            QStringLiteral("gst_percentage"), QStringLiteral("unit"), QStringLiteral("mrp"),
-                           QStringLiteral("amount")}));
+                           QStringLiteral("amount"), QStringLiteral("igst")}));
     EXPECT_EQ(line.real(QStringLiteral("discount")), 5.0);
+    EXPECT_TRUE(line.isNull(QStringLiteral("igst")));
     // The line keeps its product as sold, and reads back the same.
     Row stored = line;
     stored.set(QStringLiteral("product_id"), qint64(3));
     EXPECT_EQ(InvoiceItem::fromMap(stored), item);
+    // Sold to another state, it keeps its IGST: the whole rate on 90.00 taxable, 16.20.
+    InvoiceItem inter = item;
+    inter.interState = true;
+    Row interRow = inter.toMap(41);
+    EXPECT_EQ(interRow.real(QStringLiteral("igst")), 16.2);
+    interRow.set(QStringLiteral("product_id"), qint64(3));
+    EXPECT_EQ(InvoiceItem::fromMap(interRow), inter);
+
+    // The buyer, the place of supply, the IGST and the kind of bill read back as written.
+    Invoice b2b = invoice;
+    b2b.customerGstin = QStringLiteral("27AAPFU0939F1ZV");
+    b2b.customerAddress = QStringLiteral("Plot 4, MIDC, Pune");
+    b2b.customerState = QStringLiteral("27");
+    b2b.placeOfSupply = QStringLiteral("27");
+    b2b.cgst = b2b.sgst = 0;
+    b2b.igst = 18;
+    b2b.billOfSupply = true;
+    EXPECT_EQ(Invoice::fromMap(b2b.toMap()), b2b);
+    // A row of an older bill has none of them: the shop's own state, no IGST, a tax invoice.
+    const QStringList later{QStringLiteral("customer_gstin"), QStringLiteral("customer_address"),
+                            QStringLiteral("customer_state"), QStringLiteral("place_of_supply"),
+                            QStringLiteral("igst"),           QStringLiteral("bill_of_supply")};
+    Row older;
+    const Row full = invoice.toMap();
+    for (const auto &[column, value] : full.cells()) {
+        if (!later.contains(column))
+            older.set(column, value);
+    }
+    const Invoice read = Invoice::fromMap(older);
+    EXPECT_FALSE(read.customerGstin);
+    EXPECT_TRUE(read.placeOfSupply.isEmpty());
+    EXPECT_EQ(read.igst, 0);
+    EXPECT_FALSE(read.billOfSupply);
 }
 
 TEST(ShopDetailsHelper, GetSaveAndReplace)

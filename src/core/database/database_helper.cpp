@@ -43,6 +43,15 @@ const Addition kAdditions[] = {
     {5, "invoice_items", "mrp"},
     {6, "invoice_items", "amount"},
     {7, "shop_profile", "turnover_above_5cr"},
+    {8, "customers", "state"},
+    {8, "invoices", "customer_gstin"},
+    {8, "invoices", "customer_address"},
+    {8, "invoices", "customer_state"},
+    {8, "invoices", "place_of_supply"},
+    {8, "invoices", "igst"},
+    {8, "invoices", "bill_of_supply"},
+    {8, "invoice_items", "igst"},
+    {8, "shop_profile", "composition"},
 };
 
 // A barcode names one product; products without one are many.
@@ -62,6 +71,20 @@ const QString kCreateNumberIndex = QStringLiteral("CREATE INDEX invoices_number 
 // six digits at least. 0 or 1.
 const QString kAddTurnover =
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN turnover_above_5cr INTEGER NOT NULL DEFAULT 0");
+// The buyer as the invoice printed them, where the place of supply was, the IGST charged
+// when it was in another state, and whether the shop sold under the composition scheme (a
+// bill of supply, without tax). A line's IGST is NULL when it paid CGST and SGST.
+const QString kAddBuyerAndPlace[] = {
+    QStringLiteral("ALTER TABLE customers ADD COLUMN state TEXT"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN customer_gstin TEXT"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN customer_address TEXT"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN customer_state TEXT"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN place_of_supply TEXT"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN igst REAL NOT NULL DEFAULT 0"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN bill_of_supply INTEGER NOT NULL DEFAULT 0"),
+    QStringLiteral("ALTER TABLE invoice_items ADD COLUMN igst REAL"),
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN composition INTEGER NOT NULL DEFAULT 0"),
+};
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
                                                   "name TEXT, "
@@ -389,6 +412,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
                            "FOREIGN KEY (product_id) REFERENCES products (id))"));
     db.exec(kCreateShopProfile);
     db.exec(kAddTurnover);
+    for (const QString &addition : kAddBuyerAndPlace)
+        db.exec(addition);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -492,4 +517,9 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     // The shop's turnover band; no shop was told above it before.
     if (oldVersion < 7)
         db.exec(kAddTurnover);
+    // Every earlier bill was sold in the shop's own state, with tax, to a buyer without a GSTIN.
+    if (oldVersion < 8) {
+        for (const QString &addition : kAddBuyerAndPlace)
+            db.exec(addition);
+    }
 }

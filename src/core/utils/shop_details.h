@@ -13,6 +13,11 @@ struct ShopDetails
     // The turnover of the last financial year was above five crore rupees: HSN codes then have
     // six digits at least.
     bool turnoverAbove5Cr = false;
+    // Registered under the composition scheme: its bills are bills of supply, without tax.
+    bool composition = false;
+
+    // The state code of the shop's GSTIN ("23"); empty without a valid one.
+    QString stateCode() const;
 
     bool operator==(const ShopDetails &other) const = default;
 };

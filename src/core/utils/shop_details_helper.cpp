@@ -2,6 +2,12 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/utils/gstin.h"
+
+QString ShopDetails::stateCode() const
+{
+    return Gstin::stateCode(gstin);
+}
 
 ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
 {
@@ -13,6 +19,7 @@ ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
                         row.textOr(QStringLiteral("address")), row.textOr(QStringLiteral("phone")),
                         row.textOr(QStringLiteral("gstin"))};
     details.turnoverAbove5Cr = row.integer(QStringLiteral("turnover_above_5cr")) != 0;
+    details.composition = row.integer(QStringLiteral("composition")) != 0;
     return details;
 }
 
@@ -33,7 +40,8 @@ void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const ShopDetails 
                                      {QStringLiteral("address"), text(d.address)},
                                      {QStringLiteral("phone"), text(d.phone)},
                                      {QStringLiteral("gstin"), text(d.gstin)},
-                                     {QStringLiteral("turnover_above_5cr"), qint64(d.turnoverAbove5Cr ? 1 : 0)}},
+                                     {QStringLiteral("turnover_above_5cr"), qint64(d.turnoverAbove5Cr ? 1 : 0)},
+                                     {QStringLiteral("composition"), qint64(d.composition ? 1 : 0)}},
                                  true);
 }
 

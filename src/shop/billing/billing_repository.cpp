@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/database/sql_transaction.h"
+#include "shop/billing/buyer.h"
 #include "shop/billing/invoice_series.h"
 
 #include <QDebug>
@@ -35,6 +36,40 @@ qint64 BillingRepository::createInvoice(const Invoice &invoice)
     return insert(sale);
 }
 
+namespace {
+
+// The bill's buyer in the customer book, found by GSTIN or else by phone, and brought up to
+// what this bill printed; a buyer not yet there is added. None for a bill without a GSTIN and
+// without both a name and a phone.
+std::optional<qint64> keepCustomer(Database &db, const Invoice &invoice, const QString &now)
+{
+    const QString gstin = invoice.customerGstin.value_or(QString()).trimmed();
+    const QString name = invoice.customerName.value_or(QString()).trimmed();
+    const QString phone = invoice.customerPhone.value_or(QString()).trimmed();
+    if (gstin.isEmpty() && (name.isEmpty() || phone.isEmpty()))
+        return std::nullopt;
+    // A buyer with a GSTIN is that GSTIN's; one without is found by phone.
+    const std::optional<Customer> found = Buyer::find(db, gstin, gstin.isEmpty() ? phone : QString());
+    const SqlValue address = invoice.customerAddress ? SqlValue(*invoice.customerAddress) : SqlValue();
+    const SqlValue state = invoice.customerState.isEmpty() ? SqlValue() : SqlValue(invoice.customerState);
+    if (found) {
+        const qint64 id = found->id;
+        db.execute(QStringLiteral("UPDATE customers SET name = ?, phone = ?, address = ?, gstin = ?, state = ? "
+                                  "WHERE id = ?"),
+                   {name, phone, address, gstin.isEmpty() ? SqlValue() : SqlValue(gstin), state, id});
+        return id;
+    }
+    return db.insert(QStringLiteral("customers"),
+                     Row{{QStringLiteral("name"), name},
+                         {QStringLiteral("phone"), phone},
+                         {QStringLiteral("address"), address},
+                         {QStringLiteral("gstin"), gstin.isEmpty() ? SqlValue() : SqlValue(gstin)},
+                         {QStringLiteral("state"), state},
+                         {QStringLiteral("created_at"), now}});
+}
+
+} // namespace
+
 qint64 BillingRepository::insert(Invoice &invoice)
 {
     Database &db = _database.connection();
@@ -42,7 +77,11 @@ qint64 BillingRepository::insert(Invoice &invoice)
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
     if (!invoice.series.isEmpty())
         invoice.invoiceNumber = InvoiceSeries::next(db, invoice.series);
-    const qint64 invoiceId = db.insert(QStringLiteral("invoices"), invoice.toMap());
+    // Kept on the invoice only once committed: a sale written again finds its buyer again.
+    Invoice written = invoice;
+    if (!written.customerId)
+        written.customerId = keepCustomer(db, written, written.createdAtText());
+    const qint64 invoiceId = db.insert(QStringLiteral("invoices"), written.toMap());
     for (const InvoiceItem &item : invoice.items) {
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
         // Held to the thousandth, so that measured sales add up exactly.
@@ -53,6 +92,7 @@ qint64 BillingRepository::insert(Invoice &invoice)
     _committing = true;
     transaction.commit();
     _committing = false;
+    invoice.customerId = written.customerId;
     return invoiceId;
 }
 

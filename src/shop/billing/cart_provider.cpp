@@ -12,9 +12,47 @@ CartNotifier::CartNotifier(std::shared_ptr<SaleCheckout> checkout, std::function
 {
 }
 
-InvoiceItem CartNotifier::_calculateItem(const Product &product, double quantity)
+namespace {
+
+// The product as the shop sells it: under the composition scheme, without tax.
+Product asSold(const Product &product, bool composition)
 {
-    return InvoiceItem::priced(product, quantity);
+    if (!composition)
+        return product;
+    Product untaxed = product;
+    untaxed.gstPercentage = 0;
+    return untaxed;
+}
+
+} // namespace
+
+InvoiceItem CartNotifier::_calculateItem(const Product &product, double quantity) const
+{
+    InvoiceItem item = InvoiceItem::priced(asSold(product, _state.composition), quantity);
+    item.interState = _state.interState();
+    return item;
+}
+
+InvoiceItem CartNotifier::_printedItem(const Product &product, double quantity, qint64 amount) const
+{
+    InvoiceItem item = InvoiceItem::printed(asSold(product, _state.composition), quantity, amount);
+    if (_state.interState()) {
+        item.interState = true;
+        item.gstAmount = double(LineFigures::of(item).gst()) / 100;
+    }
+    return item;
+}
+
+QList<InvoiceItem> CartNotifier::placed(QList<InvoiceItem> items, bool inter)
+{
+    for (InvoiceItem &item : items) {
+        if (item.interState == inter)
+            continue;
+        item.interState = inter;
+        if (item.amount)
+            item.gstAmount = double(LineFigures::of(item).gst()) / 100;
+    }
+    return items;
 }
 
 namespace {
@@ -43,8 +81,8 @@ CartNotifier::Added CartNotifier::addProduct(const Product &product)
     } else if (Units::thousandths(items[at].quantity) + 1000 <= Units::thousandths(product.stockQuantity)) {
         // A line priced by its bags' printed prices keeps them, and the unit is added at its price.
         items[at] = items[at].amount
-            ? InvoiceItem::printed(product, items[at].quantity + 1,
-                                   *items[at].amount + LineFigures::of(_calculateItem(product, 1)).total())
+            ? _printedItem(product, items[at].quantity + 1,
+                           *items[at].amount + LineFigures::of(_calculateItem(product, 1)).total())
             : _calculateItem(product, items[at].quantity + 1);
     } else {
         added = Added::AllInStockTaken;
@@ -84,7 +122,7 @@ CartNotifier::Added CartNotifier::addWeighed(const Product &product, double quan
         // A bag with its price printed comes to that price, and the line to what its bags do.
         const qint64 before = at < 0 ? 0 : LineFigures::of(items[at]).total();
         const qint64 added = amount ? *amount : LineFigures::of(_calculateItem(product, quantity)).total();
-        line = InvoiceItem::printed(product, double(total) / 1000, before + added);
+        line = _printedItem(product, double(total) / 1000, before + added);
     } else {
         line = _calculateItem(product, double(total) / 1000);
     }
@@ -123,6 +161,38 @@ void CartNotifier::updateCustomer(const QString &name, const QString &phone)
     setState(_state.copyWith(std::nullopt, name, phone));
 }
 
+void CartNotifier::updateBuyer(const QString &gstin, const QString &address, const QString &stateCode)
+{
+    CartState next = _state;
+    next.customerGstin = gstin.trimmed().toUpper();
+    next.customerAddress = address;
+    next.customerState = stateCode;
+    next.items = placed(next.items, next.interState());
+    setState(std::move(next));
+}
+
+void CartNotifier::setShop(const QString &stateCode, bool composition,
+                           const std::function<std::optional<Product>(qint64)> &findProduct)
+{
+    if (_state.shopState == stateCode && _state.composition == composition)
+        return;
+    const bool schemeChanged = _state.composition != composition;
+    // Lines priced again below take the new place and scheme.
+    _state.shopState = stateCode;
+    _state.composition = composition;
+    CartState next = _state;
+    if (schemeChanged && findProduct) {
+        for (InvoiceItem &item : next.items) {
+            const std::optional<Product> product = findProduct(item.productId);
+            if (product)
+                item = item.amount ? _printedItem(*product, item.quantity, *item.amount)
+                                   : _calculateItem(*product, item.quantity);
+        }
+    }
+    next.items = placed(next.items, next.interState());
+    setState(std::move(next));
+}
+
 void CartNotifier::updatePaymentMode(const QString &mode)
 {
     setState(_state.copyWith(std::nullopt, std::nullopt, std::nullopt, mode));
@@ -132,12 +202,17 @@ void CartNotifier::clearCart()
 {
     CartState empty;
     empty.roundToRupee = _state.roundToRupee;
+    empty.shopState = _state.shopState;
+    empty.composition = _state.composition;
     setState(std::move(empty));
 }
 
 void CartNotifier::restore(CartState bill)
 {
     bill.roundToRupee = _state.roundToRupee;
+    bill.shopState = _state.shopState;
+    bill.composition = _state.composition;
+    bill.items = placed(bill.items, bill.interState());
     setState(std::move(bill));
 }
 

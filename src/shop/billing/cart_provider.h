@@ -43,6 +43,14 @@ public:
     // Takes the product's whole line away; nothing happens when it has none.
     void removeProduct(qint64 productId);
     void updateCustomer(const QString &name, const QString &phone);
+    // The buyer's GSTIN, address and state code as typed for the invoice; a state other than
+    // the shop's makes every line's tax IGST.
+    void updateBuyer(const QString &gstin, const QString &address, const QString &stateCode);
+    // The shop's state code and scheme, from its profile. Under the composition scheme lines
+    // carry no tax; when the scheme changes, the lines are priced again from the catalogue as
+    // found by findProduct (a line whose product it does not find stays as it was).
+    void setShop(const QString &stateCode, bool composition,
+                 const std::function<std::optional<Product>(qint64)> &findProduct = {});
     void updatePaymentMode(const QString &mode);
     void clearCart();
     // Puts back a bill kept while the data was read again (the shop server came back): its
@@ -59,8 +67,12 @@ signals:
     void changed();
 
 private:
-    // Prices one line, in double precision and without rounding.
-    static InvoiceItem _calculateItem(const Product &product, double quantity);
+    // Prices one line, in double precision and without rounding, at the cart's place of
+    // supply and scheme.
+    InvoiceItem _calculateItem(const Product &product, double quantity) const;
+    InvoiceItem _printedItem(const Product &product, double quantity, qint64 amount) const;
+    // The lines with their tax split as the cart's place of supply has it.
+    static QList<InvoiceItem> placed(QList<InvoiceItem> items, bool interState);
     void setState(CartState state);
 
     std::shared_ptr<SaleCheckout> _checkout;

@@ -16,16 +16,37 @@ struct CartState
     QString customerPhone;
     QString paymentMode = QStringLiteral("Cash");
     bool roundToRupee = false; // the grand total rounded to the nearest rupee
+    // The buyer's GSTIN, address and state code ("27"), as the invoice will print them; empty:
+    // not given.
+    QString customerGstin;
+    QString customerAddress;
+    QString customerState;
+    // The shop's state code from its GSTIN, and whether it sells under the composition scheme
+    // (no tax on its bills).
+    QString shopState;
+    bool composition = false;
 
     CartState copyWith(std::optional<QList<InvoiceItem>> newItems = std::nullopt,
                        std::optional<QString> newCustomerName = std::nullopt,
                        std::optional<QString> newCustomerPhone = std::nullopt,
                        std::optional<QString> newPaymentMode = std::nullopt) const
     {
-        return CartState{newItems ? *newItems : items, newCustomerName ? *newCustomerName : customerName,
-                         newCustomerPhone ? *newCustomerPhone : customerPhone,
-                         newPaymentMode ? *newPaymentMode : paymentMode, roundToRupee};
+        CartState next = *this;
+        if (newItems)
+            next.items = *newItems;
+        if (newCustomerName)
+            next.customerName = *newCustomerName;
+        if (newCustomerPhone)
+            next.customerPhone = *newCustomerPhone;
+        if (newPaymentMode)
+            next.paymentMode = *newPaymentMode;
+        return next;
     }
+
+    // The state the goods are supplied to: the buyer's when given, else the shop's.
+    QString placeOfSupply() const { return customerState.isEmpty() ? shopState : customerState; }
+    // Tax is IGST: the place of supply is a state other than the shop's.
+    bool interState() const { return !shopState.isEmpty() && placeOfSupply() != shopState; }
 
     // The bill's money as it will be printed and stored.
     InvoiceFigures figures() const { return InvoiceFigures::of(items, roundToRupee); }

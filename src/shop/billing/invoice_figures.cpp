@@ -12,9 +12,13 @@ LineFigures LineFigures::of(const InvoiceItem &item)
         // A printed amount holds the tax: each half is worked back from it, to the paisa, and
         // the taxable value is the rest, so the line comes to the amount exactly.
         const auto rate = static_cast<long double>(item.gstPercentage);
-        f.cgst = rate > 0 ? NumberFormat::roundPaisa(*item.amount * rate / (200 + 2 * rate)) : 0;
-        f.sgst = f.cgst;
-        f.taxable = *item.amount - f.cgst - f.sgst;
+        if (item.interState) {
+            f.igst = rate > 0 ? NumberFormat::roundPaisa(*item.amount * rate / (100 + rate)) : 0;
+        } else {
+            f.cgst = rate > 0 ? NumberFormat::roundPaisa(*item.amount * rate / (200 + 2 * rate)) : 0;
+            f.sgst = f.cgst;
+        }
+        f.taxable = *item.amount - f.gst();
         // Before the line's discount, at the same share of its price.
         const long double after = static_cast<long double>(item.price) - item.discount;
         f.gross =
@@ -24,8 +28,12 @@ LineFigures LineFigures::of(const InvoiceItem &item)
         f.gross = NumberFormat::roundPaisa(static_cast<long double>(item.price) * 100 * quantity);
         f.taxable = NumberFormat::roundPaisa((static_cast<long double>(item.price) - item.discount) * 100 * quantity);
         f.discount = f.gross - f.taxable;
-        f.cgst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 200);
-        f.sgst = f.cgst;
+        if (item.interState) {
+            f.igst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 100);
+        } else {
+            f.cgst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 200);
+            f.sgst = f.cgst;
+        }
     }
     if (item.mrp) {
         const qint64 atMrp = NumberFormat::roundPaisa(static_cast<long double>(*item.mrp) * 100 * quantity);
@@ -51,6 +59,7 @@ InvoiceFigures InvoiceFigures::of(const QList<InvoiceItem> &items, bool roundToR
         f.taxable += line.taxable;
         f.cgst += line.cgst;
         f.sgst += line.sgst;
+        f.igst += line.igst;
         f.lines += line.total();
         f.saved += line.saved;
     }

@@ -5,7 +5,8 @@
 #include <QList>
 
 // A line's money in whole paise, as every screen, paper, report and return shows it: the
-// taxable value, CGST and SGST each rounded to the paisa once (an exact half away from zero),
+// taxable value, CGST and SGST (or IGST between states) each rounded to the paisa once (an exact
+// half away from zero),
 // and every other figure a sum or difference of those, so a row adds up as a reader adds it.
 struct LineFigures
 {
@@ -14,10 +15,11 @@ struct LineFigures
     qint64 taxable = 0; // (price - unit discount) x quantity
     qint64 cgst = 0; // half the rate on the taxable value
     qint64 sgst = 0; // the same again
+    qint64 igst = 0; // the whole rate, in place of CGST and SGST, on a line sold to another state
     qint64 saved = 0; // below the MRP: MRP x quantity less the line's total; 0 without an MRP
 
-    qint64 gst() const { return cgst + sgst; }
-    qint64 total() const { return taxable + cgst + sgst; }
+    qint64 gst() const { return cgst + sgst + igst; }
+    qint64 total() const { return taxable + gst(); }
 
     static LineFigures of(const InvoiceItem &item);
 };
@@ -31,11 +33,12 @@ struct InvoiceFigures
     qint64 taxable = 0;
     qint64 cgst = 0;
     qint64 sgst = 0;
+    qint64 igst = 0;
     qint64 lines = 0; // sum of the lines' totals
     qint64 roundOff = 0; // to the rupee; 0: none
     qint64 saved = 0; // what the lines sold below their MRP save the customer
 
-    qint64 gst() const { return cgst + sgst; }
+    qint64 gst() const { return cgst + sgst + igst; }
     qint64 grand() const { return lines + roundOff; }
 
     // The lines' figures; with roundToRupee, the grand total rounded to the nearest rupee

@@ -60,6 +60,7 @@ InvoiceItem InvoiceItem::fromMap(const Row &row)
             throw RowError(QObject::tr("A line's printed amount of %1 cannot be an amount of money.").arg(amount));
         item.amount = NumberFormat::toPaisa(amount);
     }
+    item.interState = row.contains(QStringLiteral("igst")) && !row.isNull(QStringLiteral("igst"));
     return item;
 }
 
@@ -79,5 +80,6 @@ Row InvoiceItem::toMap(qint64 invoiceId) const
         {QStringLiteral("unit"), unit},
         {QStringLiteral("mrp"), mrp ? SqlValue(*mrp) : SqlValue()},
         {QStringLiteral("amount"), amount ? SqlValue(double(*amount) / 100) : SqlValue()},
+        {QStringLiteral("igst"), interState ? SqlValue(double(LineFigures::of(*this).igst) / 100) : SqlValue()},
     };
 }

@@ -24,6 +24,9 @@ struct InvoiceItem
     // The line's amount, tax included, in paise, where a weighing scale printed it on the
     // bag: the line then comes to exactly that. None: the line is its quantity at its price.
     std::optional<qint64> amount;
+    // Sold to a place of supply in another state: the line's tax is IGST at the whole rate,
+    // not CGST and SGST at half of it each.
+    bool interState = false;
 
     // A line of the product at that quantity, in double precision and without rounding.
     static InvoiceItem priced(const Product &product, double quantity);

@@ -53,7 +53,7 @@ InvoiceList::Ptr InvoiceList::read(RowCursor &statement, qsizetype expected)
         const size_t n = size_t(expected);
         InvoiceList &l = *list;
         l._id.reserve(n);
-        for (auto *column : {&l._subtotal, &l._cgst, &l._sgst, &l._total})
+        for (auto *column : {&l._subtotal, &l._cgst, &l._sgst, &l._igst, &l._total})
             column->reserve(n);
         l._paymentMode.reserve(n);
         l._invoiceNumber.reserve(n, n * 17);
@@ -72,6 +72,9 @@ InvoiceList::Ptr InvoiceList::read(RowCursor &statement, qsizetype expected)
     const int subtotal = statement.column(QStringLiteral("subtotal"));
     const int cgst = statement.column(QStringLiteral("cgst"));
     const int sgst = statement.column(QStringLiteral("sgst"));
+    // Lists read from rows older than IGST have none.
+    const auto &names = statement.columnNames();
+    const int igst = int(std::find(names.begin(), names.end(), QStringLiteral("igst")) - names.begin());
     const int total = statement.column(QStringLiteral("total"));
     const int mode = statement.column(QStringLiteral("payment_mode"));
     const int created = statement.column(QStringLiteral("created_at"));
@@ -90,6 +93,7 @@ InvoiceList::Ptr InvoiceList::read(RowCursor &statement, qsizetype expected)
         l._subtotal.push_back(statement.real(subtotal));
         l._cgst.push_back(statement.real(cgst));
         l._sgst.push_back(statement.real(sgst));
+        l._igst.push_back(igst >= int(names.size()) || statement.isNull(igst) ? 0.0 : statement.real(igst));
         l._total.push_back(statement.real(total));
 
         // Payment modes are a handful of texts: keep each once.
@@ -145,6 +149,7 @@ void InvoiceList::append(const Invoice &invoice)
     _subtotal.push_back(invoice.subtotal);
     _cgst.push_back(invoice.cgst);
     _sgst.push_back(invoice.sgst);
+    _igst.push_back(invoice.igst);
     _total.push_back(invoice.total);
     _paymentMode.push_back(modeIndex(invoice.paymentMode));
     _createdAt.append(invoice.createdAtText().toUtf8());
@@ -168,6 +173,7 @@ void InvoiceList::appendRowOf(const InvoiceList &other, qsizetype i)
     _subtotal.push_back(other._subtotal[size_t(i)]);
     _cgst.push_back(other._cgst[size_t(i)]);
     _sgst.push_back(other._sgst[size_t(i)]);
+    _igst.push_back(other._igst[size_t(i)]);
     _total.push_back(other._total[size_t(i)]);
     _paymentMode.push_back(modeIndex(other._paymentModes[other._paymentMode[size_t(i)]]));
     _createdAt.append(other._createdAt.utf8(i));
@@ -233,6 +239,7 @@ Invoice InvoiceList::invoice(qsizetype i) const
     invoice.subtotal = subtotal(i);
     invoice.cgst = cgst(i);
     invoice.sgst = sgst(i);
+    invoice.igst = igst(i);
     invoice.total = total(i);
     invoice.paymentMode = paymentMode(i);
     invoice.createdAt = createdAt(i);
@@ -242,7 +249,7 @@ Invoice InvoiceList::invoice(qsizetype i) const
 size_t InvoiceList::memoryUsage() const
 {
     size_t bytes = _id.capacity() * sizeof(qint64) + _paymentMode.capacity();
-    for (const auto *column : {&_subtotal, &_cgst, &_sgst, &_total})
+    for (const auto *column : {&_subtotal, &_cgst, &_sgst, &_igst, &_total})
         bytes += column->capacity() * sizeof(double);
     for (const auto *column : {&_invoiceNumber, &_customerName, &_customerPhone, &_createdAt, &_nameKey})
         bytes += column->memoryUsage();

@@ -55,6 +55,7 @@ public:
     double subtotal(qsizetype i) const { return i < own() ? _subtotal[size_t(i)] : _older->subtotal(i - own()); }
     double cgst(qsizetype i) const { return i < own() ? _cgst[size_t(i)] : _older->cgst(i - own()); }
     double sgst(qsizetype i) const { return i < own() ? _sgst[size_t(i)] : _older->sgst(i - own()); }
+    double igst(qsizetype i) const { return i < own() ? _igst[size_t(i)] : _older->igst(i - own()); }
     double total(qsizetype i) const { return i < own() ? _total[size_t(i)] : _older->total(i - own()); }
     const QString &paymentMode(qsizetype i) const
     {
@@ -126,7 +127,7 @@ private:
     QHash<qsizetype, qint64> _customerId; // rarely set: only the rows that have one
     TextColumn _customerName;
     TextColumn _customerPhone;
-    std::vector<double> _subtotal, _cgst, _sgst, _total;
+    std::vector<double> _subtotal, _cgst, _sgst, _igst, _total;
     std::vector<quint8> _paymentMode; // index into _paymentModes
     QStringList _paymentModes;
     TextColumn _createdAt;

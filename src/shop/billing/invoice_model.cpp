@@ -3,6 +3,8 @@
 #include "core/utils/date_time_text.h"
 #include "core/utils/number_format.h"
 
+#include <algorithm>
+
 namespace {
 SqlValue optional(const std::optional<QString> &text)
 {
@@ -24,6 +26,12 @@ Row Invoice::toMap() const
         {QStringLiteral("total"), total},
         {QStringLiteral("payment_mode"), paymentMode},
         {QStringLiteral("created_at"), createdAtText()},
+        {QStringLiteral("customer_gstin"), optional(customerGstin)},
+        {QStringLiteral("customer_address"), optional(customerAddress)},
+        {QStringLiteral("customer_state"), customerState.isEmpty() ? SqlValue() : SqlValue(customerState)},
+        {QStringLiteral("place_of_supply"), placeOfSupply.isEmpty() ? SqlValue() : SqlValue(placeOfSupply)},
+        {QStringLiteral("igst"), igst},
+        {QStringLiteral("bill_of_supply"), qint64(billOfSupply ? 1 : 0)},
     };
 }
 
@@ -53,7 +61,21 @@ Invoice Invoice::fromMap(const Row &row)
     invoice.total = row.real(QStringLiteral("total"));
     invoice.paymentMode = row.textOr(QStringLiteral("payment_mode"));
     invoice.createdAt = DateTimeText::parse(row.textOr(QStringLiteral("created_at")));
+    // Bills made before the buyer and the place of supply were kept have none of these.
+    invoice.customerGstin = optionalText(row, QStringLiteral("customer_gstin"));
+    invoice.customerAddress = optionalText(row, QStringLiteral("customer_address"));
+    invoice.customerState = optionalText(row, QStringLiteral("customer_state")).value_or(QString());
+    invoice.placeOfSupply = optionalText(row, QStringLiteral("place_of_supply")).value_or(QString());
+    invoice.igst = row.contains(QStringLiteral("igst")) ? row.realOr(QStringLiteral("igst"), 0) : 0;
+    invoice.billOfSupply = row.contains(QStringLiteral("bill_of_supply"))
+        && !row.isNull(QStringLiteral("bill_of_supply")) && row.integer(QStringLiteral("bill_of_supply")) != 0;
     return invoice;
+}
+
+bool Invoice::interState() const
+{
+    return igst != 0
+        || std::any_of(items.begin(), items.end(), [](const InvoiceItem &item) { return item.interState; });
 }
 
 QString Invoice::createdAtText() const
@@ -79,5 +101,6 @@ void Invoice::setFigures(const InvoiceFigures &figures)
     subtotal = double(figures.subtotal) / 100;
     cgst = double(figures.cgst) / 100;
     sgst = double(figures.sgst) / 100;
+    igst = double(figures.igst) / 100;
     total = double(figures.grand()) / 100;
 }

@@ -18,11 +18,20 @@ struct Invoice
     std::optional<qint64> customerId;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;
+    // The buyer as printed: a GSTIN makes the bill a B2B tax invoice. The state is its GST
+    // code, two digits ("27"); empty when the buyer gave none.
+    std::optional<QString> customerGstin;
+    std::optional<QString> customerAddress;
+    QString customerState;
+    // Where the goods were supplied, as a state code: the buyer's state, else the shop's. Empty
+    // on bills made before it was kept, which were all sold in the shop's own state.
+    QString placeOfSupply;
     // The stored sums. A bill made now stores its figures' paise (subtotal, CGST, SGST, and the
     // grand total with any round-off); older bills and older counters stored unrounded sums.
     double subtotal = 0; // sum of price x quantity, before discount and GST
     double cgst = 0;
     double sgst = 0;
+    double igst = 0; // in place of CGST and SGST when the place of supply is another state
     double total = 0;
     QString paymentMode;
     QDateTime createdAt;
@@ -31,6 +40,13 @@ struct Invoice
     // "QM/26-27/": the sale takes the next number of that series when it is recorded. Empty:
     // invoiceNumber is the number.
     QString series;
+    // Sold under the composition scheme: a bill of supply, charging no tax.
+    bool billOfSupply = false;
+
+    // Whether the buyer gave a GSTIN: a B2B invoice.
+    bool registeredBuyer() const { return customerGstin && !customerGstin->trimmed().isEmpty(); }
+    // Whether the tax was IGST: a line of the bill was sold to another state.
+    bool interState() const;
 
     // "yyyy-MM-ddTHH:mm:ss.zzz", with three more digits when createdAtMicros is not zero.
     QString createdAtText() const;

@@ -47,15 +47,20 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
 Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 {
     const std::vector<Row> rows = _database.connection().query(
-        QStringLiteral("SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst FROM invoices WHERE ") + kCreatedWithin,
+        QStringLiteral("SELECT SUM(cgst) as total_cgst, SUM(sgst) as total_sgst, SUM(igst) as total_igst FROM "
+                       "invoices WHERE ")
+            + kCreatedWithin,
         createdWithin(date.toString(QStringLiteral("yyyy-MM"))));
     if (rows.empty())
-        return Row{{QStringLiteral("cgst"), 0.0}, {QStringLiteral("sgst"), 0.0}};
+        return Row{{QStringLiteral("cgst"), 0.0}, {QStringLiteral("sgst"), 0.0}, {QStringLiteral("igst"), 0.0}};
     const Row &row = rows.front();
-    return Row{{QStringLiteral("cgst"),
-                row.isNull(QStringLiteral("total_cgst")) ? 0.0 : row.real(QStringLiteral("total_cgst"))},
-               {QStringLiteral("sgst"),
-                row.isNull(QStringLiteral("total_sgst")) ? 0.0 : row.real(QStringLiteral("total_sgst"))}};
+    const auto sum = [&row](const char *column) {
+        const QString name = QString::fromLatin1(column);
+        return row.isNull(name) ? 0.0 : row.real(name);
+    };
+    return Row{{QStringLiteral("cgst"), sum("total_cgst")},
+               {QStringLiteral("sgst"), sum("total_sgst")},
+               {QStringLiteral("igst"), sum("total_igst")}};
 }
 
 SharedList<Row> ReportsRepository::getLowStockItems()

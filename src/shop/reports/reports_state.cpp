@@ -14,6 +14,7 @@ SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
     f.online = dailyStats.realOr(QStringLiteral("online_sales"), 0);
     f.cgst = monthlyGst.realOr(QStringLiteral("cgst"), 0);
     f.sgst = monthlyGst.realOr(QStringLiteral("sgst"), 0);
+    f.igst = monthlyGst.realOr(QStringLiteral("igst"), 0);
     return f;
 }
 
@@ -33,6 +34,7 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list)
             f.online += total;
         f.cgst += list.cgst(i);
         f.sgst += list.sgst(i);
+        f.igst += list.igst(i);
     }
     f.count = list.size();
     return f;
@@ -94,6 +96,7 @@ ReportsState ReportsState::withSale(const Invoice &invoice) const
     next.allTime.count += 1;
     next.allTime.cgst += invoice.cgst;
     next.allTime.sgst += invoice.sgst;
+    next.allTime.igst += invoice.igst;
     if (cash)
         next.allTime.cash += invoice.total;
     else if (upi)
@@ -128,8 +131,10 @@ ReportsState ReportsState::withSale(const Invoice &invoice) const
     if (created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM")))) {
         next.day.cgst += invoice.cgst;
         next.day.sgst += invoice.sgst;
+        next.day.igst += invoice.igst;
         next.monthlyGst.set(QStringLiteral("cgst"), next.day.cgst);
         next.monthlyGst.set(QStringLiteral("sgst"), next.day.sgst);
+        next.monthlyGst.set(QStringLiteral("igst"), next.day.igst);
     }
     return next;
 }

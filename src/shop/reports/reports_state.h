@@ -15,7 +15,7 @@ class ReportsRepository;
 struct SalesFigures
 {
     double total = 0, cash = 0, upi = 0, online = 0;
-    double cgst = 0, sgst = 0;
+    double cgst = 0, sgst = 0, igst = 0;
     qint64 count = 0;
 
     // The selected day's sums and its month's GST, from the report queries' rows.

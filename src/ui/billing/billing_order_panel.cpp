@@ -1,12 +1,16 @@
 #include "ui/billing/billing_order_panel.h"
 
+#include "core/async/deliver.h"
 #include "core/providers/provider_container.h"
+#include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
+#include "services/data_service.h"
 #include "services/invoice_document.h"
 #include "services/state_providers.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_delegate.h"
+#include "ui/billing/buyer_dialog.h"
 #include "ui/billing/cart_line_widget.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -71,6 +75,16 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     QSizePolicy clearPolicy = _clear->sizePolicy();
     clearPolicy.setRetainSizeWhenHidden(true);
     _clear->setSizePolicy(clearPolicy);
+    // The buyer's GSTIN, address and state: a B2B invoice, another state's IGST, a large bill.
+    _buyer = new QPushButton(tr("BUYER"), heading);
+    _buyer->setObjectName(QStringLiteral("buyerDetails"));
+    _buyer->setCursor(Qt::PointingHandCursor);
+    _buyer->setToolTip(tr("The buyer's GSTIN, address and state (F5)"));
+    _buyer->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #1565C0; background: #E3F2FD; border: none; border-radius: 6px; padding: 4px 10px; "
+        "font-weight: bold; } QPushButton:focus { border: 1px solid #1565C0; }"));
+    connect(_buyer, &QPushButton::clicked, this, &BillingOrderPanel::openBuyer);
+    headingLayout->addWidget(_buyer);
     headingLayout->addWidget(_clear);
     panelLayout->addWidget(heading);
 
@@ -89,6 +103,29 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     connect(_phone, &QLineEdit::textChanged, this, [this](const QString &text) {
         CartNotifier &cart = _container.read(cartProvider);
         cart.updateCustomer(cart.state().customerName, text);
+    });
+    // A phone the customer book knows fills the buyer's name and details, when none is typed yet.
+    connect(_phone, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString phone = text.trimmed();
+        if (phone.size() < 10 || !_name->text().trimmed().isEmpty())
+            return;
+        deliver(_container.read(dataServiceProvider).findCustomer(QString(), phone), this,
+                [this, phone](const QFuture<std::optional<Customer>> &done) {
+                    std::optional<Customer> found;
+                    try {
+                        found = done.result();
+                    } catch (...) {
+                        return; // the book could not be read: the cashier types the name
+                    }
+                    CartNotifier &cart = _container.read(cartProvider);
+                    // Only for the bill and phone it was asked for, and a name still not typed.
+                    if (!found || cart.state().customerPhone.trimmed() != phone
+                        || !cart.state().customerName.trimmed().isEmpty())
+                        return;
+                    cart.updateCustomer(found->name, cart.state().customerPhone);
+                    if (cart.state().customerGstin.isEmpty() && cart.state().customerState.isEmpty())
+                        cart.updateBuyer(found->gstin, found->address, found->state);
+                });
     });
     panelLayout->addWidget(customer);
 
@@ -184,6 +221,15 @@ void BillingOrderPanel::askToClear()
     question.cancel->setFocus(); // the safe choice: the bill stays
 }
 
+void BillingOrderPanel::openBuyer()
+{
+    if (OverlayHost *host = OverlayHost::of(this)) {
+        AppDialog *dialog = BuyerDialog::create(_container);
+        host->showDialog(dialog, false);
+        dialog->findChild<QLineEdit *>(QStringLiteral("buyerGstin"))->setFocus();
+    }
+}
+
 void BillingOrderPanel::clearCustomer()
 {
     _name->clear();
@@ -231,6 +277,19 @@ void BillingOrderPanel::render()
         _shownCurrentLine = _currentLine;
     }
     _cartBody->setCurrentIndex(hasLines ? 1 : 0);
+
+    // The buyer button says when the bill has a buyer's details, and which.
+    const bool hasBuyer = !cart.customerGstin.isEmpty() || !cart.customerState.isEmpty();
+    _buyer->setText(hasBuyer ? tr("BUYER ✓") : tr("BUYER"));
+    QStringList buyer{tr("The buyer's GSTIN, address and state (F5)")};
+    if (!cart.customerGstin.isEmpty())
+        buyer << tr("GSTIN: ") + cart.customerGstin;
+    if (!cart.customerState.isEmpty())
+        buyer << tr("Place of supply: ") + Gstin::placeOfSupply(cart.customerState);
+    _buyer->setToolTip(buyer.join(QLatin1Char('\n')));
+    // The name the buyer's details gave shows in its field.
+    if (_name->text() != cart.customerName)
+        _name->setText(cart.customerName);
 
     _cash->setChecked(cart.paymentMode == QStringLiteral("Cash"));
     _upi->setChecked(cart.paymentMode == QStringLiteral("UPI"));
@@ -302,7 +361,11 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     _totalsLayout->addWidget(_buildSummaryRow(tr("Subtotal"), rupees(f.subtotal), false));
     if (f.discount != 0)
         _totalsLayout->addWidget(_buildSummaryRow(tr("Discount"), QStringLiteral("-") + rupees(f.discount), false));
-    _totalsLayout->addWidget(_buildSummaryRow(tr("Total Tax"), rupees(f.gst()), false));
+    // A sale to another state pays IGST; a bill of supply none.
+    _totalsLayout->addWidget(_buildSummaryRow(cart.composition        ? tr("No Tax (Composition)")
+                                                  : cart.interState() ? tr("IGST")
+                                                                      : tr("Total Tax"),
+                                              rupees(f.gst()), false));
     if (f.roundOff != 0)
         _totalsLayout->addWidget(_buildSummaryRow(tr("Round off"), InvoiceDocument::roundOffText(f.roundOff), false));
     auto *divider = new QFrame(_totals);

@@ -42,6 +42,9 @@ public:
     void typeCurrentQuantity();
     void removeCurrentLine();
     void clearCustomer();
+    // The buyer's GSTIN, address and state for this bill (F6).
+    void openBuyer();
+    QPushButton *buyerButton() const { return _buyer; }
     // While a checkout runs, the button shows a spinner and takes no clicks.
     void setBusy(bool busy);
     bool isBusy() const { return _busy; }
@@ -73,6 +76,7 @@ private:
 
     ProviderContainer &_container;
     QPushButton *_clear;
+    QPushButton *_buyer;
     QLineEdit *_name;
     QLineEdit *_phone;
     QStackedWidget *_cartBody;

@@ -6,8 +6,10 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
 #include "core/utils/scale_barcode.h"
+#include "services/data_service.h"
 #include "services/scale_layouts.h"
 #include "services/state_providers.h"
+#include "shop/billing/buyer.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_order_panel.h"
 #include "ui/billing/billing_parts.h"
@@ -180,6 +182,9 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
     case Qt::Key_F4:
         _order->phoneField()->setFocus();
         return true;
+    case Qt::Key_F5:
+        _order->openBuyer();
+        return true;
     case Qt::Key_F6:
         cart.updatePaymentMode(QStringLiteral("Cash"));
         return true;
@@ -240,6 +245,25 @@ void BillingScreen::showEvent(QShowEvent *event)
         if (auto *hint = _picker->findChild<QWidget *>(QStringLiteral("shortcutHint")))
             messenger->keepClear(hint);
     }
+    // The shop's state and scheme price the lines: read again each time the page shows, so a
+    // profile saved in Settings holds for the next bill.
+    deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
+        ShopDetails shop;
+        try {
+            shop = done.result();
+        } catch (...) {
+            return; // the profile cannot be read: the bill stays as priced
+        }
+        const ProductsState &catalogue = _container.read(productsProvider).state();
+        _container.read(cartProvider)
+            .setShop(shop.stateCode(), shop.composition, [&catalogue](qint64 id) -> std::optional<Product> {
+                for (const Product &product : catalogue.products) {
+                    if (product.id == id)
+                        return product;
+                }
+                return std::nullopt;
+            });
+    });
     // The counter starts in the search field, so the page's keys work at once.
     if (!isAncestorOf(QApplication::focusWidget()))
         _picker->searchField()->setFocus();
@@ -250,6 +274,13 @@ void BillingScreen::_handleCheckout()
     CartNotifier &cart = _container.read(cartProvider);
     if (_order->isBusy() || cart.state().items.isEmpty())
         return;
+    // The buyer's details the bill must carry come first: nothing is recorded without them.
+    if (const QString why = Buyer::problem(cart.state()); !why.isEmpty()) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(QStringLiteral("⚠️ ") + why, BillingParts::kWarning, 6000);
+        _order->openBuyer();
+        return;
+    }
     _order->setBusy(true);
     Messenger *messenger = Messenger::of(this);
     // Each outcome is said at once, in place of older ones: none waits behind another.

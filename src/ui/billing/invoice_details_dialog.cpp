@@ -111,6 +111,11 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     metaItem(QObject::tr("Invoice #"), invoice.invoiceNumber, QStringLiteral("metaNumber"));
     metaItem(QObject::tr("Date"), english.toString(created, QStringLiteral("dd MMM yyyy")), QStringLiteral("metaDate"));
     metaItem(QObject::tr("Time"), english.toString(created, QStringLiteral("hh:mm AP")), QStringLiteral("metaTime"));
+    if (const QString place = InvoiceDocument::placeOfSupply(invoice, shop); !place.isEmpty())
+        metaItem(QObject::tr("Place of Supply"), place.mid(place.indexOf(QLatin1Char(':')) + 2),
+                 QStringLiteral("metaPlace"));
+    if (invoice.billOfSupply)
+        metaItem(QObject::tr("Kind"), InvoiceDocument::title(invoice), QStringLiteral("metaKind"));
     top->addLayout(meta);
     top->setAlignment(meta, Qt::AlignTop);
     layout->addLayout(top);
@@ -135,6 +140,15 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         billTo->addWidget(phone, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
     layout->addLayout(billTo);
+    // A business buyer's GSTIN, the address and the state, as printed.
+    QStringList buyer = InvoiceDocument::buyerLines(invoice);
+    buyer.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("Ph: ")); });
+    if (!buyer.isEmpty()) {
+        QLabel *details = label(buyer.join(QLatin1Char('\n')), 9, QFont::Normal, AppTheme::onSurfaceVariant, body);
+        details->setObjectName(QStringLiteral("billToDetails"));
+        details->setWordWrap(true);
+        layout->addWidget(details);
+    }
 
     // The lines: shares 3, 1, 2, 1, 1, 2 of the width.
     auto *lines = new QFrame(body);
@@ -208,8 +222,12 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     summary(QObject::tr("Subtotal"), rupees(sums.subtotal), false);
     if (sums.discount != 0)
         summary(QObject::tr("Discount"), QStringLiteral("-") + rupees(sums.discount), false);
-    summary(QObject::tr("CGST"), rupees(sums.cgst), false);
-    summary(QObject::tr("SGST"), rupees(sums.sgst), false);
+    if (sums.interState) {
+        summary(QObject::tr("IGST"), rupees(sums.igst), false);
+    } else if (!sums.untaxed) {
+        summary(QObject::tr("CGST"), rupees(sums.cgst), false);
+        summary(QObject::tr("SGST"), rupees(sums.sgst), false);
+    }
     if (sums.roundOff != 0)
         summary(QObject::tr("Round off"), InvoiceDocument::roundOffText(sums.roundOff), false);
     auto *line = new QFrame(totals);

@@ -282,10 +282,14 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     // Each to the paisa (the bills' figures are whole paise), and the liability their sum.
     const qint64 cgst = NumberFormat::toPaisa(f.cgst);
     const qint64 sgst = NumberFormat::toPaisa(f.sgst);
-    const qint64 tax = cgst + sgst;
+    const qint64 igst = NumberFormat::toPaisa(f.igst);
+    const qint64 tax = cgst + sgst + igst;
     const auto rupees = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     gstLayout->addWidget(_buildGstRow(tr("CGST Collection"), rupees(cgst), QStringLiteral("cgst")));
     gstLayout->addWidget(_buildGstRow(tr("SGST Collection"), rupees(sgst), QStringLiteral("sgst")));
+    // Sales to other states pay IGST; a shop that makes none sees no row for it.
+    if (igst != 0)
+        gstLayout->addWidget(_buildGstRow(tr("IGST Collection"), rupees(igst), QStringLiteral("igst")));
     gstLayout->addWidget(_buildGstRow(tr("Total Tax Liability"), rupees(tax), QStringLiteral("totalTax"), true));
     // The month's return is filed from beside its tax.
     auto *gstr1 = new QPushButton(tr("Export GSTR-1"), _content);

@@ -118,6 +118,9 @@ void ShopProfileCard::setDetails(const ShopDetails &d)
     if (d.turnoverAbove5Cr)
         right->addWidget(profileRow(AppIcon::Code, tr("Turnover above ₹5 crore: HSN codes of 6 digits or more"),
                                     QStringLiteral("turnover")));
+    if (d.composition)
+        right->addWidget(profileRow(AppIcon::Code, tr("Composition scheme: bills of supply, no tax charged"),
+                                    QStringLiteral("composition")));
     columns->addLayout(right, 1);
     layout->addLayout(columns);
 }

@@ -56,6 +56,11 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     turnover->setObjectName(QStringLiteral("turnoverAbove5Cr"));
     turnover->setChecked(d.turnoverAbove5Cr);
     fieldsLayout->addWidget(turnover);
+    // Under the composition scheme the shop charges no tax and issues bills of supply.
+    auto *composition = new QCheckBox(QObject::tr("Composition scheme (bills of supply, no tax charged)"), fields);
+    composition->setObjectName(QStringLiteral("composition"));
+    composition->setChecked(d.composition);
+    fieldsLayout->addWidget(composition);
     dialog->letBodyScroll();
     dialog->body()->addWidget(fields);
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
@@ -71,6 +76,7 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
         save->setEnabled(false);
         ShopDetails typed{name->text(), owner->text(), address->text(), phone->text(), gstin->text()};
         typed.turnoverAbove5Cr = turnover->isChecked();
+        typed.composition = composition->isChecked();
         onSave(typed);
     });
     return dialog;
