@@ -36,8 +36,8 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros, con
     invoice.invoiceNumber = QStringLiteral("INV-") + QString::number(millis);
     invoice.customerName = cart.customerName.isNull() ? QString(QLatin1String("")) : cart.customerName;
     invoice.customerPhone = cart.customerPhone.isNull() ? QString(QLatin1String("")) : cart.customerPhone;
-    if (!cart.customerGstin.isEmpty())
-        invoice.customerGstin = cart.customerGstin;
+    if (!cart.customerGstin.trimmed().isEmpty())
+        invoice.customerGstin = cart.customerGstin.trimmed().toUpper();
     if (!cart.customerAddress.isEmpty())
         invoice.customerAddress = cart.customerAddress;
     invoice.customerState = cart.customerState;

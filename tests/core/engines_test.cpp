@@ -4,6 +4,7 @@
 #include "services/checkout_service.h"
 #include "services/gst_return.h"
 #include "shop/billing/billing_repository.h"
+#include "shop/billing/buyer.h"
 #include "shop/billing/cart_state.h"
 #include "shop/billing/invoice_figures.h"
 #include "shop/products/products_repository.h"
@@ -12,6 +13,9 @@
 #include "support/test_server.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -416,3 +420,171 @@ INSTANTIATE_TEST_SUITE_P(Engines, EnginesTest, ::testing::Values(Engine::File, E
                          [](const ::testing::TestParamInfo<Engine> &engine) {
                              return engine.param == Engine::File ? "File" : "Server";
                          });
+
+// A month worked by hand, with a sale of every kind the return tells apart, from a shop in
+// Madhya Pradesh (23): to a consumer in the state; to a business in the state and to one in
+// Maharashtra (B2B, CGST and SGST, then IGST); to a consumer in Maharashtra (B2C small between
+// states); a television to a consumer in Karnataka above a lakh (B2C large); and a bill of
+// supply from the weeks the shop was under the composition scheme. Each bill keeps its buyer,
+// and the customer book keeps each buyer once.
+TEST_P(EnginesTest, AMonthOfBusinessBuyersAndOtherStatesFilesFieldByField)
+{
+    ProductsRepository products(*database, clock);
+    const auto add = [&](const char *name, const char *hsn, double price, double gst) {
+        Product p = product(QString::fromUtf8(name), price, 0, gst, 100);
+        p.hsnCode = QString::fromLatin1(hsn);
+        p.id = products.addProduct(p);
+        return p;
+    };
+    const Product tea = add("Tea", "0902", 100, 5);
+    const Product soap = add("Soap", "3401", 45.50, 18);
+    const Product rice = add("चावल Rice", "1006", 60, 5);
+    const Product tv = add("Television", "8528", 95000, 18);
+    const Product pen = add("Pen", "9608", 10, 18);
+    struct Buyer
+    {
+        const char *gstin, *name, *address, *state;
+    };
+    int day = 1;
+    const auto sale = [&](const Buyer &buyer, const std::vector<std::pair<Product, double>> &lines,
+                          bool composition = false) {
+        CartState cart;
+        cart.shopState = QStringLiteral("23");
+        cart.composition = composition;
+        cart.customerGstin = QString::fromLatin1(buyer.gstin);
+        cart.customerName = QString::fromUtf8(buyer.name);
+        cart.customerAddress = QString::fromUtf8(buyer.address);
+        cart.customerState = QString::fromLatin1(buyer.state);
+        for (const auto &[p, quantity] : lines) {
+            Product sold = p;
+            if (composition)
+                sold.gstPercentage = 0;
+            InvoiceItem item = InvoiceItem::priced(sold, quantity);
+            item.interState = cart.interState();
+            cart.items << item;
+        }
+        EXPECT_EQ(::Buyer::problem(cart), QString());
+        const QDateTime at(QDate(2026, 11, day++), QTime(10, 0));
+        return BillingRepository(*database).record(
+            CheckoutService::invoiceFor(cart, at.toMSecsSinceEpoch() * 1000, QStringLiteral("QM")));
+    };
+    sale({"", "", "", ""}, {{tea, 1}});
+    const Invoice local = sale({"23AAACR5055K1ZF", "Rao Traders", "Indore", "23"}, {{tea, 2}});
+    const Invoice mumbai = sale({"27AAPFU0939F1ZV", "Umang Stores", "Dadar, Mumbai", "27"}, {{soap, 3}});
+    sale({"", "", "", "27"}, {{rice, 2}});
+    const Invoice large = sale({"", "Kiran", "Jayanagar, Bengaluru", "29"}, {{tv, 1}});
+    sale({"", "", "", ""}, {{pen, 5}}, true);
+    // A second bill to the Mumbai business, typed with its GSTIN in lower case.
+    sale({"27aapfu0939f1zv", "Umang Stores", "Dadar, Mumbai", "27"}, {{soap, 1}});
+
+    // What each bill keeps, and the book.
+    EXPECT_EQ(mumbai.igst, 24.57); // 18% of 136.50
+    EXPECT_EQ(mumbai.cgst + mumbai.sgst, 0);
+    EXPECT_EQ(local.cgst, 5);
+    const std::optional<Row> stored = ReportsRepository(*database).getInvoice(*mumbai.id);
+    ASSERT_TRUE(stored);
+    const Invoice read = Invoice::fromMap(*stored);
+    EXPECT_EQ(read.customerGstin, QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(read.customerAddress, QStringLiteral("Dadar, Mumbai"));
+    EXPECT_EQ(read.placeOfSupply, QStringLiteral("27"));
+    EXPECT_EQ(read.igst, 24.57);
+    EXPECT_EQ(read.customerId, mumbai.customerId);
+    const auto book =
+        database->connection().query(QStringLiteral("SELECT name, gstin, state FROM customers ORDER BY id"));
+    // A buyer is kept by GSTIN, or by name and phone: Kiran gave neither GSTIN nor phone.
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[1].text(QStringLiteral("gstin")), QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(book[1].text(QStringLiteral("state")), QStringLiteral("27"));
+    EXPECT_FALSE(large.customerId);
+
+    const GstReturn r =
+        GstReturn::read(*database, GstPeriod::month(QDate(2026, 11, 1)), QStringLiteral("23ABCDE1234F1Z8"));
+    EXPECT_EQ(r.invoices, 7);
+    EXPECT_EQ(r.billsOfSupply, 1);
+    EXPECT_EQ(r.igst, 2457 + 600 + 1710000 + 819);
+    using Rate = GstReturn::RateRow;
+    const QString mp = QStringLiteral("23-Madhya Pradesh"), mh = QStringLiteral("27-Maharashtra"),
+                  ka = QStringLiteral("29-Karnataka");
+    EXPECT_EQ(r.rates, (std::vector<Rate>{{5, 10000, 250, 250, 0, mp, false}, {5, 12000, 0, 0, 600, mh, true}}));
+    ASSERT_EQ(r.b2b.size(), 3u);
+    EXPECT_EQ(r.b2b[0].ctin, QStringLiteral("23AAACR5055K1ZF"));
+    EXPECT_EQ(r.b2b[0].items, (std::vector<Rate>{{5, 20000, 500, 500, 0, mp, false}}));
+    EXPECT_EQ(r.b2b[1].ctin, QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(r.b2b[1].number, QStringLiteral("QM/26-27/000003"));
+    EXPECT_EQ(r.b2b[1].value, 16107);
+    EXPECT_EQ(r.b2b[1].items, (std::vector<Rate>{{18, 13650, 0, 0, 2457, mh, true}}));
+    EXPECT_EQ(r.b2b[2].number, QStringLiteral("QM/26-27/000007"));
+    ASSERT_EQ(r.b2cl.size(), 1u);
+    EXPECT_EQ(r.b2cl[0].pos, ka);
+    EXPECT_EQ(r.b2cl[0].value, 11210000);
+    EXPECT_EQ(r.b2cl[0].items, (std::vector<Rate>{{18, 9500000, 0, 0, 1710000, ka, true}}));
+    ASSERT_EQ(r.hsnB2b.size(), 2u);
+    EXPECT_EQ(r.hsnB2b[1].hsn, QStringLiteral("3401"));
+    EXPECT_EQ(r.hsnB2b[1].quantity, 4000);
+    EXPECT_EQ(r.hsnB2b[1].taxable, 18200);
+    EXPECT_EQ(r.hsnB2b[1].igst, 2457 + 819);
+    ASSERT_EQ(r.hsn.size(), 3u); // tea, rice, television: the pen's bill of supply is in no table
+    EXPECT_EQ(r.hsn[2].hsn, QStringLiteral("8528"));
+    EXPECT_EQ(r.hsn[2].igst, 1710000);
+    ASSERT_EQ(r.series.size(), 1u);
+    EXPECT_EQ(r.series[0],
+              (GstReturn::Series{QStringLiteral("QM/26-27/000001"), QStringLiteral("QM/26-27/000007"), 7, 0}));
+
+    // The portal's JSON, field by field.
+    const QJsonObject json = QJsonDocument::fromJson(r.json()).object();
+    const QJsonArray b2b = json.value(QStringLiteral("b2b")).toArray();
+    ASSERT_EQ(b2b.size(), 2);
+    const QJsonObject umang = b2b[1].toObject();
+    EXPECT_EQ(umang.value(QStringLiteral("ctin")).toString(), QStringLiteral("27AAPFU0939F1ZV"));
+    const QJsonArray umangBills = umang.value(QStringLiteral("inv")).toArray();
+    ASSERT_EQ(umangBills.size(), 2);
+    const QJsonObject first = umangBills[0].toObject();
+    EXPECT_EQ(first.value(QStringLiteral("inum")).toString(), QStringLiteral("QM/26-27/000003"));
+    EXPECT_EQ(first.value(QStringLiteral("idt")).toString(), QStringLiteral("03-11-2026"));
+    EXPECT_EQ(first.value(QStringLiteral("val")).toDouble(), 161.07);
+    EXPECT_EQ(first.value(QStringLiteral("pos")).toString(), QStringLiteral("27"));
+    EXPECT_EQ(first.value(QStringLiteral("rchrg")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(first.value(QStringLiteral("inv_typ")).toString(), QStringLiteral("R"));
+    const QJsonObject item = first.value(QStringLiteral("itms")).toArray()[0].toObject();
+    EXPECT_EQ(item.value(QStringLiteral("num")).toInt(), 1);
+    EXPECT_EQ(item.value(QStringLiteral("itm_det")).toObject(),
+              (QJsonObject{{QStringLiteral("rt"), 18},
+                           {QStringLiteral("txval"), 136.5},
+                           {QStringLiteral("iamt"), 24.57},
+                           {QStringLiteral("csamt"), 0}}));
+    const QJsonObject local23 = b2b[0].toObject().value(QStringLiteral("inv")).toArray()[0].toObject();
+    EXPECT_EQ(local23.value(QStringLiteral("itms")).toArray()[0].toObject().value(QStringLiteral("itm_det")).toObject(),
+              (QJsonObject{{QStringLiteral("rt"), 5},
+                           {QStringLiteral("txval"), 200},
+                           {QStringLiteral("camt"), 5},
+                           {QStringLiteral("samt"), 5},
+                           {QStringLiteral("csamt"), 0}}));
+    const QJsonObject b2cl = json.value(QStringLiteral("b2cl")).toArray()[0].toObject();
+    EXPECT_EQ(b2cl.value(QStringLiteral("pos")).toString(), QStringLiteral("29"));
+    const QJsonObject tvBill = b2cl.value(QStringLiteral("inv")).toArray()[0].toObject();
+    EXPECT_EQ(tvBill.value(QStringLiteral("inum")).toString(), QStringLiteral("QM/26-27/000005"));
+    EXPECT_EQ(tvBill.value(QStringLiteral("val")).toDouble(), 112100);
+    EXPECT_FALSE(tvBill.contains(QStringLiteral("pos")));
+    const QJsonArray b2cs = json.value(QStringLiteral("b2cs")).toArray();
+    ASSERT_EQ(b2cs.size(), 2);
+    EXPECT_EQ(b2cs[1].toObject(),
+              (QJsonObject{{QStringLiteral("sply_ty"), QStringLiteral("INTER")},
+                           {QStringLiteral("typ"), QStringLiteral("OE")},
+                           {QStringLiteral("pos"), QStringLiteral("27")},
+                           {QStringLiteral("rt"), 5},
+                           {QStringLiteral("txval"), 120},
+                           {QStringLiteral("iamt"), 6},
+                           {QStringLiteral("csamt"), 0}}));
+    const QJsonArray hsnB2b = json.value(QStringLiteral("hsn")).toObject().value(QStringLiteral("hsn_b2b")).toArray();
+    ASSERT_EQ(hsnB2b.size(), 2);
+    EXPECT_EQ(hsnB2b[1].toObject().value(QStringLiteral("iamt")).toDouble(), 32.76);
+
+    // The offline tool's files, in their templates' columns.
+    EXPECT_EQ(QString::fromUtf8(r.b2bCsv()).split(QStringLiteral("\r\n"))[2],
+              QStringLiteral("27AAPFU0939F1ZV,Umang Stores,QM/26-27/000003,03-Nov-2026,161.07,27-Maharashtra,N,,"
+                             "Regular B2B,,18,136.50,0.00"));
+    EXPECT_EQ(QString::fromUtf8(r.b2clCsv()).split(QStringLiteral("\r\n"))[1],
+              QStringLiteral("QM/26-27/000005,05-Nov-2026,112100.00,29-Karnataka,,18,95000.00,0.00,"));
+    EXPECT_EQ(QString::fromUtf8(r.b2csCsv()).split(QStringLiteral("\r\n"))[2],
+              QStringLiteral("OE,27-Maharashtra,,5,120.00,0.00,"));
+}

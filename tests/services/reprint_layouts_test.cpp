@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "services/invoice_document.h"
 #include "services/printing_service.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
@@ -354,4 +355,74 @@ TEST_F(ReprintTest, EveryLayoutCarriesTheTaxInvoiceStatements)
     ASSERT_TRUE(pdf);
     EXPECT_TRUE(pdf->text.contains(QStringLiteral("Authorised Signatory")));
     EXPECT_FALSE(pdf->text.contains(QStringLiteral("For ")));
+}
+
+// A business buyer in another state: every layout, the checkout's too, prints their GSTIN,
+// address and state, the invoice's own place of supply, and IGST in place of CGST and SGST,
+// adding up to the grand total. A bill of supply says so, with the composition statement,
+// and prints no tax.
+TEST_F(ReprintTest, BuyersPlacesOfSupplyAndBillsOfSupplyPrintOnEveryLayout)
+{
+    Row b2b = invoiceRow();
+    b2b.set(QStringLiteral("customer_name"), QStringLiteral("Umang Stores"));
+    b2b.set(QStringLiteral("customer_gstin"), QStringLiteral("29AAGCB7383J1Z4"));
+    b2b.set(QStringLiteral("customer_address"), QStringLiteral("14 Residency Road, Bengaluru"));
+    b2b.set(QStringLiteral("customer_state"), QStringLiteral("29"));
+    b2b.set(QStringLiteral("place_of_supply"), QStringLiteral("29"));
+    b2b.set(QStringLiteral("cgst"), 0.0);
+    b2b.set(QStringLiteral("sgst"), 0.0);
+    b2b.set(QStringLiteral("igst"), 36.0);
+    b2b.set(QStringLiteral("total"), 236.0);
+    Row line = itemRow(QStringLiteral("Soap"));
+    line.set(QStringLiteral("igst"), 36.0);
+    const auto expectBuyer = [](const QString &text, const QString &where) {
+        for (const char *part : {"Umang Stores", "GSTIN: 29AAGCB7383J1Z4", "14 Residency Road, Bengaluru",
+                                 "State: 29-Karnataka", "Place of Supply: 29-Karnataka", "IGST", "236.00"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << where.toStdString() << " lost " << part << "\n"
+                                                                << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("CGST"))) << where.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("27-Maharashtra"))) << where.toStdString(); // the shop's state
+    };
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(layout), b2b, {line});
+        ASSERT_TRUE(pdf) << layout;
+        expectBuyer(pdf->text.simplified(), QString::fromLatin1(layout));
+    }
+    Invoice invoice = Invoice::fromMap(b2b);
+    invoice.items.append(InvoiceItem::fromMap(line));
+    const std::optional<PdfFacts> checkout = readPdf(InvoiceDocument::checkout(invoice, kShop, QString()));
+    ASSERT_TRUE(checkout);
+    expectBuyer(checkout->text.simplified(), QStringLiteral("checkout"));
+
+    // Under the composition scheme: no tax at all.
+    Row supply = invoiceRow();
+    supply.set(QStringLiteral("bill_of_supply"), qint64(1));
+    supply.set(QStringLiteral("cgst"), 0.0);
+    supply.set(QStringLiteral("sgst"), 0.0);
+    supply.set(QStringLiteral("total"), 200.0);
+    Row untaxed = itemRow(QStringLiteral("Soap"));
+    untaxed.set(QStringLiteral("gst_percentage"), 0.0);
+    untaxed.set(QStringLiteral("gst_amount"), 0.0);
+    untaxed.set(QStringLiteral("total"), 200.0);
+    Invoice bill = Invoice::fromMap(supply);
+    bill.items.append(InvoiceItem::fromMap(untaxed));
+    std::vector<std::pair<QString, QString>> texts;
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+        const auto pdf = print(QString::fromLatin1(layout), supply, {untaxed});
+        ASSERT_TRUE(pdf) << layout;
+        texts.push_back({QString::fromLatin1(layout), pdf->text.simplified()});
+    }
+    const std::optional<PdfFacts> checkoutSupply = readPdf(InvoiceDocument::checkout(bill, kShop, QString()));
+    ASSERT_TRUE(checkoutSupply);
+    texts.push_back({QStringLiteral("checkout"), checkoutSupply->text.simplified()});
+    for (const auto &[where, text] : texts) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Bill of Supply"), Qt::CaseInsensitive)) << where.toStdString();
+        // A roll may break the long statement over two lines; the words stay in order.
+        EXPECT_TRUE(text.contains(QStringLiteral("Composition taxable person, not eligible to collect tax on")))
+            << where.toStdString() << "\n"
+            << text.toStdString();
+        for (const char *tax : {"CGST", "SGST", "IGST", "Tax Summary", "Tax Invoice"})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(tax))) << where.toStdString() << " has " << tax;
+        EXPECT_TRUE(text.contains(QStringLiteral("200.00"))) << where.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "core/utils/shop_details_helper.h"
 #include "services/state_providers.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/products_table_model.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1038,4 +1040,103 @@ TEST_F(BillingScreenTest, KeyHintWrapsBetweenKeys)
         layout.endLayout();
         EXPECT_GT(lines, 1) << width;
     }
+}
+
+// A business buyer from another state, from the keyboard: F5 opens the buyer's form, a
+// mistyped GSTIN is refused with the reason, a good one sets the state, the bill turns to IGST
+// and is recorded with its buyer. The next bill to the same GSTIN finds them in the book. A
+// bill of fifty thousand rupees without the buyer's details is not recorded.
+TEST_F(BillingScreenTest, ABusinessBuyerInAnotherStateIsBilledIgst)
+{
+    auto saved = t.databaseThread->submit([&] {
+        ShopDetails shop;
+        shop.name = QStringLiteral("Gupta Stores");
+        shop.gstin = QStringLiteral("23ABCDE1234F1Z8");
+        ShopDetailsHelper::saveDetails(t.database, shop);
+    });
+    ASSERT_TRUE(waitFor(saved));
+    // The page reads the shop's state as it shows.
+    t.container->read(navigationProvider).setIndex(0);
+    t.container->read(navigationProvider).setIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().shopState == QStringLiteral("23"); }));
+
+    clickProduct(QStringLiteral("Stapler")); // 90.00 taxable at 18%
+    QTest::keyClick(screen, Qt::Key_F5);
+    auto *dialog = app->findChild<QWidget *>(QStringLiteral("buyerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *gstin = dialog->findChild<QLineEdit *>(QStringLiteral("buyerGstin"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gstin->hasFocus(); }));
+    QTest::keyClicks(gstin, QStringLiteral("27aapfu0939f1zw"));
+    auto *problem = dialog->findChild<QLabel *>(QStringLiteral("buyerProblem"));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("does not match"))) << problem->text().toStdString();
+    QTest::keyClick(gstin, Qt::Key_Backspace);
+    QTest::keyClicks(gstin, QStringLiteral("v"));
+    EXPECT_FALSE(problem->isVisible());
+    auto *state = dialog->findChild<QComboBox *>(QStringLiteral("buyerState"));
+    EXPECT_EQ(state->currentText(), QStringLiteral("27-Maharashtra"));
+    // Without a name the bill is not a B2B invoice yet.
+    auto *use = dialog->findChild<QPushButton *>(QStringLiteral("useBuyer"));
+    QTest::mouseClick(use, Qt::LeftButton);
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("carries their name"))) << problem->text().toStdString();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("buyerName")), QStringLiteral("Umang Stores"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("buyerAddress")), QStringLiteral("Dadar, Mumbai"));
+    QTest::mouseClick(use, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("buyerDialog")); }));
+
+    EXPECT_EQ(cart().state().customerGstin, QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_TRUE(cart().state().interState());
+    EXPECT_EQ(screen->order()->nameField()->text(), QStringLiteral("Umang Stores"));
+    EXPECT_EQ(screen->order()->buyerButton()->text(), QStringLiteral("BUYER ✓"));
+    EXPECT_EQ(amountOf(QStringLiteral("IGST")), QStringLiteral("₹16.20"));
+    EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QString());
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->order()->isBusy(); }));
+    auto stored = t.databaseThread->submit([&] {
+        return t.database.database().query(
+            QStringLiteral("SELECT customer_gstin, customer_address, place_of_supply, igst, cgst, customer_id "
+                           "FROM invoices"));
+    });
+    ASSERT_TRUE(waitFor(stored));
+    const std::vector<Row> rows = stored.result();
+    ASSERT_EQ(rows.size(), 1u);
+    const Row &sale = rows.front();
+    EXPECT_EQ(sale.text(QStringLiteral("customer_gstin")), QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(sale.text(QStringLiteral("customer_address")), QStringLiteral("Dadar, Mumbai"));
+    EXPECT_EQ(sale.text(QStringLiteral("place_of_supply")), QStringLiteral("27"));
+    EXPECT_EQ(sale.real(QStringLiteral("igst")), 16.2);
+    EXPECT_EQ(sale.real(QStringLiteral("cgst")), 0);
+    EXPECT_FALSE(sale.isNull(QStringLiteral("customer_id")));
+    // The buyer went with the bill; the shop's state stays.
+    EXPECT_TRUE(cart().state().customerGstin.isEmpty());
+    EXPECT_FALSE(cart().state().interState());
+
+    // The book fills the rest from the GSTIN.
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClick(screen, Qt::Key_F5);
+    dialog = app->findChild<QWidget *>(QStringLiteral("buyerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("buyerGstin")), QStringLiteral("27AAPFU0939F1ZV"));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("buyerName"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Umang Stores"); }));
+    EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("buyerAddress"))->text(), QStringLiteral("Dadar, Mumbai"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("removeBuyer")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("buyerDialog")); }));
+    EXPECT_FALSE(cart().state().interState());
+
+    // Fifty thousand rupees to a buyer without a GSTIN: their details first.
+    Product fridge;
+    fridge.id = 999;
+    fridge.name = QStringLiteral("Refrigerator");
+    fridge.sellingPrice = 50000;
+    fridge.gstPercentage = 18;
+    fridge.stockQuantity = 2;
+    cart().addProduct(fridge);
+    QTest::keyClick(screen, Qt::Key_F12);
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("₹50,000 or more")))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_NE(app->findChild<QWidget *>(QStringLiteral("buyerDialog")), nullptr);
+    EXPECT_FALSE(screen->order()->isBusy());
+    EXPECT_EQ(cart().state().items.size(), 2);
 }

@@ -43,7 +43,7 @@ namespace {
 // without both a name and a phone.
 std::optional<qint64> keepCustomer(Database &db, const Invoice &invoice, const QString &now)
 {
-    const QString gstin = invoice.customerGstin.value_or(QString()).trimmed();
+    const QString gstin = invoice.customerGstin.value_or(QString()).trimmed().toUpper();
     const QString name = invoice.customerName.value_or(QString()).trimmed();
     const QString phone = invoice.customerPhone.value_or(QString()).trimmed();
     if (gstin.isEmpty() && (name.isEmpty() || phone.isEmpty()))

@@ -42,12 +42,9 @@ AppDialog *BuyerDialog::create(ProviderContainer &container)
     dialog->setObjectName(QStringLiteral("buyerDialog"));
     dialog->setHeader(AppIcon::Person, AppTheme::primary, QObject::tr("Buyer on this Bill"));
     auto *gstin = new QLineEdit(now.customerGstin);
-    gstin->setObjectName(QStringLiteral("buyerGstin"));
     gstin->setMaxLength(15);
     auto *name = new QLineEdit(now.customerName);
-    name->setObjectName(QStringLiteral("buyerName"));
     auto *address = new QLineEdit(now.customerAddress);
-    address->setObjectName(QStringLiteral("buyerAddress"));
     auto *state = new QComboBox;
     state->setObjectName(QStringLiteral("buyerState"));
     state->setAccessibleName(QObject::tr("Buyer's state"));
@@ -63,6 +60,10 @@ AppDialog *BuyerDialog::create(ProviderContainer &container)
         AppDialog::labelledField(QObject::tr("Buyer's GSTIN (for a B2B invoice)"), gstin, AppIcon::Receipt));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Name"), name, AppIcon::Person));
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("Address"), address, AppIcon::Location));
+    // Named after labelledField, which names each field by its label.
+    gstin->setObjectName(QStringLiteral("buyerGstin"));
+    name->setObjectName(QStringLiteral("buyerName"));
+    address->setObjectName(QStringLiteral("buyerAddress"));
     auto *stateLabel =
         AppTheme::label(QObject::tr("State (place of supply)"), 9, QFont::Bold, AppTheme::onSurfaceVariant, fields);
     stateLabel->setBuddy(state);
