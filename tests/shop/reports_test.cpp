@@ -199,6 +199,10 @@ TEST_F(ReportsTest, ASaleJoinsTheStateAsARefreshWouldCountIt)
     for (const auto &[total, mode, gst, created] : {std::tuple{45.5, "Card", 4.5, "2024-05-17T18:00:00.000"},
                                                     std::tuple{12.0, "Cash", 1.0, "2024-05-17T18:01:00.000"}}) {
         invoice(QString::fromLatin1(created), total, QString::fromLatin1(mode), gst);
+        // The first is to another state: its tax is IGST.
+        if (QLatin1String(mode) == QLatin1String("Card"))
+            t.database.database().exec(QStringLiteral("UPDATE invoices SET igst = cgst + sgst, cgst = 0, sgst = 0 "
+                                                      "WHERE id = (SELECT MAX(id) FROM invoices)"));
         Invoice sale = Invoice::fromMap(
             t.database.database().query(QStringLiteral("SELECT * FROM invoices ORDER BY id DESC LIMIT 1")).front());
         for (ReportsState &state : live)
@@ -213,6 +217,8 @@ TEST_F(ReportsTest, ASaleJoinsTheStateAsARefreshWouldCountIt)
                   refreshed.dailyStats.realOr(QStringLiteral("online_sales"), 0));
         EXPECT_EQ(live[d].monthlyGst.realOr(QStringLiteral("cgst"), 0),
                   refreshed.monthlyGst.realOr(QStringLiteral("cgst"), 0));
+        EXPECT_EQ(live[d].monthlyGst.realOr(QStringLiteral("igst"), 0),
+                  refreshed.monthlyGst.realOr(QStringLiteral("igst"), 0));
         EXPECT_EQ(std::vector<qsizetype>(live[d].dayRows.begin(), live[d].dayRows.end()),
                   std::vector<qsizetype>(refreshed.dayRows.begin(), refreshed.dayRows.end()));
         const InvoiceList &a = *live[d].recentInvoices, &b = *refreshed.recentInvoices;
@@ -224,6 +230,8 @@ TEST_F(ReportsTest, ASaleJoinsTheStateAsARefreshWouldCountIt)
         EXPECT_EQ(InvoiceList::addedOnTop(before[d].recentInvoices, live[d].recentInvoices), 2);
         EXPECT_EQ(InvoiceList::addedOnTop(refreshed.recentInvoices, live[d].recentInvoices), -1);
     }
+    EXPECT_EQ(live[0].allTime.igst, 4.5);
+    EXPECT_EQ(live[0].day.igst, 4.5);
 }
 
 // The day read first through the index gives the same day figures, rows and low stock as the

@@ -1090,6 +1090,7 @@ TEST_F(BillingScreenTest, ABusinessBuyerInAnotherStateIsBilledIgst)
     EXPECT_EQ(screen->order()->buyerButton()->text(), QStringLiteral("BUYER ✓"));
     EXPECT_EQ(amountOf(QStringLiteral("IGST")), QStringLiteral("₹16.20"));
     EXPECT_EQ(amountOf(QStringLiteral("Total Tax")), QString());
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("9820012345"));
 
     QTest::keyClick(screen, Qt::Key_F12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().items.isEmpty() && !screen->order()->isBusy(); }));
@@ -1124,6 +1125,18 @@ TEST_F(BillingScreenTest, ABusinessBuyerInAnotherStateIsBilledIgst)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("removeBuyer")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("buyerDialog")); }));
     EXPECT_FALSE(cart().state().interState());
+
+    // The book fills the buyer from the phone too, when no name is typed yet.
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("9820012345"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart().state().customerGstin == QStringLiteral("27AAPFU0939F1ZV"); }));
+    EXPECT_EQ(screen->order()->nameField()->text(), QStringLiteral("Umang Stores"));
+    EXPECT_TRUE(cart().state().interState());
+    QTest::keyClick(screen, Qt::Key_F5);
+    QTest::mouseClick(app->findChild<QWidget *>(QStringLiteral("buyerDialog"))
+                          ->findChild<QPushButton *>(QStringLiteral("removeBuyer")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("buyerDialog")); }));
+    screen->order()->clearCustomer();
 
     // Fifty thousand rupees to a buyer without a GSTIN: their details first.
     Product fridge;

@@ -51,6 +51,7 @@ AppDialog *BuyerDialog::create(ProviderContainer &container)
     state->addItem(QObject::tr("Not given (the shop's state)"));
     state->addItems(Buyer::stateChoices());
     state->setCurrentIndex(stateIndex(now.customerState));
+    state->setMinimumHeight(40);
 
     auto *fields = new QWidget(dialog);
     auto *fieldsLayout = new QVBoxLayout(fields);
