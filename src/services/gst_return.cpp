@@ -495,33 +495,37 @@ QByteArray GstReturn::docsCsv() const
 
 QByteArray GstReturn::json() const
 {
-    // B2B invoices by the buyer's GSTIN.
-    QJsonArray b2bJson;
-    for (size_t i = 0; i < b2b.size();) {
-        QJsonArray bills;
-        const QString ctin = b2b[i].ctin;
-        for (; i < b2b.size() && b2b[i].ctin == ctin; ++i)
-            bills.append(QJsonObject{{QStringLiteral("inum"), b2b[i].number},
-                                     {QStringLiteral("idt"), jsonDate(b2b[i].date)},
-                                     {QStringLiteral("val"), rupees(b2b[i].value)},
-                                     {QStringLiteral("pos"), b2b[i].pos.left(2)},
-                                     {QStringLiteral("rchrg"), QStringLiteral("N")},
-                                     {QStringLiteral("inv_typ"), QStringLiteral("R")},
-                                     {QStringLiteral("itms"), items(b2b[i])}});
-        b2bJson.append(QJsonObject{{QStringLiteral("ctin"), ctin}, {QStringLiteral("inv"), bills}});
-    }
-    // B2C large invoices by place of supply.
-    QJsonArray b2clJson;
-    for (size_t i = 0; i < b2cl.size();) {
-        QJsonArray bills;
-        const QString place = b2cl[i].pos;
-        for (; i < b2cl.size() && b2cl[i].pos == place; ++i)
-            bills.append(QJsonObject{{QStringLiteral("inum"), b2cl[i].number},
-                                     {QStringLiteral("idt"), jsonDate(b2cl[i].date)},
-                                     {QStringLiteral("val"), rupees(b2cl[i].value)},
-                                     {QStringLiteral("itms"), items(b2cl[i])}});
-        b2clJson.append(QJsonObject{{QStringLiteral("pos"), place.left(2)}, {QStringLiteral("inv"), bills}});
-    }
+    // An invoice as the portal takes it; B2B invoices say their place, B2C large ones are
+    // grouped by it.
+    const auto bill = [](const InvoiceRow &invoice, bool b2bBill) {
+        QJsonObject out{{QStringLiteral("inum"), invoice.number},
+                        {QStringLiteral("idt"), jsonDate(invoice.date)},
+                        {QStringLiteral("val"), rupees(invoice.value)},
+                        {QStringLiteral("itms"), items(invoice)}};
+        if (b2bBill) {
+            out.insert(QStringLiteral("pos"), invoice.pos.left(2));
+            out.insert(QStringLiteral("rchrg"), QStringLiteral("N"));
+            out.insert(QStringLiteral("inv_typ"), QStringLiteral("R"));
+        }
+        return out;
+    };
+    // Runs of invoices sharing a key (they are sorted by it), each run one entry.
+    const auto grouped = [&bill](const std::vector<InvoiceRow> &rows, const QString &keyName, bool b2bBill,
+                                 QString (*key)(const InvoiceRow &)) {
+        QJsonArray out;
+        for (size_t i = 0; i < rows.size();) {
+            QJsonArray bills;
+            const QString value = key(rows[i]);
+            for (; i < rows.size() && key(rows[i]) == value; ++i)
+                bills.append(bill(rows[i], b2bBill));
+            out.append(QJsonObject{{keyName, value}, {QStringLiteral("inv"), bills}});
+        }
+        return out;
+    };
+    const QJsonArray b2bJson =
+        grouped(b2b, QStringLiteral("ctin"), true, [](const InvoiceRow &invoice) { return invoice.ctin; });
+    const QJsonArray b2clJson =
+        grouped(b2cl, QStringLiteral("pos"), false, [](const InvoiceRow &invoice) { return invoice.pos.left(2); });
     QJsonArray b2cs;
     for (const RateRow &row : rates) {
         QJsonObject entry{{QStringLiteral("sply_ty"), row.inter ? QStringLiteral("INTER") : QStringLiteral("INTRA")},
