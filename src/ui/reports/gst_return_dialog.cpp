@@ -98,9 +98,9 @@ AppDialog *create(ProviderContainer &container, QWidget *messageTarget)
     dialog->setObjectName(QStringLiteral("gstReturnDialog"));
     dialog->setHeader(AppIcon::Bank, AppTheme::primary, QObject::tr("Export GSTR-1"));
     QVBoxLayout *body = dialog->body();
-    auto *intro = AppTheme::label(QObject::tr("Every sale of the period as B2C (small) supplies, with the HSN summary "
-                                              "and the invoices issued: CSV files for the GST offline tool and the "
-                                              "JSON return for the portal."),
+    auto *intro = AppTheme::label(QObject::tr("The period's sales to businesses (B2B) and to consumers (B2C large and "
+                                              "small), with the HSN summary and the invoices issued: CSV files for "
+                                              "the GST offline tool and the JSON return for the portal."),
                                   10, QFont::Normal, AppTheme::grey, dialog);
     intro->setWordWrap(true);
     body->addWidget(intro);
