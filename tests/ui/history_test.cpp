@@ -161,7 +161,16 @@ TEST_F(HistoryTest, FiltersBySearchMonthAndYear)
 
 TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
 {
-    // Row 2 is INV-...2: an empty customer, lines with and without a discount.
+    // Row 2 is INV-...2: an empty customer, lines with and without a discount. Sold, as its
+    // stored row now says, to a business in Maharashtra: its tax was IGST.
+    auto moved = t.databaseThread->submit([&] {
+        t.database.database().exec(QStringLiteral(
+            "UPDATE invoices SET customer_gstin = '27AAPFU0939F1ZV', customer_address = 'Dadar, Mumbai', "
+            "customer_state = '27', place_of_supply = '27', igst = cgst + sgst, cgst = 0, sgst = 0 "
+            "WHERE invoice_number LIKE '%2'; UPDATE invoice_items SET igst = gst_amount "
+            "WHERE invoice_id = (SELECT id FROM invoices WHERE invoice_number LIKE '%2')"));
+    });
+    ASSERT_TRUE(waitFor(moved));
     QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
                       screen->table()->visualRect(screen->model()->index(2, 0)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
@@ -171,9 +180,15 @@ TEST_F(HistoryTest, TheDetailsDialogShowsTheInvoiceAsStored)
         return l ? l->text() : QStringLiteral("<missing>");
     };
     EXPECT_EQ(text(QStringLiteral("billTo")), QStringLiteral("Walk-in Customer"));
-    EXPECT_EQ(text(QStringLiteral("billToPhone")), QStringLiteral("Phone: "));
+    // No phone, no bare caption.
+    EXPECT_EQ(text(QStringLiteral("billToPhone")), QStringLiteral("<missing>"));
     EXPECT_EQ(text(QStringLiteral("metaTime")), QStringLiteral("02:03 PM"));
     EXPECT_EQ(text(QStringLiteral("amount_GRAND TOTAL")), QStringLiteral("₹234.20"));
+    EXPECT_EQ(text(QStringLiteral("billToDetails")),
+              QStringLiteral("GSTIN: 27AAPFU0939F1ZV\nDadar, Mumbai\nState: 27-Maharashtra"));
+    EXPECT_EQ(text(QStringLiteral("metaPlace")), QStringLiteral("27-Maharashtra"));
+    EXPECT_EQ(text(QStringLiteral("amount_CGST")), QStringLiteral("<missing>"));
+    EXPECT_EQ(text(QStringLiteral("amount_IGST")), QStringLiteral("₹34.20"));
     // The line's whole discount (5.00 a unit, twice): 2 x 100.00 - 10.00 + 34.20 = 224.20.
     EXPECT_EQ(text(QStringLiteral("cell_1_3")), QStringLiteral("-10.00"));
     EXPECT_EQ(text(QStringLiteral("cell_1_4")), QStringLiteral("34.20"));

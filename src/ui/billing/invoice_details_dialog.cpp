@@ -133,7 +133,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     customer->setObjectName(QStringLiteral("billTo"));
     customer->setWordWrap(true);
     billTo->addWidget(customer, 1);
-    if (invoice.customerPhone && *invoice.customerPhone != QStringLiteral("N/A")) {
+    if (invoice.customerPhone && !invoice.customerPhone->isEmpty() && *invoice.customerPhone != QStringLiteral("N/A")) {
         QLabel *phone =
             label(QObject::tr("Phone: ") + *invoice.customerPhone, 9, QFont::Normal, AppTheme::onSurfaceVariant, body);
         phone->setObjectName(QStringLiteral("billToPhone"));
