@@ -342,9 +342,11 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(t.subtotal)}};
     if (t.discount != 0)
         lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(t.discount)});
-    if (t.interState) {
+    if (t.untaxed) {
+        // A bill of supply charges no tax.
+    } else if (t.interState) {
         lines.push_back({QStringLiteral("IGST:"), rs(t.igst)});
-    } else if (!t.untaxed) {
+    } else {
         lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
         lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
     }
@@ -565,9 +567,11 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     std::vector<PdfBlockPtr> totalLines{line(QStringLiteral("Subtotal: ") + NumberFormat::rupeesFromPaisa(t.subtotal))};
     if (t.discount != 0)
         totalLines.push_back(line(QStringLiteral("Discount: -") + NumberFormat::rupeesFromPaisa(t.discount)));
-    if (t.interState) {
+    if (t.untaxed) {
+        // A bill of supply charges no tax.
+    } else if (t.interState) {
         totalLines.push_back(line(QStringLiteral("IGST: ") + NumberFormat::rupeesFromPaisa(t.igst)));
-    } else if (!t.untaxed) {
+    } else {
         totalLines.push_back(line(QStringLiteral("CGST: ") + NumberFormat::rupeesFromPaisa(t.cgst)));
         totalLines.push_back(line(QStringLiteral("SGST: ") + NumberFormat::rupeesFromPaisa(t.sgst)));
     }

@@ -231,6 +231,12 @@ TEST(BuyerRules, WhatABillMustCarryAboutItsBuyer)
         {"a GSTIN of another state", cartOf(10, "27AAPFU0939F1ZV", "Ravi", "", "23"), "27-Maharashtra"},
         {"a GSTIN with its name", cartOf(60000, "27AAPFU0939F1ZV", "Ravi", "", "27"), ""},
     };
+    CartState scheme = cartOf(10, "", "", "", "27");
+    scheme.shopState = QStringLiteral("23");
+    scheme.composition = true;
+    EXPECT_TRUE(Buyer::problem(scheme).contains(QStringLiteral("cannot sell to a buyer in another state")));
+    scheme.customerState = QStringLiteral("23");
+    EXPECT_EQ(Buyer::problem(scheme), QString());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString why = Buyer::problem(c.cart);

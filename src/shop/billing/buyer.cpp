@@ -7,6 +7,11 @@ namespace Buyer {
 
 QString problem(const CartState &cart)
 {
+    // Section 10(2)(c) of the CGST Act: no supply to another state under the scheme.
+    if (cart.composition && cart.interState())
+        return QStringLiteral("A shop under the composition scheme cannot sell to a buyer in another state (%1): "
+                              "remove the buyer's state, or leave the scheme in the shop profile.")
+            .arg(Gstin::placeOfSupply(cart.customerState));
     const QString gstin = cart.customerGstin.trimmed();
     if (!gstin.isEmpty()) {
         if (const QString why = Gstin::problem(gstin); !why.isEmpty())

@@ -222,9 +222,11 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     summary(QObject::tr("Subtotal"), rupees(sums.subtotal), false);
     if (sums.discount != 0)
         summary(QObject::tr("Discount"), QStringLiteral("-") + rupees(sums.discount), false);
-    if (sums.interState) {
+    if (sums.untaxed) {
+        // A bill of supply charges no tax.
+    } else if (sums.interState) {
         summary(QObject::tr("IGST"), rupees(sums.igst), false);
-    } else if (!sums.untaxed) {
+    } else {
         summary(QObject::tr("CGST"), rupees(sums.cgst), false);
         summary(QObject::tr("SGST"), rupees(sums.sgst), false);
     }
