@@ -65,11 +65,12 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
+TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
 {
     SqlConnection &db = helper.database();
     EXPECT_EQ(tables(db),
-              (QStringList{QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
+              (QStringList{QStringLiteral("credit_note_items"), QStringLiteral("credit_notes"),
+                           QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
                            QStringLiteral("products"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
     EXPECT_EQ(
@@ -86,7 +87,9 @@ TEST_F(DatabaseHelperTest, NewFileGetsFiveTablesAtTheLatestVersion)
              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")))
         indexes << row.text(QStringLiteral("name"));
     EXPECT_EQ(indexes,
-              (QStringList{QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
+              (QStringList{QStringLiteral("credit_note_items_line"), QStringLiteral("credit_notes_created_at"),
+                           QStringLiteral("credit_notes_invoice"), QStringLiteral("credit_notes_number"),
+                           QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
                            QStringLiteral("invoices_number"), QStringLiteral("products_barcode"),
                            QStringLiteral("products_scale_code")}));
 }
@@ -198,8 +201,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 9",
-         "newer version of Quillmart (data version 9)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 10",
+         "newer version of Quillmart (data version 10)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",

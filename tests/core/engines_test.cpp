@@ -1,12 +1,15 @@
 #include "core/database/database_helper.h"
 #include "core/platform/clock.h"
+#include "core/utils/number_format.h"
 #include "core/utils/shop_details_helper.h"
 #include "services/checkout_service.h"
 #include "services/gst_return.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/buyer.h"
 #include "shop/billing/cart_state.h"
+#include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_figures.h"
+#include "shop/billing/returns_repository.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/units.h"
 #include "shop/reports/reports_repository.h"
@@ -18,7 +21,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -587,4 +592,165 @@ TEST_P(EnginesTest, AMonthOfBusinessBuyersAndOtherStatesFilesFieldByField)
               QStringLiteral("QM/26-27/000005,05-Nov-2026,112100.00,29-Karnataka,,18,95000.00,0.00,"));
     EXPECT_EQ(QString::fromUtf8(r.b2csCsv()).split(QStringLiteral("\r\n"))[2],
               QStringLiteral("OE,27-Maharashtra,,5,120.00,0.00,"));
+}
+
+// Goods taken back against a worked invoice, a share of each line at a time: each note's
+// amounts are the returned share of the line's own, rounded once, so that all the notes
+// together give back the invoice to the paisa, its rounding to the rupee with the last of it;
+// never more than was sold; the stock back on the shelf; the notes numbered in their series.
+TEST_P(EnginesTest, ReturnsGiveBackTheInvoiceToThePaisaAndNeverMore)
+{
+    ProductsRepository products(*database, clock);
+    const auto add = [&](const char *name, double price, double discount, double gst, const char *unit) {
+        Product p = product(QString::fromUtf8(name), price, discount, gst, 10);
+        p.unit = QString::fromLatin1(unit);
+        p.id = products.addProduct(p);
+        return p;
+    };
+    const Product soap = add("Soap", 45.50, 0, 18, "pcs");
+    const Product tea = add("Tea", 100, 10, 5, "pcs");
+    const Product sugar = add("चीनी Sugar", 44, 0, 5, "kg");
+    CartState cart;
+    cart.roundToRupee = true;
+    cart.items << InvoiceItem::priced(soap, 3) << InvoiceItem::priced(tea, 1) << InvoiceItem::priced(sugar, 1.25);
+    const QDateTime sold(QDate(2026, 11, 20), QTime(10, 0));
+    const Invoice invoice = BillingRepository(*database).record(
+        CheckoutService::invoiceFor(cart, sold.toMSecsSinceEpoch() * 1000, QStringLiteral("QM")));
+    const InvoiceFigures f = cart.figures();
+    // 136.50 at 18%: 12.285 a half, so 12.29 each; 90.00 and 55.00 at 5%: 2.25 and 2.75 (1.375 each, 1.38).
+    ASSERT_EQ(f.lines, 16108 + 9450 + 5776);
+    ASSERT_EQ(f.roundOff, -34);
+
+    std::vector<ReturnableLine> lines = CreditNotes::returnable(database->connection(), *invoice.id);
+    ASSERT_EQ(lines.size(), 3u);
+    const qint64 soapLine = lines[0].invoiceItemId, teaLine = lines[1].invoiceItemId,
+                 sugarLine = lines[2].invoiceItemId;
+    ReturnsRepository returns(*database);
+    qint64 at = QDateTime(QDate(2026, 12, 2), QTime(11, 0)).toMSecsSinceEpoch() * 1000;
+    const auto giveBack = [&](std::vector<std::pair<qint64, qint64>> quantities) {
+        at += 60'000'000;
+        return returns.record({*invoice.id, std::move(quantities), QStringLiteral("Cash"), QStringLiteral("Torn"), at});
+    };
+    const struct
+    {
+        const char *what;
+        std::vector<std::pair<qint64, qint64>> quantities;
+        qint64 taxable, cgst, total;
+    } worked[] = {
+        {"one soap of three", {{soapLine, 1000}}, 4550, 410, 5370}, // 409.67 rounds up
+        {"a second soap", {{soapLine, 1000}}, 4550, 409, 5368}, // 819.33 - 410
+        {"400 g of the sugar", {{sugarLine, 400}}, 1760, 44, 1848},
+    };
+    qint64 given = 0, taxable = 0, cgst = 0;
+    int notes = 0;
+    for (const auto &w : worked) {
+        SCOPED_TRACE(w.what);
+        const CreditNote note = giveBack(w.quantities);
+        EXPECT_EQ(note.noteNumber, QStringLiteral("CN/26-27/%1").arg(++notes, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(note.taxable(), w.taxable);
+        EXPECT_EQ(note.cgst(), w.cgst);
+        EXPECT_EQ(note.sgst(), w.cgst);
+        EXPECT_EQ(note.total(), w.total);
+        EXPECT_EQ(note.roundOff, 0);
+        given += note.total();
+        taxable += note.taxable();
+        cgst += note.cgst();
+    }
+    // More than is left is refused, and nothing of it is kept.
+    try {
+        giveBack({{teaLine, 1000}, {soapLine, 2000}});
+        ADD_FAILURE() << "two soaps came back of one left";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Only 1 pcs of Soap"))) << e.message().toStdString();
+    }
+    lines = CreditNotes::returnable(database->connection(), *invoice.id);
+    EXPECT_EQ(lines[0].left(), 1000);
+    EXPECT_EQ(lines[1].left(), 1000);
+    EXPECT_EQ(lines[2].left(), 850);
+
+    // The rest of it: the invoice comes back whole, to the paisa, with its round-off.
+    const CreditNote last = giveBack({{soapLine, 1000}, {teaLine, 1000}, {sugarLine, 850}});
+    EXPECT_EQ(last.roundOff, -34);
+    given += last.total();
+    taxable += last.taxable();
+    cgst += last.cgst();
+    EXPECT_EQ(taxable, f.taxable);
+    EXPECT_EQ(cgst, f.cgst);
+    EXPECT_EQ(given, f.grand());
+    try {
+        giveBack({{teaLine, 1}});
+        ADD_FAILURE() << "a returned line came back again";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("All of Tea"))) << e.message().toStdString();
+    }
+    // Every unit is back on the shelf, to the gram.
+    for (const Product &p : {soap, tea, sugar}) {
+        const auto stock =
+            database->connection().query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {*p.id});
+        EXPECT_EQ(Units::thousandths(stock.front().real(QStringLiteral("stock_quantity"))), 10000)
+            << p.name.toStdString();
+    }
+    const auto stored = database->connection().query(
+        QStringLiteral("SELECT COUNT(*) AS n, SUM(total) AS total FROM credit_notes WHERE invoice_id = ?"),
+        {*invoice.id});
+    EXPECT_EQ(stored.front().integer(QStringLiteral("n")), 4);
+    EXPECT_EQ(NumberFormat::toPaisa(stored.front().real(QStringLiteral("total"))), f.grand());
+
+    // An invoice to another state gives back IGST.
+    CartState inter;
+    inter.shopState = QStringLiteral("23");
+    inter.customerState = QStringLiteral("27");
+    InvoiceItem line = InvoiceItem::priced(soap, 3);
+    line.interState = true;
+    inter.items << line;
+    const Invoice igst = BillingRepository(*database).record(
+        CheckoutService::invoiceFor(inter, sold.toMSecsSinceEpoch() * 1000 + 5000, QStringLiteral("QM")));
+    const qint64 igstLine = CreditNotes::returnable(database->connection(), *igst.id).front().invoiceItemId;
+    const CreditNote note =
+        returns.record({*igst.id, {{igstLine, 1000}}, QStringLiteral("UPI"), QString(), at + 60'000'000});
+    EXPECT_EQ(note.igst(), 819); // 2457 x 1 / 3
+    EXPECT_EQ(note.cgst() + note.sgst(), 0);
+    EXPECT_EQ(note.noteNumber, QStringLiteral("CN/26-27/000005"));
+}
+
+// Two counters taking back the same line at once: one note has it, the other is refused with
+// what is left; never more than was sold.
+TEST_P(EnginesTest, TwoCountersCannotReturnOneLineTwice)
+{
+    ProductsRepository products(*database, clock);
+    Product soap = product(QStringLiteral("Soap"), 50, 0, 18, 10);
+    soap.id = products.addProduct(soap);
+    CartState cart;
+    cart.items << InvoiceItem::priced(soap, 2);
+    const Invoice invoice =
+        BillingRepository(*database).record(CheckoutService::invoiceFor(cart, clock.nowMicros(), QStringLiteral("QM")));
+    const qint64 line = CreditNotes::returnable(database->connection(), *invoice.id).front().invoiceItemId;
+    database->close();
+
+    std::atomic<int> recorded = 0, refused = 0;
+    std::vector<std::thread> counters;
+    for (int c = 0; c < 4; ++c) {
+        counters.emplace_back([&, c] {
+            DatabaseHelper counter(folder.path());
+            if (server)
+                counter.useServer(server->uri());
+            try {
+                ReturnsRepository(counter).record(
+                    {*invoice.id, {{line, 2000}}, QStringLiteral("Cash"), QString(), clock.nowMicros() + c});
+                ++recorded;
+            } catch (const AppError &e) {
+                if (e.message().contains(QStringLiteral("already come back")))
+                    ++refused;
+                else
+                    ADD_FAILURE() << e.message().toStdString();
+            }
+        });
+    }
+    for (std::thread &counter : counters)
+        counter.join();
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(refused, 3);
+    const auto stock =
+        database->connection().query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {*soap.id});
+    EXPECT_EQ(stock.front().real(QStringLiteral("stock_quantity")), 10);
 }

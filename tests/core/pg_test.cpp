@@ -13,6 +13,8 @@
 #include "services/server_transfer.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_state.h"
+#include "shop/billing/credit_note.h"
+#include "shop/billing/returns_repository.h"
 #include "support/cutting_proxy.h"
 #include "support/refusing_server.h"
 #include "support/test_server.h"
@@ -169,7 +171,7 @@ TEST_F(PgTest, ANewerOrForeignDatabaseIsLeftAlone)
 
     db->exec(QStringLiteral("DROP TABLE ledger"));
     PgSchema::ensure(*db);
-    db->execute(QStringLiteral("UPDATE quillmart_meta SET value = '9' WHERE key = 'schema_version'"));
+    db->execute(QStringLiteral("UPDATE quillmart_meta SET value = '10' WHERE key = 'schema_version'"));
     EXPECT_THROW(PgSchema::ensure(*db), NewerDataError);
 }
 
@@ -187,6 +189,7 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
                                  "ALTER COLUMN stock_quantity TYPE bigint;"
                                  "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition;"
                                  "ALTER TABLE customers DROP COLUMN state;"
+                                 "DROP TABLE credit_note_items; DROP TABLE credit_notes;"
                                  "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
                                  "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "
                                  "DROP COLUMN bill_of_supply;"
@@ -388,6 +391,16 @@ TEST_F(PgTest, AShopMovesIntoAnEmptyServerWholeAndOnce)
 {
     QTemporaryDir folder;
     const QString path = writeShopFile(folder.path(), 3, true);
+    {
+        // Goods taken back move with their invoice.
+        DatabaseHelper helper(folder.path());
+        const qint64 line = CreditNotes::returnable(helper.connection(), 1).front().invoiceItemId;
+        ReturnsRepository(helper).record({1,
+                                          {{line, 1000}},
+                                          QStringLiteral("Cash"),
+                                          QStringLiteral("Spilt"),
+                                          QDateTime(QDate(2026, 12, 1), QTime(9, 0)).toMSecsSinceEpoch() * 1000});
+    }
     const QByteArray before = digest(path);
     auto server = PgConnection::open(uri);
     {
@@ -395,6 +408,8 @@ TEST_F(PgTest, AShopMovesIntoAnEmptyServerWholeAndOnce)
         const ShopCopy::Totals moved = ServerTransfer::moveToServer(*local, *server);
         EXPECT_EQ(moved.invoices(), 2);
         EXPECT_EQ(moved.rows.at(QStringLiteral("invoice_items")), 5);
+        EXPECT_EQ(moved.rows.at(QStringLiteral("credit_notes")), 1);
+        EXPECT_EQ(moved.rows.at(QStringLiteral("credit_note_items")), 1);
         EXPECT_TRUE(ShopCopy::totalsOf(*server).matches(moved));
         EXPECT_EQ(contents(*server), contents(*local));
     }
@@ -612,7 +627,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
         << check.summary().toStdString();
 
     PgConnection::open(uri)->execute(
-        QStringLiteral("UPDATE quillmart_meta SET value = '9' WHERE key = 'schema_version'"));
+        QStringLiteral("UPDATE quillmart_meta SET value = '10' WHERE key = 'schema_version'"));
     EXPECT_EQ(ServerCheck::run(uri).holds, ServerCheck::Holds::Newer);
 
     const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");

@@ -70,7 +70,7 @@ import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 tables = sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))
 assert tables == ["customers", "invoice_items", "invoices", "products", "shop_profile"], tables
-assert db.execute("PRAGMA user_version").fetchone()[0] == 8
+assert db.execute("PRAGMA user_version").fetchone()[0] == 9
 PY
 import -window root "$artefacts/start.png"
 step "database and screenshot ok"

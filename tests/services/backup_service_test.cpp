@@ -243,7 +243,7 @@ TEST_F(BackupServiceTest, RestoreRefusesFilesThatAreNotSoundQuillmartDatabases)
     QFile::copy(t.database.path(), newer);
     {
         auto db = SqlConnection::open(newer);
-        db->setUserVersion(9);
+        db->setUserVersion(10);
     }
     QDir().mkpath(t.root.filePath(QStringLiteral("a-folder.db")));
 

@@ -52,6 +52,8 @@ const Addition kAdditions[] = {
     {8, "invoices", "bill_of_supply"},
     {8, "invoice_items", "igst"},
     {8, "shop_profile", "composition"},
+    {9, "credit_notes", ""},
+    {9, "credit_note_items", ""},
 };
 
 // A barcode names one product; products without one are many.
@@ -84,6 +86,41 @@ const QString kAddBuyerAndPlace[] = {
     QStringLiteral("ALTER TABLE invoices ADD COLUMN bill_of_supply INTEGER NOT NULL DEFAULT 0"),
     QStringLiteral("ALTER TABLE invoice_items ADD COLUMN igst REAL"),
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN composition INTEGER NOT NULL DEFAULT 0"),
+};
+// Goods taken back against an invoice: the credit note, in its own series, and each line's
+// returned quantity with its share of the invoice line's money (the line's product, rate and
+// unit are the invoice line's). A note's number is one note.
+const QString kCreateCreditNotes[] = {
+    QStringLiteral("CREATE TABLE credit_notes ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "note_number TEXT NOT NULL, "
+                   "invoice_id INTEGER NOT NULL, "
+                   "refund_mode TEXT NOT NULL, "
+                   "reason TEXT, "
+                   "taxable REAL NOT NULL, "
+                   "cgst REAL NOT NULL, "
+                   "sgst REAL NOT NULL, "
+                   "igst REAL NOT NULL, "
+                   "total REAL NOT NULL, "
+                   "created_at TEXT NOT NULL, "
+                   "FOREIGN KEY (invoice_id) REFERENCES invoices (id))"),
+    QStringLiteral("CREATE TABLE credit_note_items ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "credit_note_id INTEGER NOT NULL, "
+                   "invoice_item_id INTEGER NOT NULL, "
+                   "product_id INTEGER NOT NULL, "
+                   "quantity REAL NOT NULL, "
+                   "taxable REAL NOT NULL, "
+                   "cgst REAL NOT NULL, "
+                   "sgst REAL NOT NULL, "
+                   "igst REAL NOT NULL, "
+                   "total REAL NOT NULL, "
+                   "FOREIGN KEY (credit_note_id) REFERENCES credit_notes (id) ON DELETE CASCADE, "
+                   "FOREIGN KEY (invoice_item_id) REFERENCES invoice_items (id))"),
+    QStringLiteral("CREATE UNIQUE INDEX credit_notes_number ON credit_notes (note_number)"),
+    QStringLiteral("CREATE INDEX credit_notes_invoice ON credit_notes (invoice_id)"),
+    QStringLiteral("CREATE INDEX credit_notes_created_at ON credit_notes (created_at)"),
+    QStringLiteral("CREATE INDEX credit_note_items_line ON credit_note_items (invoice_item_id)"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -414,6 +451,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
     db.exec(kAddTurnover);
     for (const QString &addition : kAddBuyerAndPlace)
         db.exec(addition);
+    for (const QString &statement : kCreateCreditNotes)
+        db.exec(statement);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -521,5 +560,10 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     if (oldVersion < 8) {
         for (const QString &addition : kAddBuyerAndPlace)
             db.exec(addition);
+    }
+    // Returns: no earlier version took goods back.
+    if (oldVersion < 9) {
+        for (const QString &statement : kCreateCreditNotes)
+            db.exec(statement);
     }
 }

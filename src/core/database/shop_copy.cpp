@@ -26,12 +26,14 @@ template <class Db> ShopCopy::Totals totals(Db &db)
                                                  "BIGINT) AS stock FROM products"))
                              .front();
     t.stock = products.integer(QStringLiteral("stock"));
-    const Row invoices = db.query(QStringLiteral("SELECT COALESCE(SUM(total), 0) AS sales, COALESCE(SUM(cgst), 0) AS "
-                                                 "cgst, COALESCE(SUM(sgst), 0) AS sgst FROM invoices"))
-                             .front();
+    const Row invoices =
+        db.query(QStringLiteral("SELECT COALESCE(SUM(total), 0) AS sales, COALESCE(SUM(cgst), 0) AS cgst, "
+                                "COALESCE(SUM(sgst), 0) AS sgst, COALESCE(SUM(igst), 0) AS igst FROM invoices"))
+            .front();
     t.sales = invoices.real(QStringLiteral("sales"));
     t.cgst = invoices.real(QStringLiteral("cgst"));
     t.sgst = invoices.real(QStringLiteral("sgst"));
+    t.igst = invoices.real(QStringLiteral("igst"));
     const Row lines = db.query(QStringLiteral("SELECT CAST(ROUND(COALESCE(SUM(quantity), 0) * 1000) AS BIGINT) AS "
                                               "quantity, "
                                               "COALESCE(SUM(total), 0) AS lines FROM invoice_items"))
@@ -86,9 +88,10 @@ bool sameMoney(double a, double b)
 
 const QStringList &ShopCopy::tables()
 {
-    static const QStringList names{QStringLiteral("shop_profile"), QStringLiteral("customers"),
-                                   QStringLiteral("products"), QStringLiteral("invoices"),
-                                   QStringLiteral("invoice_items")};
+    static const QStringList names{QStringLiteral("shop_profile"),     QStringLiteral("customers"),
+                                   QStringLiteral("products"),         QStringLiteral("invoices"),
+                                   QStringLiteral("invoice_items"),    QStringLiteral("credit_notes"),
+                                   QStringLiteral("credit_note_items")};
     return names;
 }
 
@@ -138,7 +141,8 @@ qint64 ShopCopy::Totals::invoices() const
 bool ShopCopy::Totals::matches(const Totals &other) const
 {
     return rows == other.rows && stock == other.stock && quantity == other.quantity && sameMoney(sales, other.sales)
-        && sameMoney(cgst, other.cgst) && sameMoney(sgst, other.sgst) && sameMoney(lines, other.lines);
+        && sameMoney(cgst, other.cgst) && sameMoney(sgst, other.sgst) && sameMoney(igst, other.igst)
+        && sameMoney(lines, other.lines);
 }
 
 QString ShopCopy::Totals::differenceFrom(const Totals &other) const
@@ -161,6 +165,7 @@ QString ShopCopy::Totals::differenceFrom(const Totals &other) const
     money(QStringLiteral("sales"), sales, other.sales);
     money(QStringLiteral("CGST"), cgst, other.cgst);
     money(QStringLiteral("SGST"), sgst, other.sgst);
+    money(QStringLiteral("IGST"), igst, other.igst);
     money(QStringLiteral("line totals"), lines, other.lines);
     return differences.join(QStringLiteral("; "));
 }

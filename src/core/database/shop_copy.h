@@ -24,6 +24,7 @@ public:
         double sales = 0; // invoices.total
         double cgst = 0;
         double sgst = 0;
+        double igst = 0;
         double lines = 0; // invoice_items.total
 
         // Counts exactly, money to the paisa (the engines may add in another order).

@@ -77,11 +77,17 @@ qint64 BillingRepository::insert(Invoice &invoice)
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
     if (!invoice.series.isEmpty())
         invoice.invoiceNumber = InvoiceSeries::next(db, invoice.series);
-    // Kept on the invoice only once committed: a sale written again finds its buyer again.
+    // Kept on the invoice only once committed: a sale written again finds its buyer again. The
+    // buyer is kept after the invoice row, so that a sale takes the tables in the order a
+    // restore locks them (invoices first).
     Invoice written = invoice;
-    if (!written.customerId)
-        written.customerId = keepCustomer(db, written, written.createdAtText());
     const qint64 invoiceId = db.insert(QStringLiteral("invoices"), written.toMap());
+    if (!written.customerId) {
+        written.customerId = keepCustomer(db, written, written.createdAtText());
+        if (written.customerId)
+            db.execute(QStringLiteral("UPDATE invoices SET customer_id = ? WHERE id = ?"),
+                       {*written.customerId, invoiceId});
+    }
     for (const InvoiceItem &item : invoice.items) {
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
         // Held to the thousandth, so that measured sales add up exactly.

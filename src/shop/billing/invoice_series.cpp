@@ -34,14 +34,18 @@ QString InvoiceSeries::problem(const QString &prefix)
                          .arg(prefix.trimmed());
 }
 
-QString InvoiceSeries::next(Database &db, const QString &stem)
+QString InvoiceSeries::next(Database &db, const QString &stem, Kind kind)
 {
     // The numbers of a year have the same width, so the highest is the last one given.
     const QString lowest = stem + QString(kDigits, QLatin1Char('0'));
     const QString highest = stem + QString(kDigits, QLatin1Char('9'));
-    const std::vector<Row> rows = db.query(QStringLiteral("SELECT MAX(invoice_number) AS last FROM invoices WHERE "
-                                                          "invoice_number >= ? AND invoice_number <= ?"),
-                                           {lowest, highest});
+    const std::vector<Row> rows =
+        db.query(kind == Kind::Invoices
+                     ? QStringLiteral("SELECT MAX(invoice_number) AS last FROM invoices WHERE invoice_number >= ? AND "
+                                      "invoice_number <= ?")
+                     : QStringLiteral("SELECT MAX(note_number) AS last FROM credit_notes WHERE note_number >= ? AND "
+                                      "note_number <= ?"),
+                 {lowest, highest});
     qint64 last = 0;
     if (!rows.empty() && !rows.front().isNull(QStringLiteral("last")))
         last = rows.front().text(QStringLiteral("last")).mid(stem.size()).toLongLong();

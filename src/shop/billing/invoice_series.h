@@ -25,6 +25,8 @@ QString problem(const QString &prefix);
 // The number after the highest one recorded with the stem ("QM/26-27/000001" for the first),
 // read in the sale's own transaction so that no number is skipped or taken twice. Throws
 // AppError when the year's series is full.
-QString next(Database &db, const QString &stem);
+// Which numbers a series counts: the invoices', or the credit notes'.
+enum class Kind { Invoices, CreditNotes };
+QString next(Database &db, const QString &stem, Kind kind = Kind::Invoices);
 
 } // namespace InvoiceSeries

@@ -1,0 +1,124 @@
+#include "shop/billing/returns_repository.h"
+
+#include "core/database/database.h"
+#include "core/database/database_helper.h"
+#include "core/database/sql_transaction.h"
+#include "core/errors/app_error.h"
+#include "core/utils/date_time_text.h"
+#include "core/utils/number_format.h"
+#include "shop/billing/invoice_model.h"
+#include "shop/billing/invoice_series.h"
+#include "shop/products/units.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNumberTries = 100;
+
+} // namespace
+
+ReturnsRepository::ReturnsRepository(DatabaseHelper &database)
+    : _database(database)
+{
+}
+
+CreditNote ReturnsRepository::record(const ReturnRequest &request)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return insert(request);
+        } catch (const DatabaseError &e) {
+            // Another counter took the note's number first: the next one is read again.
+            if (e.kind() != DatabaseError::Kind::UniqueTaken || attempt == kNumberTries)
+                throw;
+        }
+    }
+}
+
+CreditNote ReturnsRepository::insert(const ReturnRequest &request)
+{
+    Database &db = _database.connection();
+    SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
+    // The invoice's row first: two returns against one invoice take turns (the second then
+    // counts the first), and the tables are taken in the order a restore locks them.
+    if (db.execute(QStringLiteral("UPDATE invoices SET payment_mode = payment_mode WHERE id = ?"), {request.invoiceId})
+        == 0)
+        throw AppError(QObject::tr("The invoice to take goods back against is not in the shop's data."));
+    const Invoice invoice =
+        Invoice::fromMap(db.query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {request.invoiceId}).front());
+    std::vector<ReturnableLine> lines = CreditNotes::returnable(db, request.invoiceId);
+
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(request.nowMicros / 1000);
+    CreditNote note;
+    note.invoiceId = request.invoiceId;
+    note.refundMode = request.refundMode;
+    note.reason = request.reason.trimmed();
+    note.createdAt = now;
+    for (const auto &[itemId, quantity] : request.quantities) {
+        if (quantity == 0)
+            continue;
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [itemId](const ReturnableLine &each) { return each.invoiceItemId == itemId; });
+        if (line == lines.end())
+            throw AppError(QObject::tr("A line to take back is not on invoice %1.").arg(invoice.invoiceNumber));
+        const QString name = line->item.productName;
+        if (quantity < 0)
+            throw AppError(QObject::tr("The quantity of %1 to take back cannot be less than nothing.").arg(name));
+        if (quantity > line->left())
+            throw AppError(
+                line->left() == 0
+                    ? QObject::tr("All of %1 on invoice %2 has already come back.").arg(name, invoice.invoiceNumber)
+                    : QObject::tr("Only %1 of %2 on invoice %3 is left to take back.")
+                          .arg(Units::text(double(line->left()) / 1000, line->item.unit), name, invoice.invoiceNumber));
+        note.lines.push_back(CreditNotes::share(*line, quantity));
+        line->returned += quantity;
+    }
+    if (note.lines.empty())
+        throw AppError(QObject::tr("Nothing was chosen to take back."));
+    // The note that brings the last of the invoice back gives back its rounding too.
+    const bool whole =
+        std::all_of(lines.begin(), lines.end(), [](const ReturnableLine &each) { return each.left() == 0; });
+    if (whole) {
+        Invoice sold = invoice;
+        for (const ReturnableLine &each : lines)
+            sold.items.append(each.item);
+        note.roundOff = sold.figures().roundOff;
+    }
+
+    note.noteNumber = InvoiceSeries::next(db, InvoiceSeries::stem(CreditNotes::kPrefix, now.date()),
+                                          InvoiceSeries::Kind::CreditNotes);
+    const auto rupees = [](qint64 paise) { return double(paise) / 100; };
+    const qint64 noteId = db.insert(QStringLiteral("credit_notes"),
+                                    Row{{QStringLiteral("note_number"), note.noteNumber},
+                                        {QStringLiteral("invoice_id"), note.invoiceId},
+                                        {QStringLiteral("refund_mode"), note.refundMode},
+                                        {QStringLiteral("reason"), note.reason},
+                                        {QStringLiteral("taxable"), rupees(note.taxable())},
+                                        {QStringLiteral("cgst"), rupees(note.cgst())},
+                                        {QStringLiteral("sgst"), rupees(note.sgst())},
+                                        {QStringLiteral("igst"), rupees(note.igst())},
+                                        {QStringLiteral("total"), rupees(note.total())},
+                                        {QStringLiteral("created_at"), DateTimeText::format(now)}});
+    for (const CreditNoteLine &line : note.lines) {
+        db.insert(QStringLiteral("credit_note_items"),
+                  Row{{QStringLiteral("credit_note_id"), noteId},
+                      {QStringLiteral("invoice_item_id"), line.invoiceItemId},
+                      {QStringLiteral("product_id"), line.productId},
+                      {QStringLiteral("quantity"), double(line.quantity) / 1000},
+                      {QStringLiteral("taxable"), rupees(line.taxable)},
+                      {QStringLiteral("cgst"), rupees(line.cgst)},
+                      {QStringLiteral("sgst"), rupees(line.sgst)},
+                      {QStringLiteral("igst"), rupees(line.igst)},
+                      {QStringLiteral("total"), rupees(line.total())}});
+        // The goods go back on the shelf, to the thousandth.
+        db.execute(QStringLiteral("UPDATE products SET stock_quantity = round((stock_quantity + ?) * 1000) / 1000 "
+                                  "WHERE id = ?"),
+                   {double(line.quantity) / 1000, line.productId});
+    }
+    transaction.commit();
+    note.id = noteId;
+    return note;
+}
