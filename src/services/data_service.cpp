@@ -118,6 +118,17 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
     });
 }
 
+QFuture<std::vector<ReturnableLine>> DataService::loadReturnable(qint64 invoiceId)
+{
+    return _thread.submit(
+        [db = &_database, invoiceId] { return CreditNotes::returnable(db->connection(), invoiceId); });
+}
+
+QFuture<CreditNote> DataService::recordReturn(const ReturnRequest &request)
+{
+    return _thread.submit([db = &_database, request] { return ReturnsRepository(*db).record(request); });
+}
+
 QFuture<ReportsState> DataService::loadReports(const QDateTime &date)
 {
     return _thread.submit([db = &_database, date] {

@@ -6,6 +6,7 @@
 #include "services/gst_return.h"
 #include "shop/billing/buyer.h"
 #include "shop/billing/invoice_model.h"
+#include "shop/billing/returns_repository.h"
 #include "shop/products/catalogue_store.h"
 #include "shop/products/product_model.h"
 #include "shop/reports/reports_source.h"
@@ -74,6 +75,11 @@ public:
     // The invoice's lines, each with its product as sold, added to the given invoice, then the
     // shop profile. A line whose amounts cannot be read fails it with RowError.
     QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);
+    // The invoice's lines with what has come back of each, for a return.
+    QFuture<std::vector<ReturnableLine>> loadReturnable(qint64 invoiceId);
+    // Records the return as a credit note with the stock put back; fails, recording nothing,
+    // with the reason.
+    QFuture<CreditNote> recordReturn(const ReturnRequest &request);
 
     QFuture<ReportsState> loadReports(const QDateTime &date) override;
     QFuture<ReportsState> loadDayFirst(const QDateTime &date) override;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -605,4 +607,58 @@ TEST(HistoryModelTest, ABigListFindsWhatEachRowHoldsAndTakesNewSalesOnTop)
     EXPECT_EQ(model.rowCount(), int(before.size()) + 1);
     EXPECT_EQ(model.index(0, InvoiceHistoryModel::Number).data().toString(), QStringLiteral("INV-99999"));
     EXPECT_EQ(model.invoiceAt(0), 1); // under the sale that did not match
+}
+
+// Goods taken back from an invoice's details: the lines with what is left of each, the refund
+// in the invoice's mode, the credit note's number and refund said, the stock back; a second
+// return offers only what is left.
+TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
+{
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      screen->table()->visualRect(screen->model()->index(2, 0)).center());
+    ASSERT_TRUE(opens(1));
+    auto *giveBack = app->overlays()->topPanel()->findChild<QToolButton *>(QStringLiteral("returnItems"));
+    ASSERT_NE(giveBack, nullptr);
+    QTest::mouseClick(giveBack, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->count() == 1
+            && app->overlays()->topPanel()->objectName() == QStringLiteral("returnDialog");
+    }));
+    QWidget *dialog = app->overlays()->topPanel();
+    auto *first = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("returnQuantity_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->maximum(), 2);
+    EXPECT_EQ(first->decimals(), 0);
+    EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("refundMode"))->currentText(), QStringLiteral("UPI"));
+    // Nothing chosen: said, and nothing recorded.
+    auto *record = dialog->findChild<QPushButton *>(QStringLiteral("recordReturn"));
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("returnProblem"))->isVisible());
+    first->setValue(1);
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    // One of two soaps at 100.00 less 5.00, with 18%: 95.00 and 8.55 + 8.55.
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("recorded: refund ₹112.10 in UPI")))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Credit note CN/")));
+    auto stock = t.databaseThread->submit([&] {
+        return t.database.database()
+            .query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 1"))
+            .front()
+            .real(QStringLiteral("stock_quantity"));
+    });
+    ASSERT_TRUE(waitFor(stock));
+    EXPECT_EQ(stock.result(), 6);
+
+    // Again: one soap is left of the first line.
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      screen->table()->visualRect(screen->model()->index(2, 0)).center());
+    ASSERT_TRUE(opens(1));
+    QTest::keyClick(app->overlays()->topPanel(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->count() == 1
+            && app->overlays()->topPanel()->objectName() == QStringLiteral("returnDialog");
+    }));
+    EXPECT_EQ(app->overlays()->topPanel()->findChild<QDoubleSpinBox *>(QStringLiteral("returnQuantity_0"))->maximum(),
+              1);
 }

@@ -25,7 +25,8 @@ using AppTheme::label;
 } // namespace
 
 QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const ShopDetails &shop,
-                                    std::function<void(const QString &layoutKey)> onPrint)
+                                    std::function<void(const QString &layoutKey)> onPrint,
+                                    std::function<void()> onReturn)
 {
     OverlayHost *host = OverlayHost::of(from);
     if (!host)
@@ -48,8 +49,18 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         "QWidget#band { background: #0D47A1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(24, 6, 12, 6);
-    bandLayout->addWidget(label(QObject::tr("Tax Invoice"), 14, QFont::Bold, Qt::white, band));
+    bandLayout->addWidget(label(InvoiceDocument::title(invoice), 14, QFont::Bold, Qt::white, band));
     bandLayout->addStretch(1);
+    if (onReturn) {
+        auto *giveBack = new QToolButton(band);
+        giveBack->setObjectName(QStringLiteral("returnItems"));
+        giveBack->setText(QObject::tr("Return Items"));
+        giveBack->setToolTip(QObject::tr("Take goods back against this invoice (Ctrl+R)"));
+        giveBack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        giveBack->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; padding: 4px 8px; }"));
+        QObject::connect(giveBack, &QToolButton::clicked, band, [onReturn] { onReturn(); });
+        bandLayout->addWidget(giveBack);
+    }
     auto *print = new QToolButton(band);
     print->setObjectName(QStringLiteral("printInvoice"));
     print->setIcon(AppIcons::icon(AppIcon::Print, Qt::white, 22));

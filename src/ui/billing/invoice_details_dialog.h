@@ -11,9 +11,10 @@ class QWidget;
 // print button that offers the reprint layouts (Ctrl+P).
 namespace InvoiceDetailsDialog {
 
-// Opens over the overlay host of `from`; a chosen layout goes to onPrint. Returns the dialog,
-// or null when `from` has no host.
+// Opens over the overlay host of `from`; a chosen layout goes to onPrint. With onReturn, a
+// "Return Items" button (Ctrl+R) asks for it. Returns the dialog, or null when `from` has no
+// host.
 QWidget *open(QWidget *from, const Invoice &invoice, const ShopDetails &shop,
-              std::function<void(const QString &layoutKey)> onPrint);
+              std::function<void(const QString &layoutKey)> onPrint, std::function<void()> onReturn = {});
 
 } // namespace InvoiceDetailsDialog

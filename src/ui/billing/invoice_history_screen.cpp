@@ -13,6 +13,7 @@
 #include "services/state_providers.h"
 #include "shop/billing/invoice_history_model.h"
 #include "ui/billing/invoice_details_dialog.h"
+#include "ui/billing/return_dialog.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/data_problem.h"
@@ -332,26 +333,47 @@ void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
 
 QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const ShopDetails &shop)
 {
-    return InvoiceDetailsDialog::open(this, invoice, shop, [this, invoice, shop](const QString &layoutKey) {
-        const QFuture<PrintOutcome> printed =
-            _container.read(printingServiceProvider)
-                .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
-        // A reprint the disk or the print server refused is told, as a checkout's is; so is one
-        // written to a file, with the file's place.
-        deliver(printed, this, [this, number = invoice.invoiceNumber](const QFuture<PrintOutcome> &done) {
-            Messenger *messenger = Messenger::of(this);
-            try {
-                const PrintOutcome outcome = done.result();
-                if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
-                    messenger->showMessage(
-                        tr("✅ Invoice %1 saved to %2").arg(number, QDir::toNativeSeparators(outcome.file)),
-                        AppTheme::success, 6000);
-            } catch (...) {
-                if (messenger)
-                    messenger->showMessage(
-                        tr("❌ Could not print invoice %1: %2").arg(number, describeCurrentException()),
-                        AppTheme::danger);
-            }
-        });
-    });
+    // Goods taken back: the invoice's lines are read again for what is left of each, and the
+    // details give way to the return.
+    const auto onReturn = [this, invoice] {
+        if (_detailsDialog)
+            if (OverlayHost *host = OverlayHost::of(this))
+                host->dismiss(_detailsDialog);
+        deliver(_container.read(dataServiceProvider).loadReturnable(invoice.id.value_or(0)), this,
+                [this, invoice](const QFuture<std::vector<ReturnableLine>> &done) {
+                    try {
+                        ReturnDialog::open(this, _container, invoice, done.result());
+                    } catch (...) {
+                        if (Messenger *messenger = Messenger::of(this))
+                            messenger->showMessage(tr("❌ Could not read invoice %1: %2")
+                                                       .arg(invoice.invoiceNumber, describeCurrentException()),
+                                                   AppTheme::danger);
+                    }
+                });
+    };
+    return InvoiceDetailsDialog::open(
+        this, invoice, shop,
+        [this, invoice, shop](const QString &layoutKey) {
+            const QFuture<PrintOutcome> printed =
+                _container.read(printingServiceProvider)
+                    .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
+            // A reprint the disk or the print server refused is told, as a checkout's is; so is one
+            // written to a file, with the file's place.
+            deliver(printed, this, [this, number = invoice.invoiceNumber](const QFuture<PrintOutcome> &done) {
+                Messenger *messenger = Messenger::of(this);
+                try {
+                    const PrintOutcome outcome = done.result();
+                    if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
+                        messenger->showMessage(
+                            tr("✅ Invoice %1 saved to %2").arg(number, QDir::toNativeSeparators(outcome.file)),
+                            AppTheme::success, 6000);
+                } catch (...) {
+                    if (messenger)
+                        messenger->showMessage(
+                            tr("❌ Could not print invoice %1: %2").arg(number, describeCurrentException()),
+                            AppTheme::danger);
+                }
+            });
+        },
+        onReturn);
 }
