@@ -311,6 +311,100 @@ GstReturn GstReturn::read(DatabaseHelper &database, const GstPeriod &period, con
                     }
                 }
             });
+    // Credit notes issued in the period, reported in the period they are issued: against an
+    // invoice to a buyer with a GSTIN (cdnr) or a B2C large one (cdnur) note by note; against
+    // any other invoice to a consumer, taken off its B2C small row. Every note is taken off the
+    // HSN summary it was sold in. Notes against bills of supply are in neither.
+    {
+        struct Note
+        {
+            NoteRow row;
+            std::map<double, Sums> byRate;
+        };
+        std::map<qint64, Note> notes;
+        std::vector<std::pair<QString, qint64>> numbers; // for the documents issued
+        db.read(
+            QStringLiteral("SELECT cn.id, cn.note_number, cn.created_at, cn.total, i.customer_gstin, i.customer_name, "
+                           "i.place_of_supply, i.total AS invoice_total, i.bill_of_supply, cni.quantity, cni.taxable, "
+                           "cni.cgst, cni.sgst, cni.igst, ii.gst_percentage, ii.hsn_code, ii.unit, ii.product_name "
+                           "FROM credit_notes cn JOIN invoices i ON i.id = cn.invoice_id "
+                           "JOIN credit_note_items cni ON cni.credit_note_id = cn.id "
+                           "JOIN invoice_items ii ON ii.id = cni.invoice_item_id "
+                           "WHERE cn.created_at >= ? AND cn.created_at < ? ORDER BY cn.id, cni.id"),
+            range, [&](RowCursor &rows) {
+                while (rows.step()) {
+                    const qint64 noteId = rows.integer(0);
+                    if (numbers.empty() || numbers.back().second != noteId)
+                        numbers.push_back({rows.text(1), noteId});
+                    if (!rows.isNull(8) && rows.integer(8) != 0)
+                        continue;
+                    const QString ctin = rows.isNull(4) ? QString() : rows.text(4).trimmed().toUpper();
+                    const QString place = rows.isNull(6) ? QString() : rows.text(6).trimmed();
+                    const QString notePos = Gstin::placeOfSupply(place.isEmpty() ? shopState : place);
+                    const bool noteInter = notePos.left(2) != shopState;
+                    const bool large = ctin.isEmpty() && noteInter && NumberFormat::toPaisa(rows.real(7)) > kLargeB2c;
+                    const double rate = rows.isNull(14) ? 0.0 : rows.real(14);
+                    Sums line;
+                    line.taxable = NumberFormat::toPaisa(rows.real(10));
+                    line.cgst = NumberFormat::toPaisa(rows.real(11));
+                    line.sgst = NumberFormat::toPaisa(rows.real(12));
+                    line.igst = NumberFormat::toPaisa(rows.real(13));
+                    line.value = line.taxable + line.cgst + line.sgst + line.igst;
+                    line.quantity = Units::thousandths(rows.real(9));
+                    const auto takeOff = [&line](Sums &sums) {
+                        sums.taxable -= line.taxable;
+                        sums.cgst -= line.cgst;
+                        sums.sgst -= line.sgst;
+                        sums.igst -= line.igst;
+                        sums.value -= line.value;
+                        sums.quantity -= line.quantity;
+                    };
+                    if (!ctin.isEmpty() || large) {
+                        Note &note = notes[noteId];
+                        note.row.ctin = ctin;
+                        note.row.buyer = rows.isNull(5) ? QString() : rows.text(5);
+                        note.row.number = rows.text(1);
+                        note.row.date = DateTimeText::parse(rows.text(2)).date();
+                        note.row.value = NumberFormat::toPaisa(rows.real(3));
+                        note.row.pos = notePos;
+                        note.row.inter = noteInter;
+                        Sums &sums = note.byRate[rate];
+                        sums.taxable += line.taxable;
+                        sums.cgst += line.cgst;
+                        sums.sgst += line.sgst;
+                        sums.igst += line.igst;
+                    } else {
+                        takeOff(byRate[{noteInter, notePos, rate}]);
+                    }
+                    HsnKey key{rows.isNull(15) ? QString() : rows.text(15).trimmed(), rate,
+                               Units::uqc(rows.isNull(16) ? Units::kDefault : rows.text(16))};
+                    const auto [at, added] = (ctin.isEmpty() ? byHsn : byHsnB2b).try_emplace(std::move(key));
+                    if (added)
+                        at->second.name = rows.isNull(17) ? QString() : rows.text(17);
+                    takeOff(at->second);
+                }
+            });
+        for (auto &[id, note] : notes) {
+            for (const auto &[rate, sums] : note.byRate)
+                note.row.items.push_back(
+                    {rate, sums.taxable, sums.cgst, sums.sgst, sums.igst, note.row.pos, note.row.inter});
+            (note.row.ctin.isEmpty() ? r.cdnur : r.cdnr).push_back(std::move(note.row));
+        }
+        std::stable_sort(r.cdnr.begin(), r.cdnr.end(),
+                         [](const NoteRow &a, const NoteRow &b) { return a.ctin < b.ctin; });
+        // The notes' series: numbers in a year's series are counted from the lowest to the highest.
+        if (!numbers.empty()) {
+            QString low = numbers.front().first, high = low;
+            for (const auto &[number, id] : numbers) {
+                low = std::min(low, number);
+                high = std::max(high, number);
+            }
+            static const QRegularExpression kTail(QStringLiteral("([0-9]+)$"));
+            const qint64 total =
+                kTail.match(high).captured(1).toLongLong() - kTail.match(low).captured(1).toLongLong() + 1;
+            r.noteSeries.push_back({low, high, total, std::max<qint64>(0, total - qint64(numbers.size()))});
+        }
+    }
     for (const auto &[key, sums] : byRate) {
         const auto &[isInter, place, rate] = key;
         r.rates.push_back({rate, sums.taxable, sums.cgst, sums.sgst, sums.igst, place, isInter});
@@ -426,6 +520,40 @@ QByteArray GstReturn::b2bCsv() const
                rows);
 }
 
+QByteArray GstReturn::cdnrCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const NoteRow &note : cdnr) {
+        for (const RateRow &row : note.items)
+            rows.push_back({note.ctin, note.buyer, note.number, csvDate(note.date), QStringLiteral("C"), note.pos,
+                            QStringLiteral("N"), QStringLiteral("Regular B2B"), NumberFormat::paisaText(note.value),
+                            QString(), rateText(row.rate), NumberFormat::paisaText(row.taxable),
+                            QStringLiteral("0.00")});
+    }
+    return csv({QStringLiteral("GSTIN/UIN of Recipient"), QStringLiteral("Receiver Name"),
+                QStringLiteral("Note Number"), QStringLiteral("Note Date"), QStringLiteral("Note Type"),
+                QStringLiteral("Place Of Supply"), QStringLiteral("Reverse Charge"), QStringLiteral("Note Supply Type"),
+                QStringLiteral("Note Value"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"),
+                QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount")},
+               rows);
+}
+
+QByteArray GstReturn::cdnurCsv() const
+{
+    std::vector<QStringList> rows;
+    for (const NoteRow &note : cdnur) {
+        for (const RateRow &row : note.items)
+            rows.push_back({QStringLiteral("B2CL"), note.number, csvDate(note.date), QStringLiteral("C"), note.pos,
+                            NumberFormat::paisaText(note.value), QString(), rateText(row.rate),
+                            NumberFormat::paisaText(row.taxable), QStringLiteral("0.00")});
+    }
+    return csv({QStringLiteral("UR Type"), QStringLiteral("Note Number"), QStringLiteral("Note Date"),
+                QStringLiteral("Note Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Note Value"),
+                QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"), QStringLiteral("Taxable Value"),
+                QStringLiteral("Cess Amount")},
+               rows);
+}
+
 QByteArray GstReturn::b2clCsv() const
 {
     std::vector<QStringList> rows;
@@ -487,6 +615,9 @@ QByteArray GstReturn::docsCsv() const
     std::vector<QStringList> rows;
     for (const Series &each : series)
         rows.push_back({QStringLiteral("Invoices for outward supply"), each.from, each.to, QString::number(each.total),
+                        QString::number(each.cancelled)});
+    for (const Series &each : noteSeries)
+        rows.push_back({QStringLiteral("Credit Note"), each.from, each.to, QString::number(each.total),
                         QString::number(each.cancelled)});
     return csv({QStringLiteral("Nature of Document"), QStringLiteral("Sr. No. From"), QStringLiteral("Sr. No. To"),
                 QStringLiteral("Total Number"), QStringLiteral("Cancelled")},
@@ -555,15 +686,51 @@ QByteArray GstReturn::json() const
                                    {QStringLiteral("csamt"), 0}});
         return out;
     };
-    QJsonArray docs;
-    int num = 0;
-    for (const Series &each : series)
-        docs.append(QJsonObject{{QStringLiteral("num"), ++num},
-                                {QStringLiteral("from"), each.from},
-                                {QStringLiteral("to"), each.to},
-                                {QStringLiteral("totnum"), double(each.total)},
-                                {QStringLiteral("cancel"), double(each.cancelled)},
-                                {QStringLiteral("net_issue"), double(each.issued())}});
+    const auto docsOf = [](const std::vector<Series> &all) {
+        QJsonArray out;
+        int num = 0;
+        for (const Series &each : all)
+            out.append(QJsonObject{{QStringLiteral("num"), ++num},
+                                   {QStringLiteral("from"), each.from},
+                                   {QStringLiteral("to"), each.to},
+                                   {QStringLiteral("totnum"), double(each.total)},
+                                   {QStringLiteral("cancel"), double(each.cancelled)},
+                                   {QStringLiteral("net_issue"), double(each.issued())}});
+        return out;
+    };
+    // Credit notes: against invoices to buyers with a GSTIN, and against B2C large invoices.
+    const auto note = [](const NoteRow &row) {
+        QJsonArray lines;
+        int num = 0;
+        for (const RateRow &item : row.items)
+            lines.append(QJsonObject{{QStringLiteral("num"), ++num}, {QStringLiteral("itm_det"), itemDetail(item)}});
+        return QJsonObject{{QStringLiteral("ntty"), QStringLiteral("C")}, {QStringLiteral("nt_num"), row.number},
+                           {QStringLiteral("nt_dt"), jsonDate(row.date)}, {QStringLiteral("val"), rupees(row.value)},
+                           {QStringLiteral("pos"), row.pos.left(2)},      {QStringLiteral("itms"), lines}};
+    };
+    QJsonArray cdnrJson;
+    for (size_t i = 0; i < cdnr.size();) {
+        QJsonArray notes;
+        const QString ctin = cdnr[i].ctin;
+        for (; i < cdnr.size() && cdnr[i].ctin == ctin; ++i) {
+            QJsonObject each = note(cdnr[i]);
+            each.insert(QStringLiteral("rchrg"), QStringLiteral("N"));
+            each.insert(QStringLiteral("inv_typ"), QStringLiteral("R"));
+            notes.append(each);
+        }
+        cdnrJson.append(QJsonObject{{QStringLiteral("ctin"), ctin}, {QStringLiteral("nt"), notes}});
+    }
+    QJsonArray cdnurJson;
+    for (const NoteRow &row : cdnur) {
+        QJsonObject each = note(row);
+        each.insert(QStringLiteral("typ"), QStringLiteral("B2CL"));
+        cdnurJson.append(each);
+    }
+    QJsonArray docDet;
+    if (!series.empty())
+        docDet.append(QJsonObject{{QStringLiteral("doc_num"), 1}, {QStringLiteral("docs"), docsOf(series)}});
+    if (!noteSeries.empty())
+        docDet.append(QJsonObject{{QStringLiteral("doc_num"), 5}, {QStringLiteral("docs"), docsOf(noteSeries)}});
     QJsonObject root{
         {QStringLiteral("gstin"), gstin},
         {QStringLiteral("fp"), period.returnPeriod()},
@@ -575,11 +742,12 @@ QByteArray GstReturn::json() const
         root.insert(QStringLiteral("b2b"), b2bJson);
     if (!b2clJson.isEmpty())
         root.insert(QStringLiteral("b2cl"), b2clJson);
-    if (!docs.isEmpty())
-        root.insert(
-            QStringLiteral("doc_issue"),
-            QJsonObject{{QStringLiteral("doc_det"),
-                         QJsonArray{QJsonObject{{QStringLiteral("doc_num"), 1}, {QStringLiteral("docs"), docs}}}}});
+    if (!cdnrJson.isEmpty())
+        root.insert(QStringLiteral("cdnr"), cdnrJson);
+    if (!cdnurJson.isEmpty())
+        root.insert(QStringLiteral("cdnur"), cdnurJson);
+    if (!docDet.isEmpty())
+        root.insert(QStringLiteral("doc_issue"), QJsonObject{{QStringLiteral("doc_det"), docDet}});
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -600,6 +768,8 @@ QString GstReturn::write(const QString &parent) const
     const std::pair<QString, QByteArray> files[] = {
         {QStringLiteral("b2b.csv"), b2bCsv()},
         {QStringLiteral("b2cl.csv"), b2clCsv()},
+        {QStringLiteral("cdnr.csv"), cdnrCsv()},
+        {QStringLiteral("cdnur.csv"), cdnurCsv()},
         {QStringLiteral("b2cs.csv"), b2csCsv()},
         {QStringLiteral("hsn(b2b).csv"), hsnB2bCsv()},
         {QStringLiteral("hsn(b2c).csv"), hsnB2cCsv()},

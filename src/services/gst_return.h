@@ -97,6 +97,22 @@ struct GstReturn
         bool operator==(const Series &other) const = default;
     };
 
+    // A credit note reported on its own: against an invoice to a buyer with a GSTIN (cdnr), or
+    // against a B2C large invoice (cdnur). Notes against other invoices to consumers are netted
+    // into the B2C small rows and the HSN summary instead.
+    struct NoteRow
+    {
+        QString ctin; // the buyer's GSTIN; empty for cdnur
+        QString buyer;
+        QString number;
+        QDate date;
+        qint64 value = 0; // the note's total
+        QString pos;
+        bool inter = false;
+        std::vector<RateRow> items; // by rate
+        bool operator==(const NoteRow &other) const = default;
+    };
+
     QString gstin;
     GstPeriod period;
     QString placeOfSupply; // the shop's state, "23-Madhya Pradesh"
@@ -106,6 +122,9 @@ struct GstReturn
     std::vector<HsnRow> hsnB2b; // supplies to buyers with a GSTIN by HSN code, rate and unit
     std::vector<HsnRow> hsn; // supplies to consumers by HSN code, rate and unit; lines without a code last
     std::vector<Series> series; // in the order their first invoices were made
+    std::vector<NoteRow> cdnr; // by buyer's GSTIN, then in the order issued
+    std::vector<NoteRow> cdnur; // in the order issued
+    std::vector<Series> noteSeries; // the credit notes' series
     QString firstNumber, lastNumber;
     qint64 invoices = 0;
     qint64 billsOfSupply = 0; // of the invoices, those made under the composition scheme
@@ -121,9 +140,12 @@ struct GstReturn
     // The names of the products sold without an HSN code: "Sugar, Salt".
     QString uncodedNames() const;
 
-    // The offline tool's files (b2b.csv, b2cl.csv, b2cs.csv, hsn(b2b).csv, hsn(b2c).csv,
-    // docs.csv), their columns in the order of its templates, and the portal's JSON return.
+    // The offline tool's files (b2b.csv, b2cl.csv, cdnr.csv, cdnur.csv, b2cs.csv, hsn(b2b).csv,
+    // hsn(b2c).csv, docs.csv), their columns in the order of its templates, and the portal's
+    // JSON return.
     QByteArray b2bCsv() const;
+    QByteArray cdnrCsv() const;
+    QByteArray cdnurCsv() const;
     QByteArray b2clCsv() const;
     QByteArray b2csCsv() const;
     QByteArray hsnB2bCsv() const;
@@ -132,7 +154,7 @@ struct GstReturn
     QByteArray json() const;
     // The folder the return's files go to inside the chosen one: "GSTR1_<GSTIN>_<MMYYYY>".
     QString folderName() const;
-    // Writes the seven files into folderName() inside parent, each through a temporary file
+    // Writes the nine files into folderName() inside parent, each through a temporary file
     // renamed into place once all are written; returns the files' folder. Throws AppError, and
     // writes nothing, while a product was sold without an HSN code: the portal refuses a blank
     // one.

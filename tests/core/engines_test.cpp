@@ -754,3 +754,109 @@ TEST_P(EnginesTest, TwoCountersCannotReturnOneLineTwice)
         database->connection().query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {*soap.id});
     EXPECT_EQ(stock.front().real(QStringLiteral("stock_quantity")), 10);
 }
+
+// Credit notes in the month they are issued: against a business buyer's invoice (cdnr),
+// against a B2C large invoice (cdnur), taken off the B2C small row of a consumer's invoice,
+// off the HSN summaries either way; a bill of supply's in none; the notes' series among the
+// documents issued. A note for a year's sale is refused after 30 November of the next year.
+TEST_P(EnginesTest, CreditNotesFileInTheMonthTheyAreIssued)
+{
+    ProductsRepository products(*database, clock);
+    const auto add = [&](const char *name, const char *hsn, double price, double gst) {
+        Product p = product(QString::fromUtf8(name), price, 0, gst, 100);
+        p.hsnCode = QString::fromLatin1(hsn);
+        p.id = products.addProduct(p);
+        return p;
+    };
+    const Product tea = add("Tea", "0902", 100, 5);
+    const Product soap = add("Soap", "3401", 45.50, 18);
+    const Product tv = add("Television", "8528", 95000, 18);
+    int minute = 0;
+    const auto sale = [&](const char *gstin, const char *state, const Product &p, double quantity) {
+        CartState cart;
+        cart.shopState = QStringLiteral("23");
+        cart.customerGstin = QString::fromLatin1(gstin);
+        cart.customerName = QStringLiteral("Buyer");
+        cart.customerAddress = QStringLiteral("Somewhere");
+        cart.customerState = QString::fromLatin1(state);
+        InvoiceItem item = InvoiceItem::priced(p, quantity);
+        item.interState = cart.interState();
+        cart.items << item;
+        const QDateTime at(QDate(2026, 11, 28), QTime(10, minute++));
+        return BillingRepository(*database).record(
+            CheckoutService::invoiceFor(cart, at.toMSecsSinceEpoch() * 1000, QStringLiteral("QM")));
+    };
+    const Invoice local = sale("", "", tea, 4);
+    const Invoice business = sale("27AAPFU0939F1ZV", "27", soap, 3);
+    const Invoice large = sale("", "29", tv, 1);
+    ReturnsRepository returns(*database);
+    const auto giveBack = [&](const Invoice &invoice, qint64 quantity, int day) {
+        const qint64 line = CreditNotes::returnable(database->connection(), *invoice.id).front().invoiceItemId;
+        return returns.record({*invoice.id,
+                               {{line, quantity}},
+                               QStringLiteral("Cash"),
+                               QString(),
+                               QDateTime(QDate(2026, 12, day), QTime(12, 0)).toMSecsSinceEpoch() * 1000});
+    };
+    giveBack(local, 1000, 1); // one tea: 100.00 and 2.50 + 2.50
+    const CreditNote b2bNote = giveBack(business, 1000, 2);
+    const CreditNote largeNote = giveBack(large, 1000, 3);
+
+    // November holds the sales; December the notes.
+    const QString gstin = QStringLiteral("23ABCDE1234F1Z8");
+    const GstReturn december = GstReturn::read(*database, GstPeriod::month(QDate(2026, 12, 1)), gstin);
+    using Rate = GstReturn::RateRow;
+    const QString mp = QStringLiteral("23-Madhya Pradesh");
+    EXPECT_EQ(december.rates, (std::vector<Rate>{{5, -10000, -250, -250, 0, mp, false}}));
+    ASSERT_EQ(december.cdnr.size(), 1u);
+    EXPECT_EQ(december.cdnr[0].ctin, QStringLiteral("27AAPFU0939F1ZV"));
+    EXPECT_EQ(december.cdnr[0].number, b2bNote.noteNumber);
+    EXPECT_EQ(december.cdnr[0].value, 5369); // 45.50 and 8.19 of IGST
+    EXPECT_EQ(december.cdnr[0].items,
+              (std::vector<Rate>{{18, 4550, 0, 0, 819, QStringLiteral("27-Maharashtra"), true}}));
+    ASSERT_EQ(december.cdnur.size(), 1u);
+    EXPECT_EQ(december.cdnur[0].number, largeNote.noteNumber);
+    EXPECT_EQ(december.cdnur[0].value, 11210000);
+    ASSERT_EQ(december.hsn.size(), 2u); // tea and the television, taken off
+    EXPECT_EQ(december.hsn[0].hsn, QStringLiteral("0902"));
+    EXPECT_EQ(december.hsn[0].quantity, -1000);
+    EXPECT_EQ(december.hsn[1].igst, -1710000);
+    ASSERT_EQ(december.hsnB2b.size(), 1u);
+    EXPECT_EQ(december.hsnB2b[0].taxable, -4550);
+    EXPECT_EQ(
+        december.noteSeries,
+        (std::vector<GstReturn::Series>{{QStringLiteral("CN/26-27/000001"), QStringLiteral("CN/26-27/000003"), 3, 0}}));
+
+    const QJsonObject json = QJsonDocument::fromJson(december.json()).object();
+    const QJsonObject note =
+        json.value(QStringLiteral("cdnr")).toArray()[0].toObject().value(QStringLiteral("nt")).toArray()[0].toObject();
+    EXPECT_EQ(note.value(QStringLiteral("ntty")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(note.value(QStringLiteral("nt_num")).toString(), QStringLiteral("CN/26-27/000002"));
+    EXPECT_EQ(note.value(QStringLiteral("nt_dt")).toString(), QStringLiteral("02-12-2026"));
+    EXPECT_EQ(note.value(QStringLiteral("val")).toDouble(), 53.69);
+    EXPECT_EQ(note.value(QStringLiteral("pos")).toString(), QStringLiteral("27"));
+    EXPECT_EQ(note.value(QStringLiteral("rchrg")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(note.value(QStringLiteral("inv_typ")).toString(), QStringLiteral("R"));
+    const QJsonObject unregistered = json.value(QStringLiteral("cdnur")).toArray()[0].toObject();
+    EXPECT_EQ(unregistered.value(QStringLiteral("typ")).toString(), QStringLiteral("B2CL"));
+    EXPECT_EQ(unregistered.value(QStringLiteral("pos")).toString(), QStringLiteral("29"));
+    const QJsonArray docDet =
+        json.value(QStringLiteral("doc_issue")).toObject().value(QStringLiteral("doc_det")).toArray();
+    ASSERT_EQ(docDet.size(), 1); // no invoice was made in December
+    EXPECT_EQ(docDet[0].toObject().value(QStringLiteral("doc_num")).toInt(), 5);
+    EXPECT_TRUE(QString::fromUtf8(december.docsCsv())
+                    .contains(QStringLiteral("Credit Note,CN/26-27/000001,CN/26-27/000003,3,0")));
+
+    // A sale of 2025-26 takes credit notes until 30 November 2026, and not after.
+    Product salt = add("Salt", "2501", 20, 0);
+    CartState old;
+    old.items << InvoiceItem::priced(salt, 2);
+    const Invoice lastYear = BillingRepository(*database).record(CheckoutService::invoiceFor(
+        old, QDateTime(QDate(2026, 3, 31), QTime(20, 0)).toMSecsSinceEpoch() * 1000, QStringLiteral("QM")));
+    try {
+        giveBack(lastYear, 1000, 1);
+        ADD_FAILURE() << "a credit note was issued after 30 November";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("until 30 November 2026"))) << e.message().toStdString();
+    }
+}

@@ -399,7 +399,7 @@ TEST_F(PgTest, AShopMovesIntoAnEmptyServerWholeAndOnce)
                                           {{line, 1000}},
                                           QStringLiteral("Cash"),
                                           QStringLiteral("Spilt"),
-                                          QDateTime(QDate(2026, 12, 1), QTime(9, 0)).toMSecsSinceEpoch() * 1000});
+                                          QDateTime(QDate(2024, 6, 1), QTime(9, 0)).toMSecsSinceEpoch() * 1000});
     }
     const QByteArray before = digest(path);
     auto server = PgConnection::open(uri);

@@ -207,8 +207,9 @@ TEST_F(GstReturnTest, TheFilesReadBackAndAddUp)
     EXPECT_EQ(r.write(dir.path()), folder);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("GSTR1_23ABCDE1234F1Z8_122025.json"), QStringLiteral("b2b.csv"),
-                           QStringLiteral("b2cl.csv"), QStringLiteral("b2cs.csv"), QStringLiteral("docs.csv"),
-                           QStringLiteral("hsn(b2b).csv"), QStringLiteral("hsn(b2c).csv")}));
+                           QStringLiteral("b2cl.csv"), QStringLiteral("b2cs.csv"), QStringLiteral("cdnr.csv"),
+                           QStringLiteral("cdnur.csv"), QStringLiteral("docs.csv"), QStringLiteral("hsn(b2b).csv"),
+                           QStringLiteral("hsn(b2c).csv")}));
 
     QProcess python;
     python.setWorkingDirectory(folder);

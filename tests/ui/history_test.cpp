@@ -614,6 +614,8 @@ TEST(HistoryModelTest, ABigListFindsWhatEachRowHoldsAndTakesNewSalesOnTop)
 // return offers only what is left.
 TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
 {
+    // Within the time the law gives credit notes for the sale of 17 May 2024.
+    t.clock.time = QDateTime(QDate(2025, 6, 2), QTime(11, 0));
     QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
                       screen->table()->visualRect(screen->model()->index(2, 0)).center());
     ASSERT_TRUE(opens(1));

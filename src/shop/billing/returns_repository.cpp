@@ -10,6 +10,7 @@
 #include "shop/billing/invoice_series.h"
 #include "shop/products/units.h"
 
+#include <QLocale>
 #include <QObject>
 
 #include <algorithm>
@@ -52,6 +53,16 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
     std::vector<ReturnableLine> lines = CreditNotes::returnable(db, request.invoiceId);
 
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(request.nowMicros / 1000);
+    // Section 34(2) of the CGST Act: a credit note for a financial year's supply is issued by
+    // 30 November after the year ends.
+    const QDate sold = invoice.createdAt.date();
+    const QDate lastDay(sold.month() >= 4 ? sold.year() + 1 : sold.year(), 11, 30);
+    if (sold.isValid() && now.date() > lastDay)
+        throw AppError(
+            QObject::tr("Invoice %1 was made in the financial year %2: its credit notes could be issued "
+                        "until %3 only. Nothing was recorded.")
+                .arg(invoice.invoiceNumber, InvoiceSeries::financialYear(sold),
+                     QLocale(QLocale::English, QLocale::India).toString(lastDay, QStringLiteral("d MMMM yyyy"))));
     CreditNote note;
     note.invoiceId = request.invoiceId;
     note.refundMode = request.refundMode;
@@ -82,10 +93,10 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
     const bool whole =
         std::all_of(lines.begin(), lines.end(), [](const ReturnableLine &each) { return each.left() == 0; });
     if (whole) {
-        Invoice sold = invoice;
+        Invoice all = invoice;
         for (const ReturnableLine &each : lines)
-            sold.items.append(each.item);
-        note.roundOff = sold.figures().roundOff;
+            all.items.append(each.item);
+        note.roundOff = all.figures().roundOff;
     }
 
     note.noteNumber = InvoiceSeries::next(db, InvoiceSeries::stem(CreditNotes::kPrefix, now.date()),
