@@ -71,8 +71,9 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
     for (const auto &[itemId, quantity] : request.quantities) {
         if (quantity == 0)
             continue;
+        const qint64 wanted = itemId; // a structured binding is not captured by every compiler
         const auto line = std::find_if(lines.begin(), lines.end(),
-                                       [itemId](const ReturnableLine &each) { return each.invoiceItemId == itemId; });
+                                       [wanted](const ReturnableLine &each) { return each.invoiceItemId == wanted; });
         if (line == lines.end())
             throw AppError(QObject::tr("A line to take back is not on invoice %1.").arg(invoice.invoiceNumber));
         const QString name = line->item.productName;
