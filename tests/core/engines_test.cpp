@@ -13,6 +13,7 @@
 #include "shop/products/products_repository.h"
 #include "shop/products/units.h"
 #include "shop/reports/reports_repository.h"
+#include "shop/reports/reports_state.h"
 #include "support/test_server.h"
 
 #include <QFileInfo>
@@ -846,6 +847,28 @@ TEST_P(EnginesTest, CreditNotesFileInTheMonthTheyAreIssued)
     EXPECT_EQ(docDet[0].toObject().value(QStringLiteral("doc_num")).toInt(), 5);
     EXPECT_TRUE(QString::fromUtf8(december.docsCsv())
                     .contains(QStringLiteral("Credit Note,CN/26-27/000001,CN/26-27/000003,3,0")));
+
+    // The figures count each note on the day it is issued, whenever the goods were sold: the
+    // sales less the returns, the tax net of them.
+    ReportsRepository reports(*database);
+    const ReportsState first = ReportsState::load(reports, QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    EXPECT_EQ(first.day.total, 0);
+    EXPECT_EQ(first.day.returns, 105);
+    EXPECT_EQ(first.day.returnCount, 1);
+    EXPECT_EQ(first.day.net(), -105);
+    EXPECT_EQ(first.day.cash, -105);
+    EXPECT_EQ(first.day.cgst, -2.5); // December's
+    EXPECT_EQ(first.day.igst, -17108.19);
+    EXPECT_EQ(first.allTime.total, 112681.07);
+    EXPECT_EQ(first.allTime.returns, 112258.69);
+    EXPECT_EQ(first.allTime.net(), 422.38);
+    EXPECT_EQ(first.allTime.cash + first.allTime.upi + first.allTime.online, first.allTime.net());
+    EXPECT_EQ(first.allTime.cgst, 7.5);
+    EXPECT_EQ(first.allTime.igst, 16.38);
+    const ReportsState november = ReportsState::load(reports, QDateTime(QDate(2026, 11, 28), QTime(9, 0)));
+    EXPECT_EQ(november.day.returns, 0);
+    EXPECT_EQ(november.day.net(), 112681.07);
+    EXPECT_EQ(november.day.igst, 17124.57);
 
     // A sale of 2025-26 takes credit notes until 30 November 2026, and not after.
     Product salt = add("Salt", "2501", 20, 0);

@@ -2,6 +2,9 @@
 
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
+#include "core/utils/number_format.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -14,6 +17,35 @@ std::vector<SqlValue> createdWithin(const QString &prefix)
     if (!end.isEmpty())
         end.back() = QChar(end.back().unicode() + 1);
     return {prefix, end};
+}
+
+// The credit notes issued in the period whose created_at begins with the prefix (every one for
+// an empty prefix): returns_count, returns (refunded), returns_cash, returns_upi, returns_online
+// (any other mode), returns_cgst, returns_sgst, returns_igst; each 0 for none.
+Row returnsWithin(Database &db, const QString &prefix)
+{
+    QString sql = QStringLiteral(
+        "SELECT COUNT(id) AS returns_count, SUM(total) AS returns, "
+        "SUM(CASE WHEN refund_mode = 'Cash' THEN total ELSE 0 END) AS returns_cash, "
+        "SUM(CASE WHEN refund_mode = 'UPI' THEN total ELSE 0 END) AS returns_upi, "
+        "SUM(CASE WHEN refund_mode != 'Cash' AND refund_mode != 'UPI' THEN total ELSE 0 END) AS returns_online, "
+        "SUM(cgst) AS returns_cgst, SUM(sgst) AS returns_sgst, SUM(igst) AS returns_igst FROM credit_notes");
+    std::vector<SqlValue> bound;
+    if (!prefix.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + kCreatedWithin;
+        bound = createdWithin(prefix);
+    }
+    const std::vector<Row> rows = db.query(sql, bound);
+    Row sums;
+    const QStringList keys{QStringLiteral("returns"),      QStringLiteral("returns_cash"),
+                           QStringLiteral("returns_upi"),  QStringLiteral("returns_online"),
+                           QStringLiteral("returns_cgst"), QStringLiteral("returns_sgst"),
+                           QStringLiteral("returns_igst")};
+    for (const QString &key : keys)
+        sums.set(key, rows.empty() ? 0.0 : rows.front().realOr(key, 0));
+    sums.set(QStringLiteral("returns_count"),
+             rows.empty() ? qint64(0) : qint64(rows.front().realOr(QStringLiteral("returns_count"), 0)));
+    return sums;
 }
 
 } // namespace
@@ -35,13 +67,17 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
                        "as online_sales FROM invoices WHERE ")
             + kCreatedWithin,
         createdWithin(day));
-    if (!rows.empty())
-        return rows.front();
-    return Row{{QStringLiteral("count"), qint64(0)},
-               {QStringLiteral("total_sales"), 0.0},
-               {QStringLiteral("cash_sales"), 0.0},
-               {QStringLiteral("upi_sales"), 0.0},
-               {QStringLiteral("online_sales"), 0.0}};
+    Row stats = !rows.empty() ? rows.front()
+                              : Row{{QStringLiteral("count"), qint64(0)},
+                                    {QStringLiteral("total_sales"), 0.0},
+                                    {QStringLiteral("cash_sales"), 0.0},
+                                    {QStringLiteral("upi_sales"), 0.0},
+                                    {QStringLiteral("online_sales"), 0.0}};
+    // Goods taken back on the day count on the day, whenever they were sold.
+    const Row returns = returnsWithin(_database.connection(), day);
+    for (const auto &[key, value] : returns.cells())
+        stats.set(key, value);
+    return stats;
 }
 
 Row ReportsRepository::getMonthlyGST(const QDateTime &date)
@@ -51,16 +87,27 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
                        "invoices WHERE ")
             + kCreatedWithin,
         createdWithin(date.toString(QStringLiteral("yyyy-MM"))));
-    if (rows.empty())
-        return Row{{QStringLiteral("cgst"), 0.0}, {QStringLiteral("sgst"), 0.0}, {QStringLiteral("igst"), 0.0}};
-    const Row &row = rows.front();
+    const Row none;
+    const Row &row = rows.empty() ? none : rows.front();
     const auto sum = [&row](const char *column) {
         const QString name = QString::fromLatin1(column);
-        return row.isNull(name) ? 0.0 : row.real(name);
+        return row.realOr(name, 0);
     };
-    return Row{{QStringLiteral("cgst"), sum("total_cgst")},
-               {QStringLiteral("sgst"), sum("total_sgst")},
-               {QStringLiteral("igst"), sum("total_igst")}};
+    // The month's tax is net of the credit notes issued in it.
+    const Row returns = returnsWithin(_database.connection(), date.toString(QStringLiteral("yyyy-MM")));
+    const auto net = [&](const char *sold, const char *returned) {
+        return double(NumberFormat::toPaisa(sum(sold))
+                      - NumberFormat::toPaisa(returns.realOr(QString::fromLatin1(returned), 0)))
+            / 100;
+    };
+    return Row{{QStringLiteral("cgst"), net("total_cgst", "returns_cgst")},
+               {QStringLiteral("sgst"), net("total_sgst", "returns_sgst")},
+               {QStringLiteral("igst"), net("total_igst", "returns_igst")}};
+}
+
+Row ReportsRepository::getAllReturns()
+{
+    return returnsWithin(_database.connection(), QString());
 }
 
 SharedList<Row> ReportsRepository::getLowStockItems()

@@ -18,10 +18,15 @@ class ReportsRepository
 public:
     explicit ReportsRepository(DatabaseHelper &database);
 
-    // count, total_sales, cash_sales, upi_sales, online_sales of the date's local day.
+    // count, total_sales, cash_sales, upi_sales, online_sales of the date's local day, and the
+    // credit notes issued on it: returns_count, returns (refunded), returns_cash, returns_upi,
+    // returns_online, returns_cgst, returns_sgst, returns_igst.
     Row getDailyStats(const QDateTime &date);
-    // cgst and sgst (decimals, 0.0 for none) of the date's calendar month.
+    // cgst, sgst and igst (decimals, 0.0 for none) of the date's calendar month, net of the
+    // credit notes issued in it.
     Row getMonthlyGST(const QDateTime &date);
+    // The returns_ sums of getDailyStats over every credit note ever issued.
+    Row getAllReturns();
     // Products with fewer than 5 in stock, the lowest first.
     SharedList<Row> getLowStockItems();
     // Every invoice ever recorded, newest first.

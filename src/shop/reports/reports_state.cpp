@@ -1,8 +1,35 @@
 #include "shop/reports/reports_state.h"
 
+#include "core/utils/number_format.h"
 #include "shop/reports/reports_repository.h"
 
 #include <numeric>
+
+namespace {
+
+// a - b to the paisa: the stored figures are whole paise, their sums carry a double's dust.
+double less(double a, double b)
+{
+    return double(NumberFormat::toPaisa(a) - NumberFormat::toPaisa(b)) / 100;
+}
+
+// The figures less the credit notes' sums.
+void takeReturns(SalesFigures &f, const Row &returns)
+{
+    const auto sum = [&returns](const char *key) { return returns.realOr(QString::fromLatin1(key), 0); };
+    f.returns = sum("returns");
+    f.returnCount = qint64(sum("returns_count"));
+    f.cash = less(f.cash, sum("returns_cash"));
+    f.upi = less(f.upi, sum("returns_upi"));
+    f.online = less(f.online, sum("returns_online"));
+}
+
+} // namespace
+
+double SalesFigures::net() const
+{
+    return less(total, returns);
+}
 
 SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
 {
@@ -12,13 +39,15 @@ SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
     f.cash = dailyStats.realOr(QStringLiteral("cash_sales"), 0);
     f.upi = dailyStats.realOr(QStringLiteral("upi_sales"), 0);
     f.online = dailyStats.realOr(QStringLiteral("online_sales"), 0);
+    takeReturns(f, dailyStats);
+    // Net of the month's credit notes already.
     f.cgst = monthlyGst.realOr(QStringLiteral("cgst"), 0);
     f.sgst = monthlyGst.realOr(QStringLiteral("sgst"), 0);
     f.igst = monthlyGst.realOr(QStringLiteral("igst"), 0);
     return f;
 }
 
-SalesFigures SalesFigures::ofAll(const InvoiceList &list)
+SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns)
 {
     SalesFigures f;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -37,6 +66,11 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list)
         f.igst += list.igst(i);
     }
     f.count = list.size();
+    takeReturns(f, allReturns);
+    const auto returned = [&allReturns](const char *key) { return allReturns.realOr(QString::fromLatin1(key), 0); };
+    f.cgst = less(f.cgst, returned("returns_cgst"));
+    f.sgst = less(f.sgst, returned("returns_sgst"));
+    f.igst = less(f.igst, returned("returns_igst"));
     return f;
 }
 
@@ -47,6 +81,7 @@ ReportsState ReportsState::load(ReportsRepository &repository, const QDateTime &
     next.recentInvoices = repository.getRecentInvoices();
     next.lowStockItems = repository.getLowStockItems();
     next.monthlyGst = repository.getMonthlyGST(date);
+    next.allReturns = repository.getAllReturns();
     next.isLoading = false;
     next.selectedDate = date;
     return next.withFigures();
@@ -73,7 +108,7 @@ ReportsState ReportsState::withFigures() const
 {
     ReportsState next = *this;
     next.day = SalesFigures::ofDay(dailyStats, monthlyGst);
-    next.allTime = SalesFigures::ofAll(*recentInvoices);
+    next.allTime = SalesFigures::ofAll(*recentInvoices, allReturns);
     const QByteArray prefix = selectedDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     std::vector<qsizetype> rows;
     for (qsizetype i = 0; i < recentInvoices->size(); ++i) {

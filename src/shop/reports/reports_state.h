@@ -12,16 +12,23 @@
 // Sales by payment mode and the GST collected, over some period.
 class ReportsRepository;
 
+// total is what was sold; returns what credit notes gave back in the period (whenever the goods
+// were sold), and net() the difference. The modes and the tax are net of the returns: cash +
+// upi + online is net().
 struct SalesFigures
 {
     double total = 0, cash = 0, upi = 0, online = 0;
     double cgst = 0, sgst = 0, igst = 0;
     qint64 count = 0;
+    double returns = 0;
+    qint64 returnCount = 0;
+
+    double net() const;
 
     // The selected day's sums and its month's GST, from the report queries' rows.
     static SalesFigures ofDay(const Row &dailyStats, const Row &monthlyGst);
-    // Every invoice of the list.
-    static SalesFigures ofAll(const InvoiceList &list);
+    // Every invoice of the list, less every credit note's sums (ReportsRepository::getAllReturns).
+    static SalesFigures ofAll(const InvoiceList &list, const Row &allReturns = {});
 
     bool operator==(const SalesFigures &other) const = default;
 };
@@ -34,6 +41,7 @@ struct ReportsState
     InvoiceList::Ptr recentInvoices = std::make_shared<const InvoiceList>();
     SharedList<Row> lowStockItems;
     Row monthlyGst;
+    Row allReturns; // every credit note's sums: see ReportsRepository::getAllReturns
     bool isLoading = true;
     // While loading: the selected day's figures, its invoices (as recentInvoices) and low
     // stock are in, read first through the index; the whole list is still on its way.

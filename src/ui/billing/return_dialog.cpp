@@ -128,6 +128,8 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
                         const CreditNote note = done.result();
                         // The goods are back on the shelf: the catalogue is read again.
                         container.invalidate(productsProvider);
+                        // The day's figures, net of it, are read again.
+                        container.read(reportsProvider).refresh();
                         if (page)
                             if (Messenger *messenger = Messenger::of(page))
                                 messenger->showMessage(QObject::tr("✅ Credit note %1 recorded: refund %2 in %3")

@@ -391,8 +391,19 @@ QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
     const auto go = [this](int page) { return [this, page] { _container.read(navigationProvider).setIndex(page); }; };
     auto *cards = new QHBoxLayout;
     cards->setSpacing(16);
-    cards->addWidget(_buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
-                                    NumberFormat::rupees(state.day.total), QStringLiteral("revenue"), true));
+    // Revenue is what the day's sales come to after the goods taken back on it.
+    QWidget *revenue = _buildStatCard(kBlue, AppIcon::Wallet, go(4), isToday ? tr("Today's Revenue") : tr("Revenue"),
+                                      NumberFormat::rupees(state.day.net()), QStringLiteral("revenue"), true);
+    if (state.day.returnCount != 0) {
+        const QString detail = tr("Sales %1 - Returns %2")
+                                   .arg(NumberFormat::rupees(state.day.total), NumberFormat::rupees(state.day.returns));
+        QLabel *returns =
+            label(detail, 9, QFont::Medium, QColor(0xE3, 0xF2, 0xFD), revenue, QStringLiteral("revenueReturns"));
+        returns->setAttribute(Qt::WA_TransparentForMouseEvents);
+        revenue->layout()->addWidget(returns);
+        revenue->setToolTip(detail);
+    }
+    cards->addWidget(revenue);
     cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"), NumberFormat::rupees(state.day.upi),
                                     QStringLiteral("upi")));
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Receipt, go(2), isToday ? tr("Invoices Today") : tr("Invoices"),

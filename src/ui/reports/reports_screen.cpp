@@ -130,7 +130,7 @@ void ReportsScreen::_selectDate()
     });
 }
 
-QWidget *ReportsScreen::_buildHeroCard(double totalSales)
+QWidget *ReportsScreen::_buildHeroCard(const SalesFigures &f)
 {
     auto *hero = new QFrame(_content);
     hero->setObjectName(QStringLiteral("hero"));
@@ -141,7 +141,15 @@ QWidget *ReportsScreen::_buildHeroCard(double totalSales)
     layout->addWidget(AppIcons::tile(AppIcon::Wallet, Qt::white, 44, 24, 12, hero), 0, Qt::AlignLeft);
     layout->addWidget(label(tr("Total Sales"), 11, QFont::Medium, QColor(0xE3, 0xF2, 0xFD), hero));
     layout->addWidget(
-        label(NumberFormat::rupees(totalSales), 21, QFont::Black, Qt::white, hero, QStringLiteral("totalSales")));
+        label(NumberFormat::rupees(f.total), 21, QFont::Black, Qt::white, hero, QStringLiteral("totalSales")));
+    // Goods taken back in the period, and what the sales come to after them.
+    if (f.returnCount != 0) {
+        layout->addWidget(label(
+            tr("Returns (%n credit notes): - %1", nullptr, int(f.returnCount)).arg(NumberFormat::rupees(f.returns)), 10,
+            QFont::Medium, QColor(0xE3, 0xF2, 0xFD), hero, QStringLiteral("returns")));
+        layout->addWidget(label(tr("Net Sales: %1").arg(NumberFormat::rupees(f.net())), 12, QFont::Bold, Qt::white,
+                                hero, QStringLiteral("netSales")));
+    }
     return hero;
 }
 
@@ -254,7 +262,7 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
 {
     auto *figures = new QHBoxLayout;
     figures->setSpacing(16);
-    figures->addWidget(_buildHeroCard(f.total), 2);
+    figures->addWidget(_buildHeroCard(f), 2);
     figures->addWidget(_buildStatCard(tr("Invoices"), QString::number(f.count), kOrange, AppIcon::Receipt,
                                       QStringLiteral("invoiceCount")),
                        1);
@@ -279,7 +287,8 @@ QLayout *ReportsScreen::_buildGstAndLowStock(const ReportsState &state, const Sa
     auto *gst = new QWidget;
     auto *gstLayout = new QVBoxLayout(gst);
     gstLayout->setContentsMargins(0, 0, 0, 0);
-    // Each to the paisa (the bills' figures are whole paise), and the liability their sum.
+    // Each to the paisa (the bills' figures are whole paise), net of the credit notes, and the
+    // liability their sum.
     const qint64 cgst = NumberFormat::toPaisa(f.cgst);
     const qint64 sgst = NumberFormat::toPaisa(f.sgst);
     const qint64 igst = NumberFormat::toPaisa(f.igst);

@@ -41,7 +41,7 @@ private:
     QLayout *_buildFigures(const SalesFigures &f);
     QLayout *_buildGstAndLowStock(const ReportsState &state, const SalesFigures &f);
     QWidget *_buildTransactions(const ReportsState &state, const QString &period);
-    QWidget *_buildHeroCard(double totalSales);
+    QWidget *_buildHeroCard(const SalesFigures &f);
     QWidget *_buildStatCard(const QString &label, const QString &value, const QColor &colour, AppIcon icon,
                             const QString &name);
     QWidget *_buildGstRow(const QString &label, const QString &amount, const QString &name, bool isTotal = false);
