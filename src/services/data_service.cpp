@@ -96,7 +96,7 @@ QFuture<std::optional<Invoice>> DataService::loadInvoice(qint64 id)
 QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
 {
     return _thread.submit([db = &_database, invoice] {
-        InvoiceDetails details{invoice, {}};
+        InvoiceDetails details{invoice, {}, {}};
         // The stored row has what a list does not hold: the buyer as printed, the place of
         // supply, the IGST and the kind of bill.
         if (invoice.id) {
@@ -114,6 +114,7 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
         for (const Row &line : ReportsRepository(*db).getInvoiceItems(invoice.id.value_or(0)))
             details.invoice.items.append(InvoiceItem::fromMap(line));
         details.shop = ShopDetailsHelper::getDetails(*db);
+        details.creditNotes = CreditNotes::ofInvoice(db->connection(), invoice.id.value_or(0));
         return details;
     });
 }

@@ -43,6 +43,7 @@ struct InvoiceDetails
 {
     Invoice invoice;
     ShopDetails shop;
+    std::vector<CreditNote> creditNotes; // against the invoice, oldest first
 };
 
 // The program's database work as typed operations. Each runs as one job on the database

@@ -70,12 +70,12 @@ QString namedItem(const InvoiceItem &item)
 
 // The rate-wise tax summary as a table: each rate's taxable value, CGST and SGST at half the
 // rate each with their amounts, and a closing row of totals.
-std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const PdfFont &font, const PdfFont &bold,
-                                               double size, const QColor &headerBackground)
+std::shared_ptr<PdfTableBlock> taxSummaryTable(const std::vector<InvoiceDocument::TaxRow> &byRate, bool inter,
+                                               const PdfFont &font, const PdfFont &bold, double size,
+                                               const QColor &headerBackground)
 {
     const PdfTextStyle head{bold, size};
     const PdfTextStyle cell{font, size};
-    const bool inter = invoice.interState();
     const QStringList titles = inter
         ? QStringList{QStringLiteral("GST Rate"), QStringLiteral("Taxable Value"), QStringLiteral("IGST %"),
                       QStringLiteral("IGST")}
@@ -92,7 +92,7 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const Pdf
             r.push_back({c, style, PdfAlign::Right});
         rows.push_back(std::move(r));
     };
-    for (const InvoiceDocument::TaxRow &t : InvoiceDocument::taxSummary(invoice)) {
+    for (const InvoiceDocument::TaxRow &t : byRate) {
         if (inter)
             row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate),
                  NumberFormat::groupedPaisa(t.igst)},
@@ -131,10 +131,11 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const Invoice &invoice, const Pdf
 }
 
 // "Invoice #INV-1  -  Page 2 of 3", on every page of a document of more than one.
-std::function<PdfBlockPtr(int, int)> pageLabel(const QString &number, const PdfFont &font, double size)
+std::function<PdfBlockPtr(int, int)> pageLabel(const QString &number, const PdfFont &font, double size,
+                                               const QString &kind = QStringLiteral("Invoice"))
 {
-    return [number, font, size](int page, int pages) {
-        return pdfText(QStringLiteral("Invoice #%1  -  Page %2 of %3").arg(number).arg(page).arg(pages), font, size,
+    return [number, font, size, kind](int page, int pages) {
+        return pdfText(QStringLiteral("%1 #%2  -  Page %3 of %4").arg(kind, number).arg(page).arg(pages), font, size,
                        PdfAlign::Center, 1);
     };
 }
@@ -330,29 +331,57 @@ PdfBlockPtr totalRow(const QString &label, const QString &value, const ReprintLa
     });
 }
 
-// The totals at the right edge; `beside`, when given, takes the room to their left.
-PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr,
-                        const PdfBlockPtr &below = nullptr)
+// What a totals block adds: its lines, each a label and an amount, then the grand total's,
+// and the line under it (none when empty).
+struct TotalLines
 {
-    const double size = l.lines();
+    std::vector<std::pair<QString, QString>> lines;
+    QString grandLabel;
+    QString grandValue;
+    QString under;
+};
+
+// The tax lines of a document's totals: IGST, or CGST and SGST; none on a bill of supply.
+void addTaxLines(TotalLines &t, bool untaxed, bool interState, qint64 cgst, qint64 sgst, qint64 igst)
+{
+    const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
+    if (untaxed) {
+        // A bill of supply charges no tax.
+    } else if (interState) {
+        t.lines.push_back({QStringLiteral("IGST:"), rs(igst)});
+    } else {
+        t.lines.push_back({QStringLiteral("CGST:"), rs(cgst)});
+        t.lines.push_back({QStringLiteral("SGST:"), rs(sgst)});
+    }
+}
+
+// An invoice's totals lines.
+TotalLines invoiceTotals(const Invoice &invoice)
+{
     const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
     // With any discount, its total shows between the subtotal and the tax, and the rounding to
     // the rupee after the tax when the bill was rounded.
     const InvoiceDocument::Totals t = InvoiceDocument::totals(invoice);
-    std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Subtotal:"), rs(t.subtotal)}};
+    TotalLines out;
+    out.lines.push_back({QStringLiteral("Subtotal:"), rs(t.subtotal)});
     if (t.discount != 0)
-        lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(t.discount)});
-    if (t.untaxed) {
-        // A bill of supply charges no tax.
-    } else if (t.interState) {
-        lines.push_back({QStringLiteral("IGST:"), rs(t.igst)});
-    } else {
-        lines.push_back({QStringLiteral("CGST:"), rs(t.cgst)});
-        lines.push_back({QStringLiteral("SGST:"), rs(t.sgst)});
-    }
+        out.lines.push_back({QStringLiteral("Discount:"), QStringLiteral("- ") + rs(t.discount)});
+    addTaxLines(out, t.untaxed, t.interState, t.cgst, t.sgst, t.igst);
     if (t.roundOff != 0)
-        lines.push_back({QStringLiteral("Round off:"), InvoiceDocument::roundOffText(t.roundOff)});
+        out.lines.push_back({QStringLiteral("Round off:"), InvoiceDocument::roundOffText(t.roundOff)});
+    out.grandLabel = QStringLiteral("GRAND TOTAL:");
+    out.grandValue = rs(t.grand);
+    if (t.saved > 0)
+        out.under = InvoiceDocument::savedText(t.saved);
+    return out;
+}
 
+// The totals at the right edge; `beside`, when given, takes the room to their left.
+PdfBlockPtr totalsBlock(const TotalLines &totals, const ReprintLayout &l, const PdfBlockPtr &beside = nullptr,
+                        const PdfBlockPtr &below = nullptr)
+{
+    const double size = l.lines();
+    const auto &lines = totals.lines;
     std::vector<PdfBlockPtr> rows;
     double needed = 0;
     for (const auto &[label, value] : lines) {
@@ -361,8 +390,8 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     }
     // The grand total and its label stay on one line: on a narrow roll a large amount gets
     // smaller type rather than a line of its own.
-    const QString grandLabel = QStringLiteral("GRAND TOTAL:");
-    const QString grandValue = rs(t.grand);
+    const QString &grandLabel = totals.grandLabel;
+    const QString &grandValue = totals.grandValue;
     const double room = l.format.width - 2 * l.format.margin;
     double grandSize = size;
     while (grandSize > 6
@@ -377,8 +406,8 @@ PdfBlockPtr totalsBlock(const Invoice &invoice, const ReprintLayout &l, const Pd
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(PdfSpaceBlock::make(4));
     rows.push_back(grand);
-    if (t.saved > 0) {
-        const QString saved = InvoiceDocument::savedText(t.saved);
+    if (!totals.under.isEmpty()) {
+        const QString &saved = totals.under;
         rows.push_back(PdfSpaceBlock::make(3));
         rows.push_back(text(saved, l.normal, size, PdfAlign::Right));
         needed = std::max(needed, l.normal.width(saved, size));
@@ -592,7 +621,7 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         : PdfColumnBlock::make({
             checkoutText(QStringLiteral("Tax Summary"), bold, 10),
             PdfSpaceBlock::make(3),
-            taxSummaryTable(invoice, helvetica, bold, 8, QColor(224, 224, 224)),
+            taxSummaryTable(taxSummary(invoice), invoice.interState(), helvetica, bold, 8, QColor(224, 224, 224)),
         });
     // The supplier's signature goes with the totals, after the last row.
     blocks.push_back(PdfColumnBlock::make({
@@ -650,25 +679,187 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
                                           : PdfColumnBlock::make({
                                               text(QStringLiteral("Tax Summary"), l.bold, 9),
                                               PdfSpaceBlock::make(3),
-                                              taxSummaryTable(invoice, l.normal, l.bold, 8, QColor(238, 238, 238)),
+                                              taxSummaryTable(InvoiceDocument::taxSummary(invoice), invoice.interState(), l.normal,
+                                                              l.bold, 8, QColor(238, 238, 238)),
                                });
     // The supplier's signature under the totals; on a sheet the closing line goes under the tax
     // summary beside them, so an A5 sale keeps to its one page.
     const PdfBlockPtr thanks = text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center);
     if (l.thermal)
         blocks.push_back(PdfColumnBlock::make({
-            totalsBlock(invoice, l),
+            totalsBlock(invoiceTotals(invoice), l),
             PdfSpaceBlock::make(12),
             signature(shop, l.normal, l.bold, 9, PdfAlign::Center, 24),
             PdfSpaceBlock::make(12),
             thanks,
         }));
     else
-        blocks.push_back(totalsBlock(invoice, l, PdfColumnBlock::make({summary, PdfSpaceBlock::make(16), thanks}),
+        blocks.push_back(totalsBlock(invoiceTotals(invoice), l,
+                                     PdfColumnBlock::make({summary, PdfSpaceBlock::make(16), thanks}),
                                      signature(shop, l.normal, l.bold, 10, PdfAlign::Right, 14)));
     PdfFlow flow;
     flow.blocks = std::move(blocks);
     flow.pageLabel = pageLabel(invoice.invoiceNumber, l.normal, 8);
+    PdfPageLayout::layOut(document, format, flow);
+    return document.save();
+}
+
+std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const CreditNote &note)
+{
+    std::map<double, TaxRow> byRate;
+    for (const CreditNoteLine &line : note.lines) {
+        TaxRow &row = byRate[line.item.gstPercentage];
+        row.rate = line.item.gstPercentage;
+        row.taxable += line.taxable;
+        row.cgst += line.cgst;
+        row.sgst += line.sgst;
+        row.igst += line.igst;
+    }
+    std::vector<TaxRow> rows;
+    for (const auto &entry : byRate)
+        rows.push_back(entry.second);
+    return rows;
+}
+
+QStringList InvoiceDocument::creditNoteFacts(const CreditNote &note, const Invoice &invoice)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QStringList facts{
+        QStringLiteral("Credit Note: #") + note.noteNumber,
+        QStringLiteral("Date: ") + english.toString(note.createdAt, QStringLiteral("dd MMM yyyy, hh:mm AP")),
+        QStringLiteral("Against %1: #%2 dated %3")
+            .arg(title(invoice), invoice.invoiceNumber,
+                 english.toString(invoice.createdAt, QStringLiteral("dd MMM yyyy"))),
+        QStringLiteral("Refund: ") + note.refundMode,
+    };
+    if (!note.reason.trimmed().isEmpty())
+        facts << QStringLiteral("Reason: ") + note.reason.trimmed();
+    return facts;
+}
+
+QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
+                                       const ShopDetails &shop)
+{
+    PdfDocument document;
+    const PageFormat format = pageFormat(layoutKey);
+    const ReprintLayout l{format.name.startsWith(QStringLiteral("Thermal")), format,
+                          document.standardFont(PdfDocument::Standard::Helvetica),
+                          document.standardFont(PdfDocument::Standard::HelveticaBold),
+                          document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+    const double size = l.lines();
+    const QString place = placeOfSupply(invoice, shop);
+    std::vector<PdfBlockPtr> blocks = shopHeader(shop, place, l);
+    blocks.push_back(PdfSpaceBlock::make(10));
+    blocks.push_back(PdfRuleBlock::make(l.rule(), 16, l.thermal));
+    // A roll says what it is above the facts; a sheet's first fact says it, in bold.
+    if (l.thermal) {
+        blocks.push_back(text(kCreditNote.toUpper(), l.bold, 12, PdfAlign::Center));
+        blocks.push_back(PdfSpaceBlock::make(6));
+    } else {
+        blocks.push_back(PdfSpaceBlock::make(5));
+    }
+
+    // The buyer as the invoice named them, and the note's own facts with the invoice it is against.
+    std::vector<PdfBlockPtr> buyer{text(QStringLiteral("Issued To:"), l.bold, size),
+                                   text(billTo(invoice), l.normal, size)};
+    for (const QString &line : buyerLines(invoice))
+        buyer.push_back(text(line, l.normal, size));
+    QStringList facts = creditNoteFacts(note, invoice);
+    // On a sheet the refund and the reason share a line, so an A5 note keeps to its one page.
+    if (!l.thermal && facts.size() > 4)
+        facts[3] += QStringLiteral("  |  ") + facts.takeAt(4);
+    if (l.thermal && !place.isEmpty())
+        facts << place;
+    facts << kReverseCharge;
+    std::vector<PdfBlockPtr> factBlocks;
+    for (int i = 0; i < facts.size(); ++i)
+        factBlocks.push_back(
+            text(facts[i], i == 0 ? l.bold : l.normal, size, l.thermal ? PdfAlign::Left : PdfAlign::Right));
+    if (l.thermal) {
+        blocks.insert(blocks.end(), factBlocks.begin(), factBlocks.end());
+        blocks.push_back(PdfSpaceBlock::make(8));
+        blocks.insert(blocks.end(), buyer.begin(), buyer.end());
+    } else {
+        blocks.push_back(
+            PdfRowBlock::make({{PdfColumnBlock::make(buyer), 0, 1}, {PdfColumnBlock::make(factBlocks), 0, 1}}));
+    }
+    blocks.push_back(PdfSpaceBlock::make(10));
+
+    // Each line: what came back, its taxable value, rate and tax, as the invoice priced it.
+    const PdfTextStyle head{l.bold, l.body()};
+    const PdfTextStyle cell{l.normal, l.body()};
+    PdfTableBlock::Style style;
+    style.grid = false;
+    style.rule = l.rule();
+    style.dashed = l.thermal;
+    style.maxLines = 0;
+    if (l.thermal)
+        style.shares = {3, 1, 1.5};
+    else
+        style.headerBackground = QColor(238, 238, 238);
+    const QStringList titles = l.thermal
+        ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
+        : QStringList{QStringLiteral("Item Description"),
+                      QStringLiteral("HSN"),
+                      QStringLiteral("Qty"),
+                      QStringLiteral("Taxable Value"),
+                      QStringLiteral("Rate"),
+                      QStringLiteral("GST"),
+                      QStringLiteral("Total")};
+    PdfTableRow header;
+    for (int i = 0; i < titles.size(); ++i)
+        header.push_back({titles[i], head, i == 0 ? PdfAlign::Left : PdfAlign::Center});
+    std::vector<PdfTableRow> rows;
+    for (const CreditNoteLine &line : note.lines) {
+        const QString quantity = Units::text(double(line.quantity) / 1000, line.item.unit);
+        const qint64 tax = line.cgst + line.sgst + line.igst;
+        QStringList cells;
+        if (l.thermal)
+            cells << describedItem(line.item) + QLatin1Char('\n') + QStringLiteral("Taxable ")
+                    + NumberFormat::groupedPaisa(line.taxable) + QStringLiteral(" + GST ")
+                    + NumberFormat::groupedPaisa(tax)
+                  << quantity;
+        else
+            cells << (line.item.productName.isEmpty() ? QStringLiteral("Unknown Item") : line.item.productName)
+                  << hsnCell(line.item) << quantity << NumberFormat::groupedPaisa(line.taxable)
+                  << rateText(line.item.gstPercentage) << NumberFormat::groupedPaisa(tax);
+        cells << NumberFormat::groupedPaisa(line.total());
+        PdfTableRow row;
+        for (int i = 0; i < cells.size(); ++i)
+            row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
+        rows.push_back(std::move(row));
+    }
+    blocks.push_back(std::make_shared<PdfTableBlock>(style, header, std::move(rows)));
+    blocks.push_back(PdfSpaceBlock::make(10));
+
+    // The sums of the lines, the invoice's rounding when this note completes its return, and
+    // the refund.
+    TotalLines totals;
+    const auto rs = [](qint64 paisa) -> QString { return NumberFormat::rupeesFromPaisa(paisa); };
+    totals.lines.push_back({QStringLiteral("Taxable Value:"), rs(note.taxable())});
+    addTaxLines(totals, invoice.billOfSupply, invoice.interState(), note.cgst(), note.sgst(), note.igst());
+    if (note.roundOff != 0)
+        totals.lines.push_back({QStringLiteral("Round off:"), roundOffText(note.roundOff)});
+    totals.grandLabel = QStringLiteral("TOTAL REFUND:");
+    totals.grandValue = rs(note.total());
+    const PdfBlockPtr summary = l.thermal || invoice.billOfSupply
+        ? PdfSpaceBlock::make(0)
+        : PdfColumnBlock::make({
+            text(QStringLiteral("Tax Summary"), l.bold, 9),
+            PdfSpaceBlock::make(3),
+            taxSummaryTable(taxSummary(note), invoice.interState(), l.normal, l.bold, 8, QColor(238, 238, 238)),
+        });
+    if (l.thermal)
+        blocks.push_back(PdfColumnBlock::make({
+            totalsBlock(totals, l),
+            PdfSpaceBlock::make(12),
+            signature(shop, l.normal, l.bold, 9, PdfAlign::Center, 24),
+        }));
+    else
+        blocks.push_back(totalsBlock(totals, l, summary, signature(shop, l.normal, l.bold, 10, PdfAlign::Right, 14)));
+    PdfFlow flow;
+    flow.blocks = std::move(blocks);
+    flow.pageLabel = pageLabel(note.noteNumber, l.normal, 8, kCreditNote);
     PdfPageLayout::layOut(document, format, flow);
     return document.save();
 }

@@ -2,6 +2,7 @@
 
 #include "core/pdf/page_format.h"
 #include "core/utils/shop_details.h"
+#include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_model.h"
 
 #include <QByteArray>
@@ -26,6 +27,17 @@ PageFormat pageFormat(const QString &layoutKey);
 
 // A reprint's bytes. An invoice whose time is not valid is dated `now`.
 QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop, const QDateTime &now);
+
+// A credit note for goods taken back, on any reprint layout: the shop, the words "Credit Note",
+// its number and date, the invoice it is against with that invoice's date, the buyer as the
+// invoice named them (GSTIN, address, state), each line's taxable value, rate and tax as the
+// invoice priced it, the refund, and the supplier's signature.
+QByteArray creditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
+                      const ShopDetails &shop);
+inline const QString kCreditNote = QStringLiteral("Credit Note");
+// The note's facts as printed and shown: "Credit Note: #CN/26-27/000001", its date, "Against
+// Tax Invoice: #QM/26-27/000004 dated 20 Nov 2026", the refund's mode and the reason when given.
+QStringList creditNoteFacts(const CreditNote &note, const Invoice &invoice);
 
 // The statements a tax invoice carries on every layout: whether tax is payable on reverse
 // charge (a shop's sales never are), and who signs for the supplier.
@@ -79,6 +91,7 @@ struct TaxRow
     qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0;
 };
 std::vector<TaxRow> taxSummary(const Invoice &invoice);
+std::vector<TaxRow> taxSummary(const CreditNote &note);
 // A line's tax particulars as printed under its name: "HSN: 0401 | GST: 5%", or "GST: 5%"
 // when the product has no HSN code.
 QString taxParticulars(const InvoiceItem &item);

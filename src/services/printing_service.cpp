@@ -24,12 +24,15 @@ namespace {
 
 // "Invoice_QM-26-27-000001": the job's name is also the file's, so the number's slashes are
 // dashes in it.
+QString jobNameOf(const QString &kind, const QString &number)
+{
+    return kind + QLatin1Char('_')
+        + QString(number).replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+}
+
 QString jobNameOf(const Invoice &invoice)
 {
-    return QStringLiteral("Invoice_")
-        + QString(invoice.invoiceNumber)
-              .replace(QLatin1Char('/'), QLatin1Char('-'))
-              .replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return jobNameOf(QStringLiteral("Invoice"), invoice.invoiceNumber);
 }
 
 } // namespace
@@ -58,6 +61,19 @@ QFuture<PrintOutcome> PrintingService::reprint(const QString &layoutKey, const I
 {
     const QString jobName = jobNameOf(invoice);
     return print(runInPool([=] { return InvoiceDocument::reprint(layoutKey, invoice, shop, now); }), jobName,
+                 InvoiceDocument::pageFormat(layoutKey))
+        .onFailed([jobName]() -> PrintOutcome {
+            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
+                    + describeCurrentException();
+            throw; // and the caller tells the user
+        });
+}
+
+QFuture<PrintOutcome> PrintingService::printCreditNote(const QString &layoutKey, const CreditNote &note,
+                                                       const Invoice &invoice, const ShopDetails &shop)
+{
+    const QString jobName = jobNameOf(QStringLiteral("Credit_Note"), note.noteNumber);
+    return print(runInPool([=] { return InvoiceDocument::creditNote(layoutKey, note, invoice, shop); }), jobName,
                  InvoiceDocument::pageFormat(layoutKey))
         .onFailed([jobName]() -> PrintOutcome {
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")

@@ -5,6 +5,7 @@
 #include "core/providers/provider.h"
 #include "core/utils/shop_details.h"
 #include "services/shelf_labels.h"
+#include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_model.h"
 
 #include <QByteArray>
@@ -39,6 +40,10 @@ public:
     // with the error.
     QFuture<PrintOutcome> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
                                   const QDateTime &now);
+
+    // A credit note in the chosen layout, as reprint lays out an invoice: "Credit_Note_CN-26-27-000001".
+    QFuture<PrintOutcome> printCreditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
+                                          const ShopDetails &shop);
 
     // Lays out shelf labels for the products that have a barcode and hands them to the print
     // dialog with the sheet's paper.

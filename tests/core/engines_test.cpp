@@ -696,6 +696,17 @@ TEST_P(EnginesTest, ReturnsGiveBackTheInvoiceToThePaisaAndNeverMore)
         {*invoice.id});
     EXPECT_EQ(stored.front().integer(QStringLiteral("n")), 4);
     EXPECT_EQ(NumberFormat::toPaisa(stored.front().real(QStringLiteral("total"))), f.grand());
+    // Read back as recorded, for the details and the reprints.
+    const std::vector<CreditNote> read = CreditNotes::ofInvoice(database->connection(), *invoice.id);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[3].noteNumber, last.noteNumber);
+    EXPECT_EQ(read[3].lines, last.lines);
+    EXPECT_EQ(read[3].roundOff, -34);
+    EXPECT_EQ(read[3].total(), last.total());
+    EXPECT_EQ(read[3].createdAt, last.createdAt);
+    EXPECT_EQ(read[0].reason, QStringLiteral("Torn"));
+    EXPECT_EQ(CreditNotes::returnedText(CreditNotes::returnedLines({read[0], read[2]}, 3)),
+              QStringLiteral("Returned: 2 of 3"));
 
     // An invoice to another state gives back IGST.
     CartState inter;

@@ -426,3 +426,75 @@ TEST_F(ReprintTest, BuyersPlacesOfSupplyAndBillsOfSupplyPrintOnEveryLayout)
         EXPECT_TRUE(text.contains(QStringLiteral("200.00"))) << where.toStdString();
     }
 }
+
+// A credit note for one of two soaps (and 250 g of 1.5 kg of sugar) against a consumer's
+// invoice that named its buyer: every layout carries what a credit note must (the words
+// "Credit Note", its number and date, the invoice it is against with that invoice's date, the
+// buyer's name, address and state, each line's taxable value, rate and tax, the refund, the
+// signature), and its figures add up as printed.
+TEST_F(ReprintTest, CreditNotesPrintEverythingTheyMustOnEveryLayout)
+{
+    Row sold = invoiceRow();
+    sold.set(QStringLiteral("customer_name"), QString::fromUtf8("श्री क्षत्रिय"));
+    sold.set(QStringLiteral("customer_address"), QStringLiteral("4 Station Road, Nashik"));
+    sold.set(QStringLiteral("customer_state"), QStringLiteral("27"));
+    Invoice invoice = Invoice::fromMap(sold);
+    invoice.items.append(InvoiceItem::fromMap(itemRow(QString::fromUtf8("साबुन Soap"))));
+    Row sugar = itemRow(QStringLiteral("Sugar"));
+    sugar.set(QStringLiteral("quantity"), 1.5);
+    sugar.set(QStringLiteral("unit"), QStringLiteral("kg"));
+    sugar.set(QStringLiteral("price"), 44.0);
+    sugar.set(QStringLiteral("gst_percentage"), 5.0);
+    sugar.set(QStringLiteral("hsn_code"), QStringLiteral("1701"));
+    invoice.items.append(InvoiceItem::fromMap(sugar));
+
+    CreditNote note;
+    note.noteNumber = QStringLiteral("CN/25-26/000007");
+    note.createdAt = QDateTime(QDate(2026, 1, 9), QTime(16, 30));
+    note.refundMode = QStringLiteral("UPI");
+    note.reason = QStringLiteral("Torn packet");
+    note.lines.push_back(CreditNotes::share({1, invoice.items[0], 0}, 1000)); // 100.00 + 9.00 + 9.00
+    note.lines.push_back(CreditNotes::share({2, invoice.items[1], 0}, 250)); // 11.00 + 0.28 + 0.28
+    ASSERT_EQ(note.total(), 11800 + 1156);
+
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+        SCOPED_TRACE(layout);
+        const auto done =
+            PrintingService(t.printer, {}).printCreditNote(QString::fromLatin1(layout), note, invoice, kShop);
+        ASSERT_TRUE(waitFor(done));
+        ASSERT_FALSE(t.printer.jobs.empty());
+        EXPECT_EQ(t.printer.jobs.back().name, QStringLiteral("Credit_Note_CN-25-26-000007"));
+        const PdfFacts pdf = readPdf(t.printer.jobs.back().bytes);
+        EXPECT_EQ(pdf.pages, 1);
+        const QString text = pdf.text.simplified();
+        for (const char *part : {"Credit Note: #CN/25-26/000007",
+                                 "Date: 09 Jan 2026, 04:30 PM",
+                                 "Against Tax Invoice: #INV-1 dated 14 Dec 2025",
+                                 "Refund: UPI",
+                                 "Reason: Torn packet",
+                                 "श्री क्षत्रिय",
+                                 "4 Station Road, Nashik",
+                                 "State: 27-Maharashtra",
+                                 "GSTIN: 27ABCDE1234F1Z5",
+                                 "साबुन Soap",
+                                 "1 pcs",
+                                 "0.250 kg",
+                                 "Taxable Value:",
+                                 "111.00",
+                                 "CGST:",
+                                 "9.28",
+                                 "TOTAL REFUND:",
+                                 "₹129.56",
+                                 "Tax payable on reverse charge: No",
+                                 "For Gupta Stores",
+                                 "Authorised Signatory"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << " lost " << part << "\n" << text.toStdString();
+        if (QString::fromLatin1(layout).startsWith(QStringLiteral("A"))) {
+            // The sheet's rows: taxable value, rate, the line's tax and its total.
+            EXPECT_TRUE(text.contains(QStringLiteral("100.00 18% 18.00 118.00"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("11.00 5% 0.56 11.56"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Tax Summary")));
+        }
+        EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
+    }
+}

@@ -5,6 +5,7 @@
 #include "services/state_providers.h"
 #include "shop/billing/invoice_history_model.h"
 #include "shop/reports/reports_repository.h"
+#include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/billing/invoice_history_screen.h"
@@ -638,11 +639,31 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("returnProblem"))->isVisible());
     first->setValue(1);
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    // The details come back with what has come back and the credit note, printed from there.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->count() == 1
+            && app->overlays()->topPanel()->objectName() == QStringLiteral("invoiceDetails")
+            && app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("creditNote_0"));
+    }));
     // One of two soaps at 100.00 less 5.00, with 18%: 95.00 and 8.55 + 8.55.
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("recorded: refund ₹112.10 in UPI")))
         << app->messenger()->currentText().toStdString();
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Credit note CN/")));
+    QWidget *again = app->overlays()->topPanel();
+    const QString returned = again->findChild<QLabel *>(QStringLiteral("metaReturned"))->text();
+    EXPECT_TRUE(returned.startsWith(QStringLiteral("Returned: 1 of "))) << returned.toStdString();
+    EXPECT_TRUE(
+        again->findChild<QLabel *>(QStringLiteral("creditNote_0"))->text().contains(QStringLiteral("refund ₹112.10")));
+    QTest::mouseClick(again->findChild<QToolButton *>(QStringLiteral("printCreditNote_0")), Qt::LeftButton);
+    ASSERT_TRUE(opens(2));
+    QTest::mouseClick(
+        app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Thermal Receipt (80mm)")),
+        Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
+    EXPECT_TRUE(t.printer.jobs.back().name.startsWith(QStringLiteral("Credit_Note_CN-")));
+    EXPECT_TRUE(readPdf(t.printer.jobs.back().bytes).text.contains(QStringLiteral("112.10")));
+    QTest::keyClick(again, Qt::Key_Escape);
+    ASSERT_TRUE(opens(0));
     auto stock = t.databaseThread->submit([&] {
         return t.database.database()
             .query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 1"))

@@ -74,4 +74,18 @@ CreditNoteLine share(const ReturnableLine &line, qint64 quantity);
 // the database thread.
 std::vector<ReturnableLine> returnable(Database &db, qint64 invoiceId);
 
+// The credit notes issued against the invoice, oldest first, each with its lines (in the
+// invoice's order) as stored. Runs on the database thread.
+std::vector<CreditNote> ofInvoice(Database &db, qint64 invoiceId);
+
+// How many of the invoice's lines have had goods come back, of how many: "Returned: 1 of 3".
+struct ReturnedLines
+{
+    int returned = 0;
+    int lines = 0;
+};
+ReturnedLines returnedLines(const std::vector<CreditNote> &notes, int invoiceLines);
+// "Returned: 1 of 3"; empty when nothing has come back.
+QString returnedText(const ReturnedLines &counted);
+
 } // namespace CreditNotes

@@ -26,7 +26,7 @@ using AppTheme::label;
 
 QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const ShopDetails &shop,
                                     std::function<void(const QString &layoutKey)> onPrint,
-                                    std::function<void()> onReturn)
+                                    std::function<void()> onReturn, const Returns &returns)
 {
     OverlayHost *host = OverlayHost::of(from);
     if (!host)
@@ -127,6 +127,10 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
                  QStringLiteral("metaPlace"));
     if (invoice.billOfSupply)
         metaItem(QObject::tr("Kind"), InvoiceDocument::title(invoice), QStringLiteral("metaKind"));
+    const QString returned =
+        CreditNotes::returnedText(CreditNotes::returnedLines(returns.notes, int(invoice.items.size())));
+    if (!returned.isEmpty())
+        metaItem(QObject::tr("Goods back"), returned, QStringLiteral("metaReturned"));
     top->addLayout(meta);
     top->setAlignment(meta, Qt::AlignTop);
     layout->addLayout(top);
@@ -256,6 +260,37 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     }
     totalsRow->addWidget(totals);
     layout->addLayout(totalsRow);
+
+    // The credit notes against it: each one's number, date and refund, printed on any layout.
+    for (size_t n = 0; n < returns.notes.size(); ++n) {
+        const CreditNote &note = returns.notes[n];
+        if (n == 0)
+            layout->addWidget(label(QObject::tr("CREDIT NOTES"), 8, QFont::Bold, AppTheme::grey, body));
+        auto *row = new QHBoxLayout;
+        const QString facts = QStringLiteral("%1 · %2 · %3 refund %4")
+                                  .arg(note.noteNumber, english.toString(note.createdAt, QStringLiteral("dd MMM yyyy")),
+                                       note.refundMode, NumberFormat::rupeesFromPaisa(note.total()));
+        QLabel *text = label(facts, 9.5, QFont::Normal, AppTheme::onSurface, body);
+        text->setObjectName(QStringLiteral("creditNote_%1").arg(n));
+        text->setWordWrap(true);
+        if (!note.reason.isEmpty())
+            text->setToolTip(QObject::tr("Reason: ") + note.reason);
+        row->addWidget(text, 1);
+        auto *printNote = new QToolButton(body);
+        printNote->setObjectName(QStringLiteral("printCreditNote_%1").arg(n));
+        printNote->setIcon(AppIcons::icon(AppIcon::Print, AppTheme::primary, 18));
+        printNote->setToolTip(QObject::tr("Print credit note %1").arg(note.noteNumber));
+        printNote->setAccessibleName(QObject::tr("Print credit note %1").arg(note.noteNumber));
+        const auto onPrintNote = returns.onPrint;
+        QObject::connect(printNote, &QToolButton::clicked, body, [printNote, note, onPrintNote] {
+            PrintHelper::showPrintOptions(printNote, [note, onPrintNote](const QString &layoutKey) {
+                if (onPrintNote)
+                    onPrintNote(note, layoutKey);
+            });
+        });
+        row->addWidget(printNote);
+        layout->addLayout(row);
+    }
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 

@@ -320,7 +320,7 @@ void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
                 _openingDetails = false;
                 try {
                     const InvoiceDetails details = done.result();
-                    _detailsDialog = openDetailsDialog(details.invoice, details.shop);
+                    _detailsDialog = openDetailsDialog(details);
                 } catch (...) {
                     const QString error = describeCurrentException();
                     qWarning().noquote() << QStringLiteral("Invoice Error: ") + number + QStringLiteral(": ") + error;
@@ -331,10 +331,12 @@ void InvoiceHistoryScreen::_showInvoiceDetails(const Invoice &invoice)
             });
 }
 
-QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const ShopDetails &shop)
+QWidget *InvoiceHistoryScreen::openDetailsDialog(const InvoiceDetails &details)
 {
+    const Invoice &invoice = details.invoice;
+    const ShopDetails &shop = details.shop;
     // Goods taken back: the invoice's lines are read again for what is left of each, and the
-    // details give way to the return.
+    // details give way to the return; once it is recorded they come back with its credit note.
     const auto onReturn = [this, invoice] {
         if (_detailsDialog)
             if (OverlayHost *host = OverlayHost::of(this))
@@ -342,7 +344,8 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const S
         deliver(_container.read(dataServiceProvider).loadReturnable(invoice.id.value_or(0)), this,
                 [this, invoice](const QFuture<std::vector<ReturnableLine>> &done) {
                     try {
-                        ReturnDialog::open(this, _container, invoice, done.result());
+                        ReturnDialog::open(this, _container, invoice, done.result(),
+                                           [this, invoice](const CreditNote &) { _showInvoiceDetails(invoice); });
                     } catch (...) {
                         if (Messenger *messenger = Messenger::of(this))
                             messenger->showMessage(tr("❌ Could not read invoice %1: %2")
@@ -351,29 +354,37 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const Invoice &invoice, const S
                     }
                 });
     };
+    InvoiceDetailsDialog::Returns returns;
+    returns.notes = details.creditNotes;
+    returns.onPrint = [this, invoice, shop](const CreditNote &note, const QString &layoutKey) {
+        tellPrinted(_container.read(printingServiceProvider).printCreditNote(layoutKey, note, invoice, shop),
+                    tr("Credit note %1").arg(note.noteNumber));
+    };
     return InvoiceDetailsDialog::open(
         this, invoice, shop,
         [this, invoice, shop](const QString &layoutKey) {
-            const QFuture<PrintOutcome> printed =
-                _container.read(printingServiceProvider)
-                    .reprint(layoutKey, invoice, shop, _container.platform().clock->now());
-            // A reprint the disk or the print server refused is told, as a checkout's is; so is one
-            // written to a file, with the file's place.
-            deliver(printed, this, [this, number = invoice.invoiceNumber](const QFuture<PrintOutcome> &done) {
-                Messenger *messenger = Messenger::of(this);
-                try {
-                    const PrintOutcome outcome = done.result();
-                    if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
-                        messenger->showMessage(
-                            tr("✅ Invoice %1 saved to %2").arg(number, QDir::toNativeSeparators(outcome.file)),
-                            AppTheme::success, 6000);
-                } catch (...) {
-                    if (messenger)
-                        messenger->showMessage(
-                            tr("❌ Could not print invoice %1: %2").arg(number, describeCurrentException()),
-                            AppTheme::danger);
-                }
-            });
+            tellPrinted(_container.read(printingServiceProvider)
+                            .reprint(layoutKey, invoice, shop, _container.platform().clock->now()),
+                        tr("Invoice %1").arg(invoice.invoiceNumber));
         },
-        onReturn);
+        onReturn, returns);
+}
+
+void InvoiceHistoryScreen::tellPrinted(const QFuture<PrintOutcome> &printed, const QString &what)
+{
+    // A print the disk or the print server refused is told, as a checkout's is; so is one written
+    // to a file, with the file's place.
+    deliver(printed, this, [this, what](const QFuture<PrintOutcome> &done) {
+        Messenger *messenger = Messenger::of(this);
+        try {
+            const PrintOutcome outcome = done.result();
+            if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
+                messenger->showMessage(tr("✅ %1 saved to %2").arg(what, QDir::toNativeSeparators(outcome.file)),
+                                       AppTheme::success, 6000);
+        } catch (...) {
+            if (messenger)
+                messenger->showMessage(tr("❌ Could not print %1: %2").arg(what, describeCurrentException()),
+                                       AppTheme::danger);
+        }
+    });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/platform/print_facility.h"
+#include "services/data_service.h"
+
 #include "core/utils/shop_details.h"
 #include "shop/billing/invoice_model.h"
 
@@ -41,8 +44,10 @@ protected:
 private:
     // Reads the invoice's lines and the shop profile, then opens the dialog.
     void _showInvoiceDetails(const Invoice &invoice);
-    // The dialog itself, for the invoice with its lines.
-    QWidget *openDetailsDialog(const Invoice &invoice, const ShopDetails &shop);
+    // The dialog itself, for the invoice with its lines and credit notes.
+    QWidget *openDetailsDialog(const InvoiceDetails &details);
+    // Tells a print that failed, or was written to a file, of the document named `what`.
+    void tellPrinted(const QFuture<PrintOutcome> &printed, const QString &what);
     void render();
     void applyFilter();
 

@@ -26,7 +26,8 @@
 #include <algorithm>
 
 AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const Invoice &invoice,
-                              const std::vector<ReturnableLine> &lines)
+                              const std::vector<ReturnableLine> &lines,
+                              std::function<void(const CreditNote &note)> onRecorded)
 {
     OverlayHost *host = OverlayHost::of(from);
     if (!host)
@@ -138,6 +139,8 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
                                                                 note.refundMode),
                                                        AppTheme::success, 8000);
                         dialog->dismiss();
+                        if (onRecorded)
+                            onRecorded(note);
                     } catch (...) {
                         problem->setText(describeCurrentException());
                         problem->show();

@@ -3,6 +3,7 @@
 #include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_model.h"
 
+#include <functional>
 #include <vector>
 
 class AppDialog;
@@ -15,8 +16,9 @@ class QWidget;
 // refund; what cannot be taken back is said in the dialog, and nothing is recorded.
 namespace ReturnDialog {
 
-// Opens over the overlay host of `from`; null when it has none.
+// Opens over the overlay host of `from`; null when it has none. onRecorded, when given, hears
+// the credit note once it is recorded and the dialog has closed.
 AppDialog *open(QWidget *from, ProviderContainer &container, const Invoice &invoice,
-                const std::vector<ReturnableLine> &lines);
+                const std::vector<ReturnableLine> &lines, std::function<void(const CreditNote &note)> onRecorded = {});
 
 } // namespace ReturnDialog
