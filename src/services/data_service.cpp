@@ -1,5 +1,6 @@
 #include "services/data_service.h"
 
+#include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
@@ -7,6 +8,7 @@
 #include "core/utils/gstin.h"
 #include "core/utils/shop_details_helper.h"
 #include "shop/billing/billing_repository.h"
+#include "shop/billing/invoice_series.h"
 #include "shop/products/products_repository.h"
 #include "shop/reports/reports_repository.h"
 
@@ -98,17 +100,10 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
     return _thread.submit([db = &_database, invoice] {
         InvoiceDetails details{invoice, {}, {}};
         // The stored row has what a list does not hold: the buyer as printed, the place of
-        // supply, the IGST and the kind of bill.
+        // supply, the IGST and the kind of bill. A credit note's row names only its invoice.
         if (invoice.id) {
-            if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(*invoice.id)) {
-                const Invoice stored = Invoice::fromMap(*row);
-                details.invoice.customerGstin = stored.customerGstin;
-                details.invoice.customerAddress = stored.customerAddress;
-                details.invoice.customerState = stored.customerState;
-                details.invoice.placeOfSupply = stored.placeOfSupply;
-                details.invoice.igst = stored.igst;
-                details.invoice.billOfSupply = stored.billOfSupply;
-            }
+            if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(*invoice.id))
+                details.invoice = Invoice::fromMap(*row);
         }
         details.invoice.items.clear();
         for (const Row &line : ReportsRepository(*db).getInvoiceItems(invoice.id.value_or(0)))
@@ -123,6 +118,24 @@ QFuture<std::vector<ReturnableLine>> DataService::loadReturnable(qint64 invoiceI
 {
     return _thread.submit(
         [db = &_database, invoiceId] { return CreditNotes::returnable(db->connection(), invoiceId); });
+}
+
+QFuture<DataService::ReturnStart> DataService::findForReturn(const QString &invoiceNumber)
+{
+    return _thread.submit([db = &_database, invoiceNumber] {
+        ReturnStart start;
+        Database &connection = db->connection();
+        const std::vector<Row> rows =
+            connection.query(QStringLiteral("SELECT * FROM invoices WHERE invoice_number = ? ORDER BY id DESC LIMIT 1"),
+                             {InvoiceSeries::typedNumber(invoiceNumber)});
+        if (rows.empty())
+            return start;
+        start.invoice = Invoice::fromMap(rows.front());
+        for (const Row &line : ReportsRepository(*db).getInvoiceItems(*start.invoice->id))
+            start.invoice->items.append(InvoiceItem::fromMap(line));
+        start.lines = CreditNotes::returnable(connection, *start.invoice->id);
+        return start;
+    });
 }
 
 QFuture<CreditNote> DataService::recordReturn(const ReturnRequest &request)

@@ -78,6 +78,14 @@ public:
     QFuture<InvoiceDetails> loadInvoiceDetails(const Invoice &invoice);
     // The invoice's lines with what has come back of each, for a return.
     QFuture<std::vector<ReturnableLine>> loadReturnable(qint64 invoiceId);
+    // The invoice with the number (the newest, should an older file hold it twice) and its
+    // lines for a return; no invoice when none has it.
+    struct ReturnStart
+    {
+        std::optional<Invoice> invoice;
+        std::vector<ReturnableLine> lines;
+    };
+    QFuture<ReturnStart> findForReturn(const QString &invoiceNumber);
     // Records the return as a credit note with the stock put back; fails, recording nothing,
     // with the reason.
     QFuture<CreditNote> recordReturn(const ReturnRequest &request);

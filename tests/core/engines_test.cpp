@@ -876,6 +876,14 @@ TEST_P(EnginesTest, CreditNotesFileInTheMonthTheyAreIssued)
     EXPECT_EQ(first.allTime.cash + first.allTime.upi + first.allTime.online, first.allTime.net());
     EXPECT_EQ(first.allTime.cgst, 7.5);
     EXPECT_EQ(first.allTime.igst, 16.38);
+    // The notes as history rows, newest first, naming the invoices they are against.
+    ASSERT_EQ(first.creditNotes->size(), 3);
+    EXPECT_EQ(first.creditNotes->invoiceNumber(0), largeNote.noteNumber);
+    EXPECT_EQ(first.creditNotes->id(0), *large.id);
+    EXPECT_EQ(first.creditNotes->total(0), -112100);
+    EXPECT_EQ(first.creditNotes->paymentMode(2), QStringLiteral("Cash"));
+    EXPECT_EQ(first.returnedLines->value(*local.id), QStringLiteral("Returned: 1 of 1"));
+    EXPECT_EQ(first.returnedLines->size(), 3);
     const ReportsState november = ReportsState::load(reports, QDateTime(QDate(2026, 11, 28), QTime(9, 0)));
     EXPECT_EQ(november.day.returns, 0);
     EXPECT_EQ(november.day.net(), 112681.07);

@@ -20,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1152,4 +1153,68 @@ TEST_F(BillingScreenTest, ABusinessBuyerInAnotherStateIsBilledIgst)
     EXPECT_NE(app->findChild<QWidget *>(QStringLiteral("buyerDialog")), nullptr);
     EXPECT_FALSE(screen->order()->isBusy());
     EXPECT_EQ(cart().state().items.size(), 2);
+}
+
+// A bill's number typed where products are looked for, or scanned, opens its return; a number
+// no invoice has is said.
+TEST_F(BillingScreenTest, AnInvoicesNumberStartsAReturnAgainstIt)
+{
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->order()->isBusy() && cart().state().items.isEmpty(); }));
+    auto numbers = t.databaseThread->submit([&] {
+        return t.database.database()
+            .query(QStringLiteral("SELECT invoice_number FROM invoices"))
+            .front()
+            .text(QStringLiteral("invoice_number"));
+    });
+    ASSERT_TRUE(waitFor(numbers));
+    const QString number = numbers.result();
+    const auto returnOpens = [&] {
+        return QTest::qWaitFor([&] {
+            return app->overlays()->count() == 1
+                && app->overlays()->topPanel()->objectName() == QStringLiteral("returnDialog");
+        });
+    };
+    const auto closeReturn = [&] {
+        QTest::mouseClick(app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("cancel")),
+                          Qt::LeftButton);
+        return QTest::qWaitFor([&] { return app->overlays()->count() == 0; });
+    };
+
+    // Typed by a person, in any case.
+    QLineEdit *search = screen->picker()->searchField();
+    search->setFocus();
+    for (QChar c : number.toLower()) {
+        t.clock.extraMicros += 150'000;
+        QTest::keyClick(search, c.toLatin1());
+    }
+    t.clock.extraMicros += 150'000;
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(returnOpens());
+    auto *quantity = app->overlays()->topPanel()->findChild<QDoubleSpinBox *>(QStringLiteral("returnQuantity_0"));
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_EQ(quantity->maximum(), 1);
+    EXPECT_TRUE(search->text().isEmpty());
+    ASSERT_TRUE(closeReturn());
+
+    // Scanned, wherever the focus is.
+    t.clock.extraMicros += 1'000'000;
+    for (QChar c : number)
+        QTest::keyClick(screen->order()->nameField(), c.toLatin1());
+    QTest::keyClick(screen->order()->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(returnOpens());
+    EXPECT_TRUE(screen->order()->nameField()->text().isEmpty());
+    ASSERT_TRUE(closeReturn());
+
+    // No such invoice.
+    search->setFocus();
+    t.clock.extraMicros += 1'000'000;
+    for (QChar c : QStringLiteral("QM/26-27/999999"))
+        QTest::keyClick(search, c.toLatin1());
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText() == QStringLiteral("❌ No invoice has the number QM/26-27/999999.");
+    })) << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(app->overlays()->count(), 0);
 }

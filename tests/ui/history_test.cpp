@@ -664,6 +664,40 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     EXPECT_TRUE(readPdf(t.printer.jobs.back().bytes).text.contains(QStringLiteral("112.10")));
     QTest::keyClick(again, Qt::Key_Escape);
     ASSERT_TRUE(opens(0));
+
+    // The invoice's row says what has come back; the note is listed on its own or among the
+    // invoices, newest first, and opens the invoice it is against.
+    const int invoices = screen->model()->rowCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return screen->model()
+            ->index(2, InvoiceHistoryModel::Total)
+            .data()
+            .toString()
+            .contains(QStringLiteral("\nReturned: 1 of "));
+    })) << screen->model()->index(2, InvoiceHistoryModel::Total).data().toString().toStdString();
+    screen->kindBox()->setCurrentText(QStringLiteral("Credit Notes"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_TRUE(
+        screen->model()->index(0, InvoiceHistoryModel::Number).data().toString().startsWith(QStringLiteral("CN/")));
+    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Payment).data().toString(), QStringLiteral("Refund UPI"));
+    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("- ₹112.10"));
+    screen->kindBox()->setCurrentText(QStringLiteral("Both"));
+    ASSERT_EQ(screen->model()->rowCount(), invoices + 1);
+    EXPECT_TRUE(screen->model()->isCreditNote(0)); // issued after every sale
+    EXPECT_FALSE(screen->model()->isCreditNote(1));
+    screen->searchField()->setText(QStringLiteral("CN/"));
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {},
+                      screen->table()->visualRect(screen->model()->index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->count() == 1
+            && app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("creditNote_0"));
+    }));
+    EXPECT_TRUE(app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("metaReturned")));
+    QTest::keyClick(app->overlays()->topPanel(), Qt::Key_Escape);
+    ASSERT_TRUE(opens(0));
+    screen->searchField()->clear();
+    screen->kindBox()->setCurrentText(QStringLiteral("Invoices"));
     auto stock = t.databaseThread->submit([&] {
         return t.database.database()
             .query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 1"))

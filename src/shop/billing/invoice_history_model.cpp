@@ -25,7 +25,53 @@ int digits(QByteArrayView text, qsizetype from, qsizetype count)
 InvoiceHistoryModel::InvoiceHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , _invoices(std::make_shared<const InvoiceList>())
+    , _notes(std::make_shared<const InvoiceList>())
+    , _returned(std::make_shared<const QHash<qint64, QString>>())
 {
+}
+
+const QStringList &InvoiceHistoryModel::kindChoices()
+{
+    static const QStringList kinds{tr("Invoices"), tr("Credit Notes"), tr("Both")};
+    return kinds;
+}
+
+void InvoiceHistoryModel::setCreditNotes(InvoiceList::Ptr notes, std::shared_ptr<const QHash<qint64, QString>> returned)
+{
+    if (notes == _notes && returned == _returned)
+        return;
+    beginResetModel();
+    _notes = std::move(notes);
+    _returned = std::move(returned);
+    addYearsOf(*_notes, 0, _notes->size());
+    updateYears();
+    refilter(false);
+    endResetModel();
+}
+
+bool InvoiceHistoryModel::setKind(Kind kind)
+{
+    if (kind == _kind)
+        return false;
+    beginResetModel();
+    _kind = kind;
+    refilter(false);
+    endResetModel();
+    return true;
+}
+
+bool InvoiceHistoryModel::isCreditNote(int row) const
+{
+    return !_all && (_visible[size_t(row)] & kNoteRow) != 0;
+}
+
+Invoice InvoiceHistoryModel::invoiceOf(int row) const
+{
+    if (!isCreditNote(row))
+        return _invoices->invoice(invoiceAt(row));
+    Invoice invoice;
+    invoice.id = _notes->id(invoiceAt(row));
+    return invoice;
 }
 
 const QStringList &InvoiceHistoryModel::monthChoices()
@@ -64,7 +110,7 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
     if (invoices == _invoices)
         return;
     const qsizetype added = InvoiceList::addedOnTop(_invoices, invoices);
-    if (added > 0) {
+    if (added > 0 && _kind == Kind::Invoices) {
         // A sale joined the list: its row, when the filter keeps it. The rows below move down
         // by as many, and stay shown as they were.
         addYearsOf(*invoices, 0, added);
@@ -98,6 +144,7 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
     _invoices = std::move(invoices);
     _yearSet.clear();
     addYearsOf(*_invoices, 0, _invoices->size());
+    addYearsOf(*_notes, 0, _notes->size());
     updateYears();
     refilter(false);
     endResetModel();
@@ -106,8 +153,8 @@ void InvoiceHistoryModel::setInvoices(InvoiceList::Ptr invoices)
 bool InvoiceHistoryModel::setFilter(const QString &search, const QString &month, const QString &year)
 {
     const QString inForce = _years.contains(year) ? year : QStringLiteral("All");
-    const bool narrowing = month == _month && inForce == _yearInForce && search.toLower().contains(_search.toLower())
-        && search.size() >= _search.size();
+    const bool narrowing = _kind == Kind::Invoices && month == _month && inForce == _yearInForce
+        && search.toLower().contains(_search.toLower()) && search.size() >= _search.size();
     if (search == _search && month == _month && year == _yearChosen)
         return false;
     beginResetModel();
@@ -120,11 +167,11 @@ bool InvoiceHistoryModel::setFilter(const QString &search, const QString &month,
     return true;
 }
 
-bool InvoiceHistoryModel::inPeriod(qsizetype row, int year, int month) const
+bool InvoiceHistoryModel::inPeriod(const InvoiceList &list, qsizetype row, int year, int month) const
 {
     if (!year && !month)
         return true;
-    const QByteArrayView created = _invoices->createdAtText(row);
+    const QByteArrayView created = list.createdAtText(row);
     return (!year || digits(created, 0, 4) == year) && (!month || digits(created, 5, 2) == month);
 }
 
@@ -139,35 +186,69 @@ std::vector<quint32> InvoiceHistoryModel::filtered(qsizetype rows, bool narrowin
     std::vector<quint32> kept;
     if (narrowing && !_all) {
         for (quint32 row : _visible)
-            if (inPeriod(row, year, month) && list.matches(row, needle))
+            if (inPeriod(list, row, year, month) && list.matches(row, needle))
                 kept.push_back(row);
         return kept;
     }
     if (needle.isEmpty()) {
         kept.reserve(!year && !month ? size_t(rows) : 0);
         for (qsizetype row = 0; row < rows; ++row)
-            if (inPeriod(row, year, month))
+            if (inPeriod(list, row, year, month))
                 kept.push_back(quint32(row));
         return kept;
     }
     if (rows < list.size()) {
         for (qsizetype row = 0; row < rows; ++row)
-            if (inPeriod(row, year, month) && list.matches(row, needle))
+            if (inPeriod(list, row, year, month) && list.matches(row, needle))
                 kept.push_back(quint32(row));
         return kept;
     }
     list.forEachMatch(needle, [&](qsizetype row) {
-        if (inPeriod(row, year, month))
+        if (inPeriod(list, row, year, month))
             kept.push_back(quint32(row));
     });
+    return kept;
+}
+
+// The credit notes the filter keeps, marked as notes, newest first.
+std::vector<quint32> InvoiceHistoryModel::filteredNotes() const
+{
+    const QByteArray needle = InvoiceList::searchText(_search);
+    const int year = _yearInForce == QStringLiteral("All") ? 0 : _yearInForce.toInt();
+    const int month = int(monthChoices().indexOf(_month));
+    const InvoiceList &list = *_notes;
+    std::vector<quint32> kept;
+    for (qsizetype row = 0; row < list.size(); ++row)
+        if (inPeriod(list, row, year, month) && (needle.isEmpty() || list.matches(row, needle)))
+            kept.push_back(quint32(row) | kNoteRow);
     return kept;
 }
 
 void InvoiceHistoryModel::refilter(bool narrowing)
 {
     // No filter: every row, without a list of them.
-    const bool all = _search.isEmpty() && _month == QStringLiteral("All") && _yearInForce == QStringLiteral("All");
-    _visible = all ? std::vector<quint32>() : filtered(_invoices->size(), narrowing);
+    const bool all = _kind == Kind::Invoices && _search.isEmpty() && _month == QStringLiteral("All")
+        && _yearInForce == QStringLiteral("All");
+    if (_kind == Kind::Invoices)
+        _visible = all ? std::vector<quint32>() : filtered(_invoices->size(), narrowing);
+    else if (_kind == Kind::CreditNotes)
+        _visible = filteredNotes();
+    else {
+        // Both, newest first: the notes (few) merged into the invoices by their moments.
+        const std::vector<quint32> invoices = filtered(_invoices->size(), false);
+        const std::vector<quint32> notes = filteredNotes();
+        std::vector<quint32> merged;
+        merged.reserve(invoices.size() + notes.size());
+        std::merge(invoices.begin(), invoices.end(), notes.begin(), notes.end(), std::back_inserter(merged),
+                   [this](quint32 a, quint32 b) {
+                       const auto when = [this](quint32 row) {
+                           return (row & kNoteRow) ? _notes->createdAtText(row & ~kNoteRow)
+                                                   : _invoices->createdAtText(row);
+                       };
+                       return when(a) > when(b);
+                   });
+        _visible = std::move(merged);
+    }
     _all = all;
 }
 
@@ -191,7 +272,8 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const qsizetype i = invoiceAt(index.row());
-    const InvoiceList &list = *_invoices;
+    const bool note = isCreditNote(index.row());
+    const InvoiceList &list = note ? *_notes : *_invoices;
     if (role == RowRole)
         return QVariant::fromValue(i);
     if (role == CashRole)
@@ -214,9 +296,15 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
         return QLocale(QLocale::English, QLocale::UnitedStates)
             .toString(list.createdAt(i), QStringLiteral("dd MMM yyyy"));
     case Payment:
-        return list.paymentMode(i);
-    case Total:
-        return NumberFormat::rupees(list.total(i));
+        return note ? tr("Refund %1").arg(list.paymentMode(i)) : QString(list.paymentMode(i));
+    case Total: {
+        // A credit note's refund goes out; an invoice goods came back against says how much of it.
+        if (note)
+            return QString(QStringLiteral("- ") + NumberFormat::rupees(-list.total(i)));
+        const QString returned = _returned->value(list.id(i));
+        return returned.isEmpty() ? NumberFormat::rupees(list.total(i))
+                                  : QString(NumberFormat::rupees(list.total(i)) + QLatin1Char('\n') + returned);
+    }
     case Action:
     case ColumnCount:
         break;

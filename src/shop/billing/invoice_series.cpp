@@ -1,5 +1,7 @@
 #include "shop/billing/invoice_series.h"
 
+#include <QRegularExpression>
+
 #include "core/database/database.h"
 #include "core/errors/app_error.h"
 
@@ -15,6 +17,17 @@ QString InvoiceSeries::financialYear(const QDate &date)
 QString InvoiceSeries::stem(const QString &prefix, const QDate &date)
 {
     return normalised(prefix) + QLatin1Char('/') + financialYear(date) + QLatin1Char('/');
+}
+
+bool InvoiceSeries::looksLikeNumber(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:[A-Z]{1,3}/\\d\\d-\\d\\d/\\d{1,9}|INV-\\d{1,19})$"));
+    return form.match(typedNumber(text)).hasMatch();
+}
+
+QString InvoiceSeries::typedNumber(const QString &text)
+{
+    return text.trimmed().toUpper();
 }
 
 QString InvoiceSeries::normalised(const QString &prefix)

@@ -22,6 +22,11 @@ QString normalised(const QString &prefix);
 // What is wrong with a prefix (not 1 to 3 letters from A to Z), said for the owner; empty when
 // nothing is.
 QString problem(const QString &prefix);
+// Whether typed or scanned text has the form of an invoice's number: a series' ("QM/26-27/000004",
+// any case) or an older one's ("INV-1700000000001").
+bool looksLikeNumber(const QString &text);
+// The number as the invoices hold it: trimmed, in capitals.
+QString typedNumber(const QString &text);
 // The number after the highest one recorded with the stem ("QM/26-27/000001" for the first),
 // read in the sale's own transaction so that no number is skipped or taken twice. Throws
 // AppError when the year's series is full.

@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/utils/number_format.h"
+#include "shop/billing/credit_note.h"
 
 #include <QStringList>
 
@@ -108,6 +109,33 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 Row ReportsRepository::getAllReturns()
 {
     return returnsWithin(_database.connection(), QString());
+}
+
+InvoiceList::Ptr ReportsRepository::getCreditNoteRows()
+{
+    InvoiceList::Ptr list;
+    _database.connection().read(
+        QStringLiteral("SELECT i.id AS id, cn.note_number AS invoice_number, NULL AS customer_id, "
+                       "i.customer_name AS customer_name, i.customer_phone AS customer_phone, "
+                       "0 - cn.taxable AS subtotal, 0 - cn.cgst AS cgst, 0 - cn.sgst AS sgst, 0 - cn.igst AS igst, "
+                       "0 - cn.total AS total, cn.refund_mode AS payment_mode, cn.created_at AS created_at "
+                       "FROM credit_notes cn JOIN invoices i ON i.id = cn.invoice_id "
+                       "ORDER BY cn.created_at DESC, cn.id DESC"),
+        {}, [&](RowCursor &rows) { list = InvoiceList::read(rows); });
+    return list;
+}
+
+QHash<qint64, QString> ReportsRepository::getReturnedLines()
+{
+    QHash<qint64, QString> returned;
+    for (const Row &row : _database.connection().query(QStringLiteral(
+             "SELECT cn.invoice_id AS invoice_id, COUNT(DISTINCT cni.invoice_item_id) AS returned, "
+             "(SELECT COUNT(*) FROM invoice_items ii WHERE ii.invoice_id = cn.invoice_id) AS lines "
+             "FROM credit_notes cn JOIN credit_note_items cni ON cni.credit_note_id = cn.id GROUP BY cn.invoice_id")))
+        returned.insert(row.integer(QStringLiteral("invoice_id")),
+                        CreditNotes::returnedText(
+                            {int(row.integer(QStringLiteral("returned"))), int(row.integer(QStringLiteral("lines")))}));
+    return returned;
 }
 
 SharedList<Row> ReportsRepository::getLowStockItems()

@@ -5,6 +5,7 @@
 #include "shop/billing/invoice_list.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -27,6 +28,12 @@ public:
     Row getMonthlyGST(const QDateTime &date);
     // The returns_ sums of getDailyStats over every credit note ever issued.
     Row getAllReturns();
+    // Every credit note as a row of the invoice history, newest first: the id is the invoice's
+    // it is against, the number the note's, the customer the invoice's, the amounts the note's
+    // with their sign turned (money going out), the payment mode the refund's.
+    InvoiceList::Ptr getCreditNoteRows();
+    // "Returned: 1 of 3" for each invoice some goods have come back against, by invoice id.
+    QHash<qint64, QString> getReturnedLines();
     // Products with fewer than 5 in stock, the lowest first.
     SharedList<Row> getLowStockItems();
     // Every invoice ever recorded, newest first.

@@ -82,6 +82,8 @@ ReportsState ReportsState::load(ReportsRepository &repository, const QDateTime &
     next.lowStockItems = repository.getLowStockItems();
     next.monthlyGst = repository.getMonthlyGST(date);
     next.allReturns = repository.getAllReturns();
+    next.creditNotes = repository.getCreditNoteRows();
+    next.returnedLines = std::make_shared<const QHash<qint64, QString>>(repository.getReturnedLines());
     next.isLoading = false;
     next.selectedDate = date;
     return next.withFigures();

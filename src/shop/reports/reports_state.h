@@ -42,6 +42,10 @@ struct ReportsState
     SharedList<Row> lowStockItems;
     Row monthlyGst;
     Row allReturns; // every credit note's sums: see ReportsRepository::getAllReturns
+    // Every credit note as a history row, and "Returned: 1 of 3" by invoice id: see
+    // ReportsRepository::getCreditNoteRows and getReturnedLines.
+    InvoiceList::Ptr creditNotes = std::make_shared<const InvoiceList>();
+    std::shared_ptr<const QHash<qint64, QString>> returnedLines = std::make_shared<const QHash<qint64, QString>>();
     bool isLoading = true;
     // While loading: the selected day's figures, its invoices (as recentInvoices) and low
     // stock are in, read first through the index; the whole list is still on its way.

@@ -317,8 +317,11 @@ void BillingProductPicker::enterHighlighted()
     QModelIndex index = _view->currentIndex();
     if (!index.isValid() && _model->rowCount() == 1)
         index = _model->index(0, 0);
-    if (!index.isValid() || _body->currentIndex() != ProductsBody)
+    if (!index.isValid() || _body->currentIndex() != ProductsBody) {
+        if (!index.isValid() && !_search->text().trimmed().isEmpty())
+            emit textEntered(_search->text());
         return;
+    }
     emit productEntered(_model->productAt(index.row()));
     _search->selectAll();
 }

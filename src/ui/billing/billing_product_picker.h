@@ -41,6 +41,8 @@ signals:
     void productClicked(const Product &product);
     // Enter in the search field, on the highlighted product.
     void productEntered(const Product &product);
+    // Enter in the search field with no product to take: the text as typed.
+    void textEntered(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,10 +10,12 @@
 #include "services/scale_layouts.h"
 #include "services/state_providers.h"
 #include "shop/billing/buyer.h"
+#include "shop/billing/invoice_series.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_order_panel.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_picker.h"
+#include "ui/billing/return_dialog.h"
 #include "ui/billing/scan_reader.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
@@ -47,6 +49,13 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
         _order->setCurrentLine(product.id);
         BillingParts::addToCart(this, _container.read(cartProvider), product);
     });
+    // An invoice's number typed where products are looked for starts a return against it.
+    connect(_picker, &BillingProductPicker::textEntered, this, [this](const QString &text) {
+        if (InvoiceSeries::looksLikeNumber(text)) {
+            _picker->searchField()->clear();
+            startReturn(text);
+        }
+    });
     connect(_order, &BillingOrderPanel::checkoutRequested, this, &BillingScreen::_handleCheckout);
     // The counter's keys work from the text fields too (Ctrl+Delete there removes the line).
     // Installed after the picker's own filter, so they are seen first.
@@ -62,7 +71,7 @@ bool BillingScreen::isCode(const QString &code) const
 {
     // A product's code, or one of the product-code forms (EAN-13, EAN-8, UPC-A) not in the
     // catalogue, which is said; other quick text followed by Enter stays typing.
-    if (!Barcode::kind(code).isEmpty())
+    if (!Barcode::kind(code).isEmpty() || InvoiceSeries::looksLikeNumber(code))
         return true;
     for (const Product &product : _container.read(productsProvider).state().products) {
         if (product.barcode == code)
@@ -86,6 +95,9 @@ void BillingScreen::addScanned(const QString &code)
             break;
         }
     }
+    // A bill's own number, scanned: goods come back against it.
+    if (!found && InvoiceSeries::looksLikeNumber(code))
+        return startReturn(code);
     if (!found) {
         // A weighing scale's code: its item code names the product, the rest the weight or price.
         QString why;
@@ -137,6 +149,30 @@ void BillingScreen::addWeighed(const QString &code, const ScaleBarcode::Read &sc
                                .arg(Units::amount(found->stockQuantity, found->unit), found->name,
                                     Units::text(*quantity, found->unit)),
                            BillingParts::kWarning, 4000);
+}
+
+void BillingScreen::startReturn(const QString &invoiceNumber)
+{
+    const QString number = InvoiceSeries::typedNumber(invoiceNumber);
+    deliver(
+        _container.read(dataServiceProvider).findForReturn(number), this,
+        [this, number](const QFuture<DataService::ReturnStart> &done) {
+            Messenger *messenger = Messenger::of(this);
+            try {
+                const DataService::ReturnStart start = done.result();
+                if (!start.invoice) {
+                    QApplication::beep();
+                    if (messenger)
+                        messenger->showNow(tr("❌ No invoice has the number %1.").arg(number), AppTheme::danger, 4000);
+                    return;
+                }
+                ReturnDialog::open(this, _container, *start.invoice, start.lines);
+            } catch (...) {
+                if (messenger)
+                    messenger->showNow(tr("❌ Could not read invoice %1: %2").arg(number, describeCurrentException()),
+                                       AppTheme::danger, 6000);
+            }
+        });
 }
 
 void BillingScreen::addWaitingScans()

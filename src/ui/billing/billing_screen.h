@@ -43,6 +43,8 @@ private:
     void addWaitingScans();
     void addWeighed(const QString &code, const ScaleBarcode::Read &scaled);
     bool isCode(const QString &code) const;
+    // Finds the invoice with the number and opens its return; says so when there is none.
+    void startReturn(const QString &invoiceNumber);
 
     ProviderContainer &_container;
     BillingProductPicker *_picker;

@@ -107,6 +107,7 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     , _search(new QLineEdit(this))
     , _monthBox(new QComboBox(this))
     , _yearBox(new QComboBox(this))
+    , _kindBox(new QComboBox(this))
     , _body(new QStackedWidget(this))
     , _table(new QTableView(this))
     , _model(new InvoiceHistoryModel(this))
@@ -154,6 +155,16 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     });
     filterLabel(tr("&Year"), _yearBox);
     filters->addWidget(_yearBox, 1);
+    // Invoices, the credit notes issued against them, or both.
+    _kindBox->setObjectName(QStringLiteral("kindBox"));
+    _kindBox->setMinimumHeight(40);
+    _kindBox->addItems(InvoiceHistoryModel::kindChoices());
+    connect(_kindBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (_model->setKind(InvoiceHistoryModel::Kind(qMax(index, 0))))
+            _table->scrollToTop();
+    });
+    filterLabel(tr("S&how"), _kindBox);
+    filters->addWidget(_kindBox, 1);
     layout->addLayout(filters);
 
     auto *loading = new QWidget(_body);
@@ -201,12 +212,11 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     columns->setSectionResizeMode(InvoiceHistoryModel::Number, QHeaderView::Fixed);
     columns->resizeSection(InvoiceHistoryModel::Number,
                            QFontMetrics(bold).horizontalAdvance(QStringLiteral("INV-8888888888888")) + 32);
-    connect(_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        _showInvoiceDetails(_model->invoices()->invoice(_model->invoiceAt(index.row())));
-    });
-    connect(_table, &QTableView::activated, this, [this](const QModelIndex &index) {
-        _showInvoiceDetails(_model->invoices()->invoice(_model->invoiceAt(index.row())));
-    });
+    // A credit note's row opens the invoice it is against, with the note among its returns.
+    connect(_table, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { _showInvoiceDetails(_model->invoiceOf(index.row())); });
+    connect(_table, &QTableView::activated, this,
+            [this](const QModelIndex &index) { _showInvoiceDetails(_model->invoiceOf(index.row())); });
     frameLayout->addWidget(_table);
     _body->addWidget(frame);
 
@@ -249,6 +259,7 @@ void InvoiceHistoryScreen::render()
     if (state.isLoading)
         return;
     _model->setInvoices(state.recentInvoices);
+    _model->setCreditNotes(state.creditNotes, state.returnedLines);
     // The year box offers the years that have invoices; a chosen year that has gone shows
     // "All" but is kept for when it comes back.
     const QStringList years = _model->yearChoices();
@@ -358,14 +369,14 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const InvoiceDetails &details)
     returns.notes = details.creditNotes;
     returns.onPrint = [this, invoice, shop](const CreditNote &note, const QString &layoutKey) {
         tellPrinted(_container.read(printingServiceProvider).printCreditNote(layoutKey, note, invoice, shop),
-                    tr("Credit note %1").arg(note.noteNumber));
+                    tr("credit note %1").arg(note.noteNumber));
     };
     return InvoiceDetailsDialog::open(
         this, invoice, shop,
         [this, invoice, shop](const QString &layoutKey) {
             tellPrinted(_container.read(printingServiceProvider)
                             .reprint(layoutKey, invoice, shop, _container.platform().clock->now()),
-                        tr("Invoice %1").arg(invoice.invoiceNumber));
+                        tr("invoice %1").arg(invoice.invoiceNumber));
         },
         onReturn, returns);
 }
@@ -379,8 +390,10 @@ void InvoiceHistoryScreen::tellPrinted(const QFuture<PrintOutcome> &printed, con
         try {
             const PrintOutcome outcome = done.result();
             if (outcome.kind == PrintOutcome::Kind::SavedToFile && messenger)
-                messenger->showMessage(tr("✅ %1 saved to %2").arg(what, QDir::toNativeSeparators(outcome.file)),
-                                       AppTheme::success, 6000);
+                messenger->showMessage(
+                    tr("✅ %1 saved to %2")
+                        .arg(what.left(1).toUpper() + what.mid(1), QDir::toNativeSeparators(outcome.file)),
+                    AppTheme::success, 6000);
         } catch (...) {
             if (messenger)
                 messenger->showMessage(tr("❌ Could not print %1: %2").arg(what, describeCurrentException()),

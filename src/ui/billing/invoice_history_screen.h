@@ -34,6 +34,7 @@ public:
     QLineEdit *searchField() const { return _search; }
     QComboBox *monthBox() const { return _monthBox; }
     QComboBox *yearBox() const { return _yearBox; }
+    QComboBox *kindBox() const { return _kindBox; }
     bool isShowingTable() const;
 
 protected:
@@ -55,6 +56,7 @@ private:
     QLineEdit *_search;
     QComboBox *_monthBox;
     QComboBox *_yearBox;
+    QComboBox *_kindBox;
     QStackedWidget *_body;
     QWidget *_problem = nullptr; // shown while the data cannot be read
     QTableView *_table;
