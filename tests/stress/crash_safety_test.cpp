@@ -1,5 +1,6 @@
 #include "core/database/sql_connection.h"
 #include "services/backup_service.h"
+#include "shop/billing/billing_repository.h"
 #include "shop/products/products_repository.h"
 #include "support/test_platform.h"
 
@@ -92,6 +93,64 @@ TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
         db.query(QStringLiteral("SELECT COUNT(*) AS n FROM invoices")).front().integer(QStringLiteral("n"));
     std::printf("%d kills, %lld sales recorded whole\n", kills, static_cast<long long>(sales));
     EXPECT_GT(sales, 0);
+}
+
+// A process taking goods back is killed with SIGKILL at random moments; after every kill the
+// file must be sound and every credit note whole (its lines, its stock back) or absent.
+TEST(CrashSafety, AReturnKilledAtAnyMomentIsWholeOrAbsent)
+{
+    TestPlatform t;
+    constexpr qint64 kStock = 10;
+    qint64 invoiceId = 0;
+    {
+        ProductsRepository repository(t.database, t.clock);
+        Invoice invoice;
+        invoice.invoiceNumber = QStringLiteral("QM/25-26/000001");
+        invoice.customerName = QString(QLatin1String(""));
+        invoice.customerPhone = QString(QLatin1String(""));
+        invoice.paymentMode = QStringLiteral("Cash");
+        invoice.createdAt = QDateTime::currentDateTime(); // the loop's returns are made now
+        for (int i = 0; i < 4; ++i) {
+            Product p;
+            p.name = QStringLiteral("Item %1").arg(i);
+            p.sellingPrice = 10.5;
+            p.gstPercentage = 18;
+            p.stockQuantity = kStock;
+            p.id = repository.addProduct(p);
+            invoice.items.append(InvoiceItem::priced(p, 1'000'000));
+        }
+        invoiceId = BillingRepository(t.database).createInvoice(invoice);
+        t.database.close();
+    }
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 60; ++round) {
+        ASSERT_NO_FATAL_FAILURE(runAndKill(
+            {QStringLiteral("return"), t.dataDir(), QString::number(round), QString::number(invoiceId)}, random, 40000))
+            << "round " << round;
+        SqlConnection &db = t.database.database();
+        ASSERT_EQ(db.query(QStringLiteral("PRAGMA integrity_check")).front().text(QStringLiteral("integrity_check")),
+                  QStringLiteral("ok"))
+            << "round " << round;
+        EXPECT_EQ(db.query(QStringLiteral("SELECT id FROM credit_notes WHERE id NOT IN "
+                                          "(SELECT credit_note_id FROM credit_note_items)"))
+                      .size(),
+                  0u)
+            << "a credit note without its lines, round " << round;
+        for (const Row &row : db.query(QStringLiteral(
+                 "SELECT p.id, p.stock_quantity AS stock, COALESCE((SELECT SUM(quantity) FROM credit_note_items "
+                 "WHERE product_id = p.id), 0) AS back FROM products p"))) {
+            // Sold from a stock of 10 (the sale took it negative), then given back to the thousandth.
+            EXPECT_EQ(qRound64(row.real(QStringLiteral("stock")) * 1000),
+                      qRound64((kStock - 1'000'000 + row.real(QStringLiteral("back"))) * 1000))
+                << "product " << row.integer(QStringLiteral("id")) << ", round " << round;
+        }
+        t.database.close();
+    }
+    SqlConnection &db = t.database.database();
+    const qint64 notes =
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM credit_notes")).front().integer(QStringLiteral("n"));
+    std::printf("60 kills, %lld credit notes recorded whole\n", static_cast<long long>(notes));
+    EXPECT_GT(notes, 0);
 }
 
 // Backups and restores killed midway: the live file and every file under a backup's name

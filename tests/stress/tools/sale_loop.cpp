@@ -2,10 +2,13 @@
 //   quillmart_sale_loop sale <data folder> <seed> <products>      records sales
 //   quillmart_sale_loop backup <data folder> <backup folder>       takes backups
 //   quillmart_sale_loop restore <data folder> <backup folder> <file> restores the file
+//   quillmart_sale_loop return <data folder> <seed> <invoice id>   takes goods back against it
 #include "core/database/database_helper.h"
 #include "services/backup_service.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_provider.h"
+#include "shop/billing/credit_note.h"
+#include "shop/billing/returns_repository.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -45,6 +48,24 @@ int main(int argc, char *argv[])
         const QString chosen = QString::fromLocal8Bit(argv[4]);
         for (qint64 n = 0;; ++n) {
             BackupService::replaceDatabase(database, chosen, folder, QStringLiteral("20251214_%1").arg(n));
+            started(n);
+        }
+    }
+    if (mode == "return" && argc >= 5) {
+        std::mt19937 random(quint32(std::atoi(argv[3])));
+        const qint64 invoiceId = std::atoll(argv[4]);
+        ReturnsRepository returns(database);
+        const std::vector<ReturnableLine> lines = CreditNotes::returnable(database.connection(), invoiceId);
+        for (qint64 n = 0;; ++n) {
+            ReturnRequest request;
+            request.invoiceId = invoiceId;
+            request.nowMicros = QDateTime::currentMSecsSinceEpoch() * 1000;
+            for (const ReturnableLine &line : lines)
+                if (random() % 2 == 0)
+                    request.quantities.push_back({line.invoiceItemId, 1 + qint64(random() % 3000)});
+            if (request.quantities.empty())
+                request.quantities.push_back({lines.front().invoiceItemId, 1});
+            returns.record(request);
             started(n);
         }
     }
