@@ -120,21 +120,39 @@ QFuture<std::vector<ReturnableLine>> DataService::loadReturnable(qint64 invoiceI
         [db = &_database, invoiceId] { return CreditNotes::returnable(db->connection(), invoiceId); });
 }
 
+namespace {
+
+// The invoice of the first row, with its lines and what has come back of each.
+DataService::ReturnStart returnStart(DatabaseHelper &db, const std::vector<Row> &rows)
+{
+    DataService::ReturnStart start;
+    if (rows.empty())
+        return start;
+    start.invoice = Invoice::fromMap(rows.front());
+    for (const Row &line : ReportsRepository(db).getInvoiceItems(*start.invoice->id))
+        start.invoice->items.append(InvoiceItem::fromMap(line));
+    start.lines = CreditNotes::returnable(db.connection(), *start.invoice->id);
+    return start;
+}
+
+} // namespace
+
 QFuture<DataService::ReturnStart> DataService::findForReturn(const QString &invoiceNumber)
 {
     return _thread.submit([db = &_database, invoiceNumber] {
-        ReturnStart start;
-        Database &connection = db->connection();
-        const std::vector<Row> rows =
-            connection.query(QStringLiteral("SELECT * FROM invoices WHERE invoice_number = ? ORDER BY id DESC LIMIT 1"),
-                             {InvoiceSeries::typedNumber(invoiceNumber)});
-        if (rows.empty())
-            return start;
-        start.invoice = Invoice::fromMap(rows.front());
-        for (const Row &line : ReportsRepository(*db).getInvoiceItems(*start.invoice->id))
-            start.invoice->items.append(InvoiceItem::fromMap(line));
-        start.lines = CreditNotes::returnable(connection, *start.invoice->id);
-        return start;
+        return returnStart(
+            *db,
+            db->connection().query(
+                QStringLiteral("SELECT * FROM invoices WHERE invoice_number = ? ORDER BY id DESC LIMIT 1"),
+                {InvoiceSeries::typedNumber(invoiceNumber)}));
+    });
+}
+
+QFuture<DataService::ReturnStart> DataService::loadForReturn(qint64 invoiceId)
+{
+    return _thread.submit([db = &_database, invoiceId] {
+        return returnStart(*db,
+                           db->connection().query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {invoiceId}));
     });
 }
 

@@ -86,6 +86,8 @@ public:
         std::vector<ReturnableLine> lines;
     };
     QFuture<ReturnStart> findForReturn(const QString &invoiceNumber);
+    // The same for the invoice with the id.
+    QFuture<ReturnStart> loadForReturn(qint64 invoiceId);
     // Records the return as a credit note with the stock put back; fails, recording nothing,
     // with the reason.
     QFuture<CreditNote> recordReturn(const ReturnRequest &request);

@@ -698,6 +698,19 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     ASSERT_TRUE(opens(0));
     screen->searchField()->clear();
     screen->kindBox()->setCurrentText(QStringLiteral("Invoices"));
+
+    // From the list itself: Ctrl+R on the invoice's row.
+    screen->table()->setFocus();
+    screen->table()->setCurrentIndex(screen->model()->index(2, 0));
+    QTest::keyClick(screen->table(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->count() == 1
+            && app->overlays()->topPanel()->objectName() == QStringLiteral("returnDialog");
+    }));
+    EXPECT_EQ(app->overlays()->topPanel()->findChild<QDoubleSpinBox *>(QStringLiteral("returnQuantity_0"))->maximum(),
+              1);
+    QTest::keyClick(app->overlays()->topPanel(), Qt::Key_Escape);
+    ASSERT_TRUE(opens(0));
     auto stock = t.databaseThread->submit([&] {
         return t.database.database()
             .query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 1"))

@@ -196,7 +196,7 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     _table->setCursor(Qt::PointingHandCursor);
     _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setToolTip(tr("Click or press Enter to see the invoice"));
+    _table->setToolTip(tr("Click or press Enter to see the invoice; Ctrl+R takes goods back against it"));
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _table->verticalHeader()->setDefaultSectionSize(56);
@@ -220,6 +220,14 @@ InvoiceHistoryScreen::InvoiceHistoryScreen(ProviderContainer &container, QWidget
     frameLayout->addWidget(_table);
     _body->addWidget(frame);
 
+    // Goods taken back against the invoice of the row in hand (a credit note's: its invoice).
+    auto *giveBack = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    giveBack->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(giveBack, &QShortcut::activated, this, [this] {
+        const QModelIndex current = _table->currentIndex();
+        if (current.isValid())
+            _startReturn(_model->invoiceOf(current.row()).id.value_or(0));
+    });
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, [this] {
@@ -352,18 +360,7 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const InvoiceDetails &details)
         if (_detailsDialog)
             if (OverlayHost *host = OverlayHost::of(this))
                 host->dismiss(_detailsDialog);
-        deliver(_container.read(dataServiceProvider).loadReturnable(invoice.id.value_or(0)), this,
-                [this, invoice](const QFuture<std::vector<ReturnableLine>> &done) {
-                    try {
-                        ReturnDialog::open(this, _container, invoice, done.result(),
-                                           [this, invoice](const CreditNote &) { _showInvoiceDetails(invoice); });
-                    } catch (...) {
-                        if (Messenger *messenger = Messenger::of(this))
-                            messenger->showMessage(tr("❌ Could not read invoice %1: %2")
-                                                       .arg(invoice.invoiceNumber, describeCurrentException()),
-                                                   AppTheme::danger);
-                    }
-                });
+        _startReturn(invoice.id.value_or(0));
     };
     InvoiceDetailsDialog::Returns returns;
     returns.notes = details.creditNotes;
@@ -379,6 +376,25 @@ QWidget *InvoiceHistoryScreen::openDetailsDialog(const InvoiceDetails &details)
                         tr("invoice %1").arg(invoice.invoiceNumber));
         },
         onReturn, returns);
+}
+
+void InvoiceHistoryScreen::_startReturn(qint64 invoiceId)
+{
+    deliver(_container.read(dataServiceProvider).loadForReturn(invoiceId), this,
+            [this](const QFuture<DataService::ReturnStart> &done) {
+                try {
+                    const DataService::ReturnStart start = done.result();
+                    if (!start.invoice)
+                        throw AppError(tr("The invoice is no longer in the shop's data."));
+                    const Invoice invoice = *start.invoice;
+                    ReturnDialog::open(this, _container, invoice, start.lines,
+                                       [this, invoice](const CreditNote &) { _showInvoiceDetails(invoice); });
+                } catch (...) {
+                    if (Messenger *messenger = Messenger::of(this))
+                        messenger->showMessage(tr("❌ Could not take goods back: %1").arg(describeCurrentException()),
+                                               AppTheme::danger);
+                }
+            });
 }
 
 void InvoiceHistoryScreen::tellPrinted(const QFuture<PrintOutcome> &printed, const QString &what)

@@ -47,6 +47,8 @@ private:
     void _showInvoiceDetails(const Invoice &invoice);
     // The dialog itself, for the invoice with its lines and credit notes.
     QWidget *openDetailsDialog(const InvoiceDetails &details);
+    // Reads the invoice's lines with what has come back of each, and opens its return.
+    void _startReturn(qint64 invoiceId);
     // Tells a print that failed, or was written to a file, of the document named `what`.
     void tellPrinted(const QFuture<PrintOutcome> &printed, const QString &what);
     void render();
