@@ -858,6 +858,12 @@ TEST_P(EnginesTest, CreditNotesFileInTheMonthTheyAreIssued)
     EXPECT_EQ(docDet[0].toObject().value(QStringLiteral("doc_num")).toInt(), 5);
     EXPECT_TRUE(QString::fromUtf8(december.docsCsv())
                     .contains(QStringLiteral("Credit Note,CN/26-27/000001,CN/26-27/000003,3,0")));
+    // The offline tool's templates, column by column.
+    EXPECT_EQ(QString::fromUtf8(december.cdnrCsv()).split(QStringLiteral("\r\n"))[1],
+              QStringLiteral("27AAPFU0939F1ZV,Buyer,CN/26-27/000002,02-Dec-2026,C,27-Maharashtra,N,Regular B2B,53.69,,"
+                             "18,45.50,0.00"));
+    EXPECT_EQ(QString::fromUtf8(december.cdnurCsv()).split(QStringLiteral("\r\n"))[1],
+              QStringLiteral("B2CL,CN/26-27/000003,03-Dec-2026,C,29-Karnataka,112100.00,,18,95000.00,0.00"));
 
     // The figures count each note on the day it is issued, whenever the goods were sold: the
     // sales less the returns, the tax net of them.
