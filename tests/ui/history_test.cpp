@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "core/utils/number_format.h"
 #include "services/data_service.h"
 #include "services/state_providers.h"
 #include "shop/billing/invoice_history_model.h"
@@ -680,7 +681,7 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     EXPECT_TRUE(
         screen->model()->index(0, InvoiceHistoryModel::Number).data().toString().startsWith(QStringLiteral("CN/")));
     EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Payment).data().toString(), QStringLiteral("Refund UPI"));
-    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("- ₹112.10"));
+    EXPECT_EQ(screen->model()->index(0, InvoiceHistoryModel::Total).data().toString(), QStringLiteral("-₹112.10"));
     screen->kindBox()->setCurrentText(QStringLiteral("Both"));
     ASSERT_EQ(screen->model()->rowCount(), invoices + 1);
     EXPECT_TRUE(screen->model()->isCreditNote(0)); // issued after every sale
@@ -711,6 +712,17 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
               1);
     QTest::keyClick(app->overlays()->topPanel(), Qt::Key_Escape);
     ASSERT_TRUE(opens(0));
+
+    // The reports count the refund: sales, returns and what they come to.
+    const double sold = t.container->read(reportsProvider).state().allTime.total;
+    t.container->read(navigationProvider).setIndex(4);
+    QWidget *reports = app->homeScreen()->page(4);
+    QTest::mouseClick(reports->findChild<QPushButton *>(QStringLiteral("modeButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports->findChild<QLabel *>(QStringLiteral("returns")) != nullptr; }));
+    EXPECT_EQ(reports->findChild<QLabel *>(QStringLiteral("returns"))->text(),
+              QStringLiteral("Returns (1 credit note): ₹112.10"));
+    EXPECT_EQ(reports->findChild<QLabel *>(QStringLiteral("netSales"))->text(),
+              QStringLiteral("Net Sales: ") + NumberFormat::rupees(sold - 112.10));
     auto stock = t.databaseThread->submit([&] {
         return t.database.database()
             .query(QStringLiteral("SELECT stock_quantity FROM products WHERE id = 1"))

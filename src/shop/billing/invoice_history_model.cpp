@@ -300,7 +300,7 @@ QVariant InvoiceHistoryModel::data(const QModelIndex &index, int role) const
     case Total: {
         // A credit note's refund goes out; an invoice goods came back against says how much of it.
         if (note)
-            return QString(QStringLiteral("- ") + NumberFormat::rupees(-list.total(i)));
+            return NumberFormat::rupees(list.total(i));
         const QString returned = _returned->value(list.id(i));
         return returned.isEmpty() ? NumberFormat::rupees(list.total(i))
                                   : QString(NumberFormat::rupees(list.total(i)) + QLatin1Char('\n') + returned);

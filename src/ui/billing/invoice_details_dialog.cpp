@@ -9,6 +9,7 @@
 #include "ui/widgets/overlay_host.h"
 #include "ui/widgets/print_helper.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -293,6 +294,11 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
     }
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // A control reached by Tab below the fold (a credit note's print button) scrolls into sight.
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *, QWidget *now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
 
     const QPointer<QFrame> guard(dialog);
     QObject::connect(close, &QToolButton::clicked, dialog, [host, guard] {

@@ -144,9 +144,9 @@ QWidget *ReportsScreen::_buildHeroCard(const SalesFigures &f)
         label(NumberFormat::rupees(f.total), 21, QFont::Black, Qt::white, hero, QStringLiteral("totalSales")));
     // Goods taken back in the period, and what the sales come to after them.
     if (f.returnCount != 0) {
-        layout->addWidget(label(
-            tr("Returns (%n credit notes): - %1", nullptr, int(f.returnCount)).arg(NumberFormat::rupees(f.returns)), 10,
-            QFont::Medium, QColor(0xE3, 0xF2, 0xFD), hero, QStringLiteral("returns")));
+        const QString notes = f.returnCount == 1 ? tr("1 credit note") : tr("%1 credit notes").arg(f.returnCount);
+        layout->addWidget(label(tr("Returns (%1): %2").arg(notes, NumberFormat::rupees(f.returns)), 10, QFont::Medium,
+                                QColor(0xE3, 0xF2, 0xFD), hero, QStringLiteral("returns")));
         layout->addWidget(label(tr("Net Sales: %1").arg(NumberFormat::rupees(f.net())), 12, QFont::Bold, Qt::white,
                                 hero, QStringLiteral("netSales")));
     }
