@@ -269,7 +269,10 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
     return PdfRowBlock::make({{PdfColumnBlock::make(customerLines), 0, 1}, {right, 0, 1}});
 }
 
-std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintLayout &l)
+// A reprint's lines: a roll's three columns (the item, its quantity, its total) or a sheet's
+// titled ones, a row of cells for each line, the first cell at the left and the rest at the right.
+std::shared_ptr<PdfTableBlock> linesTable(const ReprintLayout &l, const QStringList &sheetTitles,
+                                          const std::vector<QStringList> &cellRows)
 {
     const PdfTextStyle head{l.bold, l.body()};
     const PdfTextStyle cell{l.normal, l.body()};
@@ -283,21 +286,25 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
     else
         style.headerBackground = QColor(238, 238, 238);
 
-    const QStringList titles = l.thermal
-        ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
-        : QStringList{QStringLiteral("Item Description"),
-                      QStringLiteral("HSN"),
-                      QStringLiteral("Qty"),
-                      QStringLiteral("Price"),
-                      QStringLiteral("Disc"),
-                      QStringLiteral("Rate"),
-                      QStringLiteral("GST"),
-                      QStringLiteral("Total")};
+    const QStringList titles =
+        l.thermal ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")} : sheetTitles;
     PdfTableRow header;
     for (int i = 0; i < titles.size(); ++i)
         header.push_back({titles[i], head, i == 0 ? PdfAlign::Left : PdfAlign::Center});
 
     std::vector<PdfTableRow> rows;
+    for (const QStringList &cells : cellRows) {
+        PdfTableRow row;
+        for (int i = 0; i < cells.size(); ++i)
+            row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
+        rows.push_back(std::move(row));
+    }
+    return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
+}
+
+std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintLayout &l)
+{
+    std::vector<QStringList> rows;
     for (const InvoiceItem &item : invoice.items) {
         QStringList cells;
         const LineFigures line = LineFigures::of(item);
@@ -308,12 +315,13 @@ std::shared_ptr<PdfTableBlock> itemsTable(const Invoice &invoice, const ReprintL
                   << NumberFormat::groupedPaisa(NumberFormat::toPaisa(item.price)) << discounted(line)
                   << rateText(item.gstPercentage) << NumberFormat::groupedPaisa(line.gst());
         cells << NumberFormat::groupedPaisa(line.total());
-        PdfTableRow row;
-        for (int i = 0; i < cells.size(); ++i)
-            row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
-        rows.push_back(std::move(row));
+        rows.push_back(cells);
     }
-    return std::make_shared<PdfTableBlock>(style, header, std::move(rows));
+    return linesTable(l,
+                      {QStringLiteral("Item Description"), QStringLiteral("HSN"), QStringLiteral("Qty"),
+                       QStringLiteral("Price"), QStringLiteral("Disc"), QStringLiteral("Rate"), QStringLiteral("GST"),
+                       QStringLiteral("Total")},
+                      rows);
 }
 
 // The least room between a totals label and its amount.
@@ -786,30 +794,7 @@ QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNot
     blocks.push_back(PdfSpaceBlock::make(10));
 
     // Each line: what came back, its taxable value, rate and tax, as the invoice priced it.
-    const PdfTextStyle head{l.bold, l.body()};
-    const PdfTextStyle cell{l.normal, l.body()};
-    PdfTableBlock::Style style;
-    style.grid = false;
-    style.rule = l.rule();
-    style.dashed = l.thermal;
-    style.maxLines = 0;
-    if (l.thermal)
-        style.shares = {3, 1, 1.5};
-    else
-        style.headerBackground = QColor(238, 238, 238);
-    const QStringList titles = l.thermal
-        ? QStringList{QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")}
-        : QStringList{QStringLiteral("Item Description"),
-                      QStringLiteral("HSN"),
-                      QStringLiteral("Qty"),
-                      QStringLiteral("Taxable Value"),
-                      QStringLiteral("Rate"),
-                      QStringLiteral("GST"),
-                      QStringLiteral("Total")};
-    PdfTableRow header;
-    for (int i = 0; i < titles.size(); ++i)
-        header.push_back({titles[i], head, i == 0 ? PdfAlign::Left : PdfAlign::Center});
-    std::vector<PdfTableRow> rows;
+    std::vector<QStringList> rows;
     for (const CreditNoteLine &line : note.lines) {
         const QString quantity = Units::text(double(line.quantity) / 1000, line.item.unit);
         const qint64 tax = line.cgst + line.sgst + line.igst;
@@ -824,12 +809,13 @@ QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNot
                   << hsnCell(line.item) << quantity << NumberFormat::groupedPaisa(line.taxable)
                   << rateText(line.item.gstPercentage) << NumberFormat::groupedPaisa(tax);
         cells << NumberFormat::groupedPaisa(line.total());
-        PdfTableRow row;
-        for (int i = 0; i < cells.size(); ++i)
-            row.push_back({cells[i], cell, i == 0 ? PdfAlign::Left : PdfAlign::Right});
-        rows.push_back(std::move(row));
+        rows.push_back(cells);
     }
-    blocks.push_back(std::make_shared<PdfTableBlock>(style, header, std::move(rows)));
+    blocks.push_back(linesTable(l,
+                                {QStringLiteral("Item Description"), QStringLiteral("HSN"), QStringLiteral("Qty"),
+                                 QStringLiteral("Taxable Value"), QStringLiteral("Rate"), QStringLiteral("GST"),
+                                 QStringLiteral("Total")},
+                                rows));
     blocks.push_back(PdfSpaceBlock::make(10));
 
     // The sums of the lines, the invoice's rounding when this note completes its return, and

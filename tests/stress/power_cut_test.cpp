@@ -16,6 +16,26 @@
 
 #include <random>
 
+namespace {
+
+// The shop's file in the folder, as bytes.
+QByteArray fileOf(const QString &folder)
+{
+    QFile file(QDir(folder).filePath(DatabaseHelper::kFileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The folder's shop file made the pristine one again, with no journal beside it.
+bool putBack(const QString &folder, const QByteArray &pristine)
+{
+    const QString live = QDir(folder).filePath(DatabaseHelper::kFileName);
+    QFile::remove(live + QStringLiteral("-journal"));
+    QFile file(live);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pristine) == pristine.size();
+}
+
+} // namespace
+
 // Power cuts at random moments during sales: every time the file is sound, every sale is
 // whole or absent, and every sale the program reported as recorded is there.
 TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
@@ -39,20 +59,14 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
             repository.addProduct(p);
         }
     }
-    QFile baseFile(QDir(base).filePath(DatabaseHelper::kFileName));
-    ASSERT_TRUE(baseFile.open(QIODevice::ReadOnly));
-    const QByteArray pristine = baseFile.readAll();
+    const QByteArray pristine = fileOf(base);
+    ASSERT_FALSE(pristine.isEmpty());
 
     std::mt19937 random(20261215);
     int cuts = 0, failures = 0;
     qint64 reported = 0;
     for (int round = 0; round < 1000; ++round) {
-        const QString live = QDir(run).filePath(DatabaseHelper::kFileName);
-        QFile::remove(live + QStringLiteral("-journal"));
-        QFile file(live);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(pristine);
-        file.close();
+        ASSERT_TRUE(putBack(run, pristine));
 
         PowerCutVfs::install(1 + random() % 90, random());
         QStringList recorded;
@@ -150,20 +164,14 @@ TEST(PowerCut, AReturnIsWholeOrAbsent)
         }
         invoiceId = BillingRepository(database).createInvoice(invoice);
     }
-    QFile baseFile(QDir(base).filePath(DatabaseHelper::kFileName));
-    ASSERT_TRUE(baseFile.open(QIODevice::ReadOnly));
-    const QByteArray pristine = baseFile.readAll();
+    const QByteArray pristine = fileOf(base);
+    ASSERT_FALSE(pristine.isEmpty());
 
     std::mt19937 random(20261218);
     int cuts = 0, failures = 0;
     qint64 reported = 0;
     for (int round = 0; round < 500; ++round) {
-        const QString live = QDir(run).filePath(DatabaseHelper::kFileName);
-        QFile::remove(live + QStringLiteral("-journal"));
-        QFile file(live);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(pristine);
-        file.close();
+        ASSERT_TRUE(putBack(run, pristine));
 
         PowerCutVfs::install(1 + random() % 120, random());
         QStringList recorded;
