@@ -199,6 +199,16 @@ struct ReprintLayout
     PdfFont bold;
     PdfFont italic;
 
+    // The layout of the key ("Thermal", "Thermal58", "A5", or A4), in Helvetica.
+    static ReprintLayout of(PdfDocument &document, const QString &layoutKey)
+    {
+        const PageFormat format = InvoiceDocument::pageFormat(layoutKey);
+        return {format.name.startsWith(QStringLiteral("Thermal")), format,
+                document.standardFont(PdfDocument::Standard::Helvetica),
+                document.standardFont(PdfDocument::Standard::HelveticaBold),
+                document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+    }
+
     double body() const { return thermal ? 9 : 12; }
     double lines() const { return thermal ? 10 : 12; }
     double rule() const { return 0.5; }
@@ -661,11 +671,8 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
                                     const QDateTime &now)
 {
     PdfDocument document;
-    const PageFormat format = pageFormat(layoutKey);
-    const ReprintLayout l{format.name.startsWith(QStringLiteral("Thermal")), format,
-                          document.standardFont(PdfDocument::Standard::Helvetica),
-                          document.standardFont(PdfDocument::Standard::HelveticaBold),
-                          document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+    const ReprintLayout l = ReprintLayout::of(document, layoutKey);
+    const PageFormat &format = l.format;
 
     const QDateTime created = invoice.createdAt.isValid() ? invoice.createdAt : now;
     const QString date =
@@ -749,11 +756,8 @@ QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNot
                                        const ShopDetails &shop)
 {
     PdfDocument document;
-    const PageFormat format = pageFormat(layoutKey);
-    const ReprintLayout l{format.name.startsWith(QStringLiteral("Thermal")), format,
-                          document.standardFont(PdfDocument::Standard::Helvetica),
-                          document.standardFont(PdfDocument::Standard::HelveticaBold),
-                          document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+    const ReprintLayout l = ReprintLayout::of(document, layoutKey);
+    const PageFormat &format = l.format;
     const double size = l.lines();
     const QString place = placeOfSupply(invoice, shop);
     std::vector<PdfBlockPtr> blocks = shopHeader(shop, place, l);
