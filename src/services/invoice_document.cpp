@@ -199,14 +199,21 @@ struct ReprintLayout
     PdfFont bold;
     PdfFont italic;
 
-    // The layout of the key ("Thermal", "Thermal58", "A5", or A4), in Helvetica.
-    static ReprintLayout of(PdfDocument &document, const QString &layoutKey)
+    // The layout of the key ("Thermal", "Thermal58", "A5", or A4), in Helvetica; "Checkout" is
+    // the checkout's A4, in Roboto from fontsDir where its faces are there.
+    static ReprintLayout of(PdfDocument &document, const QString &layoutKey, const QString &fontsDir = {})
     {
         const PageFormat format = InvoiceDocument::pageFormat(layoutKey);
-        return {format.name.startsWith(QStringLiteral("Thermal")), format,
-                document.standardFont(PdfDocument::Standard::Helvetica),
-                document.standardFont(PdfDocument::Standard::HelveticaBold),
-                document.standardFont(PdfDocument::Standard::HelveticaOblique)};
+        const PdfFont helvetica = document.standardFont(PdfDocument::Standard::Helvetica);
+        const PdfFont bold = document.standardFont(PdfDocument::Standard::HelveticaBold);
+        const PdfFont italic = document.standardFont(PdfDocument::Standard::HelveticaOblique);
+        if (layoutKey == InvoiceDocument::kCheckoutLayout && !fontsDir.isEmpty()) {
+            const QDir fonts(fontsDir);
+            return {false, format,
+                    document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Regular.ttf"))).value_or(helvetica),
+                    document.loadTrueType(fonts.filePath(QStringLiteral("Roboto-Bold.ttf"))).value_or(bold), italic};
+        }
+        return {format.name.startsWith(QStringLiteral("Thermal")), format, helvetica, bold, italic};
     }
 
     double body() const { return thermal ? 9 : 12; }
@@ -658,6 +665,8 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
 
 PageFormat InvoiceDocument::pageFormat(const QString &layoutKey)
 {
+    if (layoutKey == kCheckoutLayout)
+        return kCheckoutA4;
     if (layoutKey == QStringLiteral("Thermal"))
         return kThermal;
     if (layoutKey == QStringLiteral("Thermal58"))
@@ -742,9 +751,8 @@ QStringList InvoiceDocument::creditNoteFacts(const CreditNote &note, const Invoi
     QStringList facts{
         QStringLiteral("Credit Note: #") + note.noteNumber,
         QStringLiteral("Date: ") + english.toString(note.createdAt, QStringLiteral("dd MMM yyyy, hh:mm AP")),
-        QStringLiteral("Against %1: #%2 dated %3")
-            .arg(title(invoice), invoice.invoiceNumber,
-                 english.toString(invoice.createdAt, QStringLiteral("dd MMM yyyy"))),
+        QStringLiteral("Against %1: #%2").arg(title(invoice), invoice.invoiceNumber),
+        QStringLiteral("Invoice Date: ") + english.toString(invoice.createdAt, QStringLiteral("dd MMM yyyy")),
         QStringLiteral("Refund: ") + note.refundMode,
     };
     if (!note.reason.trimmed().isEmpty())
@@ -753,10 +761,10 @@ QStringList InvoiceDocument::creditNoteFacts(const CreditNote &note, const Invoi
 }
 
 QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
-                                       const ShopDetails &shop)
+                                       const ShopDetails &shop, const QString &fontsDir)
 {
     PdfDocument document;
-    const ReprintLayout l = ReprintLayout::of(document, layoutKey);
+    const ReprintLayout l = ReprintLayout::of(document, layoutKey, fontsDir);
     const PageFormat &format = l.format;
     const double size = l.lines();
     const QString place = placeOfSupply(invoice, shop);
@@ -778,8 +786,8 @@ QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNot
         buyer.push_back(text(line, l.normal, size));
     QStringList facts = creditNoteFacts(note, invoice);
     // On a sheet the refund and the reason share a line, so an A5 note keeps to its one page.
-    if (!l.thermal && facts.size() > 4)
-        facts[3] += QStringLiteral("  |  ") + facts.takeAt(4);
+    if (!l.thermal && facts.size() > 5)
+        facts[4] += QStringLiteral("  |  ") + facts.takeAt(5);
     if (l.thermal && !place.isEmpty())
         facts << place;
     facts << kReverseCharge;

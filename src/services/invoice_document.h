@@ -22,7 +22,8 @@ namespace InvoiceDocument {
 // Roboto comes from fontsDir; a missing face falls back to Helvetica.
 QByteArray checkout(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir);
 
-// The reprint layouts by key: "Thermal", "Thermal58" and "A5" choose those; any other key is A4.
+// The reprint layouts by key: "Thermal", "Thermal58" and "A5" choose those, "Checkout" the
+// checkout's A4 with its wider margins; any other key is A4.
 PageFormat pageFormat(const QString &layoutKey);
 
 // A reprint's bytes. An invoice whose time is not valid is dated `now`.
@@ -32,11 +33,15 @@ QByteArray reprint(const QString &layoutKey, const Invoice &invoice, const ShopD
 // its number and date, the invoice it is against with that invoice's date, the buyer as the
 // invoice named them (GSTIN, address, state), each line's taxable value, rate and tax as the
 // invoice priced it, the refund, and the supplier's signature.
-QByteArray creditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
-                      const ShopDetails &shop);
+// "Checkout" is the checkout's A4, in Roboto from fontsDir (Helvetica where a face is missing).
+QByteArray creditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice, const ShopDetails &shop,
+                      const QString &fontsDir = {});
+// The layout a checkout prints on, as a key beside the reprints' ("Thermal", "Thermal58", "A4", "A5").
+inline const QString kCheckoutLayout = QStringLiteral("Checkout");
 inline const QString kCreditNote = QStringLiteral("Credit Note");
 // The note's facts as printed and shown: "Credit Note: #CN/26-27/000001", its date, "Against
-// Tax Invoice: #QM/26-27/000004 dated 20 Nov 2026", the refund's mode and the reason when given.
+// Tax Invoice: #QM/26-27/000004", "Invoice Date: 20 Nov 2026", the refund's mode and the reason
+// when given.
 QStringList creditNoteFacts(const CreditNote &note, const Invoice &invoice);
 
 // The statements a tax invoice carries on every layout: whether tax is payable on reverse

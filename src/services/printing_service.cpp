@@ -73,8 +73,10 @@ QFuture<PrintOutcome> PrintingService::printCreditNote(const QString &layoutKey,
                                                        const Invoice &invoice, const ShopDetails &shop)
 {
     const QString jobName = jobNameOf(QStringLiteral("Credit_Note"), note.noteNumber);
-    return print(runInPool([=] { return InvoiceDocument::creditNote(layoutKey, note, invoice, shop); }), jobName,
-                 InvoiceDocument::pageFormat(layoutKey))
+    return print(runInPool([=, fonts = _fontsDir] {
+                     return InvoiceDocument::creditNote(layoutKey, note, invoice, shop, fonts);
+                 }),
+                 jobName, InvoiceDocument::pageFormat(layoutKey))
         .onFailed([jobName]() -> PrintOutcome {
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
                     + describeCurrentException();

@@ -41,7 +41,8 @@ public:
     QFuture<PrintOutcome> reprint(const QString &layoutKey, const Invoice &invoice, const ShopDetails &shop,
                                   const QDateTime &now);
 
-    // A credit note in the chosen layout, as reprint lays out an invoice: "Credit_Note_CN-26-27-000001".
+    // A credit note in the chosen layout, as reprint lays out an invoice, or "Checkout" for the
+    // checkout's A4 (as a return is recorded): "Credit_Note_CN-26-27-000001".
     QFuture<PrintOutcome> printCreditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
                                           const ShopDetails &shop);
 

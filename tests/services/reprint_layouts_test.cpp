@@ -9,6 +9,7 @@
 #include "ui/widgets/print_helper.h"
 
 #include <QAbstractButton>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -457,10 +458,12 @@ TEST_F(ReprintTest, CreditNotesPrintEverythingTheyMustOnEveryLayout)
     note.lines.push_back(CreditNotes::share({2, invoice.items[1], 0}, 250)); // 11.00 + 0.28 + 0.28
     ASSERT_EQ(note.total(), 11800 + 1156);
 
-    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58"}) {
+    // The reprints' layouts, and the checkout's A4 in its own face, as a return prints its note.
+    const QString fonts = QDir(t.paths.assetsDir()).filePath(QStringLiteral("fonts"));
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58", "Checkout"}) {
         SCOPED_TRACE(layout);
         const auto done =
-            PrintingService(t.printer, {}).printCreditNote(QString::fromLatin1(layout), note, invoice, kShop);
+            PrintingService(t.printer, fonts).printCreditNote(QString::fromLatin1(layout), note, invoice, kShop);
         ASSERT_TRUE(waitFor(done));
         ASSERT_FALSE(t.printer.jobs.empty());
         EXPECT_EQ(t.printer.jobs.back().name, QStringLiteral("Credit_Note_CN-25-26-000007"));
@@ -469,7 +472,8 @@ TEST_F(ReprintTest, CreditNotesPrintEverythingTheyMustOnEveryLayout)
         const QString text = pdf.text.simplified();
         for (const char *part : {"Credit Note: #CN/25-26/000007",
                                  "Date: 09 Jan 2026, 04:30 PM",
-                                 "Against Tax Invoice: #INV-1 dated 14 Dec 2025",
+                                 "Against Tax Invoice: #INV-1",
+                                 "Invoice Date: 14 Dec 2025",
                                  "Refund: UPI",
                                  "Reason: Torn packet",
                                  "श्री क्षत्रिय",
@@ -489,12 +493,14 @@ TEST_F(ReprintTest, CreditNotesPrintEverythingTheyMustOnEveryLayout)
                                  "For Gupta Stores",
                                  "Authorised Signatory"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << " lost " << part << "\n" << text.toStdString();
-        if (QString::fromLatin1(layout).startsWith(QStringLiteral("A"))) {
+        if (!QString::fromLatin1(layout).startsWith(QStringLiteral("Thermal"))) {
             // The sheet's rows: taxable value, rate, the line's tax and its total.
             EXPECT_TRUE(text.contains(QStringLiteral("100.00 18% 18.00 118.00"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("11.00 5% 0.56 11.56"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("Tax Summary")));
         }
         EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
+        EXPECT_EQ(pdf.fonts.contains(QStringLiteral("Roboto-Regular")), QByteArray(layout) == "Checkout")
+            << pdf.fonts.join(QLatin1Char(',')).toStdString();
     }
 }

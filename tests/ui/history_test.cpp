@@ -650,6 +650,11 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("recorded: refund ₹112.10 in UPI")))
         << app->messenger()->currentText().toStdString();
     EXPECT_TRUE(app->messenger()->currentText().contains(QStringLiteral("Credit note CN/")));
+    // Printed as it is recorded, on the checkout's A4.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
+    EXPECT_TRUE(t.printer.jobs.back().name.startsWith(QStringLiteral("Credit_Note_CN-")));
+    EXPECT_EQ(t.printer.jobs.back().format->name, QStringLiteral("A4"));
+    const size_t printed = t.printer.jobs.size();
     QWidget *again = app->overlays()->topPanel();
     const QString returned = again->findChild<QLabel *>(QStringLiteral("metaReturned"))->text();
     EXPECT_TRUE(returned.startsWith(QStringLiteral("Returned: 1 of "))) << returned.toStdString();
@@ -660,7 +665,7 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     QTest::mouseClick(
         app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Thermal Receipt (80mm)")),
         Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.printer.jobs.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() > printed; }));
     EXPECT_TRUE(t.printer.jobs.back().name.startsWith(QStringLiteral("Credit_Note_CN-")));
     EXPECT_TRUE(readPdf(t.printer.jobs.back().bytes).text.contains(QStringLiteral("112.10")));
     QTest::keyClick(again, Qt::Key_Escape);

@@ -6,6 +6,8 @@
 #include "core/providers/provider_container.h"
 #include "core/utils/number_format.h"
 #include "services/data_service.h"
+#include "services/invoice_document.h"
+#include "services/printing_service.h"
 #include "services/state_providers.h"
 #include "shop/products/units.h"
 #include "ui/theme/app_icons.h"
@@ -24,6 +26,39 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The credit note just recorded, printed on the checkout's A4 as a sale's invoice is; a print
+// that fails is said over the page, the note staying recorded.
+void printRecorded(QWidget *page, ProviderContainer &container, const CreditNote &note, const Invoice &invoice)
+{
+    const auto tell = [page, number = note.noteNumber](const QString &why) {
+        if (Messenger *messenger = Messenger::of(page))
+            messenger->showMessage(
+                QObject::tr("⚠️ Credit note %1 is recorded but was not printed: %2").arg(number, why),
+                AppTheme::danger);
+    };
+    deliver(container.read(dataServiceProvider).loadShopDetails(), page,
+            [page, &container, note, invoice, tell](const QFuture<ShopDetails> &shop) {
+                try {
+                    const QFuture<PrintOutcome> printed =
+                        container.read(printingServiceProvider)
+                            .printCreditNote(InvoiceDocument::kCheckoutLayout, note, invoice, shop.result());
+                    deliver(printed, page, [tell](const QFuture<PrintOutcome> &done) {
+                        try {
+                            done.result();
+                        } catch (...) {
+                            tell(describeCurrentException());
+                        }
+                    });
+                } catch (...) {
+                    tell(describeCurrentException());
+                }
+            });
+}
+
+} // namespace
 
 AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const Invoice &invoice,
                               const std::vector<ReturnableLine> &lines,
@@ -139,6 +174,8 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
                                                                 note.refundMode),
                                                        AppTheme::success, 8000);
                         dialog->dismiss();
+                        if (page)
+                            printRecorded(page, container, note, invoice);
                         if (onRecorded)
                             onRecorded(note);
                     } catch (...) {
