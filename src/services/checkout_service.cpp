@@ -44,7 +44,8 @@ Invoice CheckoutService::invoiceFor(const CartState &cart, qint64 nowMicros, con
     invoice.placeOfSupply = cart.placeOfSupply();
     invoice.billOfSupply = cart.composition;
     invoice.setFigures(cart.figures());
-    invoice.paymentMode = cart.paymentMode;
+    invoice.payments = cart.payments();
+    invoice.paymentMode = Payments::modeOf(invoice.payments);
     invoice.createdAt = QDateTime::fromMSecsSinceEpoch(millis);
     invoice.createdAtMicros = int(nowMicros - millis * 1000);
     invoice.items = cart.items;
@@ -60,6 +61,9 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
 {
     if (cart.items.isEmpty())
         return QtFuture::makeReadyFuture(CheckoutResult{});
+    // A bill is recorded only once it is paid exactly: nothing is kept until then.
+    if (const QString why = cart.paymentProblem(); !why.isEmpty())
+        return QtFuture::makeReadyFuture(failed(CheckoutResult::Status::NotRecorded, QString(), why));
     const Invoice invoice = invoiceFor(cart, _clock.nowMicros(), InvoiceNumbers::prefix(_preferences));
     const QString number = invoice.invoiceNumber;
     using Status = CheckoutResult::Status;

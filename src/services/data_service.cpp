@@ -1,5 +1,7 @@
 #include "services/data_service.h"
 
+#include "shop/billing/payment.h"
+
 #include "core/database/database.h"
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
@@ -9,6 +11,7 @@
 #include "core/utils/shop_details_helper.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/invoice_series.h"
+#include "shop/billing/payment.h"
 #include "shop/products/products_repository.h"
 #include "shop/reports/reports_repository.h"
 
@@ -89,9 +92,12 @@ QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
 QFuture<std::optional<Invoice>> DataService::loadInvoice(qint64 id)
 {
     return _thread.submit([db = &_database, id]() -> std::optional<Invoice> {
-        if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(id))
-            return Invoice::fromMap(*row);
-        return std::nullopt;
+        if (const std::optional<Row> row = ReportsRepository(*db).getInvoice(id)) {
+            Invoice invoice = Invoice::fromMap(*row);
+            invoice.payments = Payments::ofInvoice(db->connection(), id, invoice.paymentMode, invoice.total);
+            return std::optional<Invoice>(invoice);
+        }
+        return std::optional<Invoice>();
     });
 }
 
@@ -108,6 +114,8 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
         details.invoice.items.clear();
         for (const Row &line : ReportsRepository(*db).getInvoiceItems(invoice.id.value_or(0)))
             details.invoice.items.append(InvoiceItem::fromMap(line));
+        details.invoice.payments = Payments::ofInvoice(db->connection(), invoice.id.value_or(0),
+                                                       details.invoice.paymentMode, details.invoice.total);
         details.shop = ShopDetailsHelper::getDetails(*db);
         details.creditNotes = CreditNotes::ofInvoice(db->connection(), invoice.id.value_or(0));
         return details;

@@ -154,6 +154,15 @@ PdfBlockPtr checkoutText(const QString &s, const PdfFont &font, double size, Pdf
     return pdfText(s, font, size, align, 2);
 }
 
+// How the bill was paid, a line for each of InvoiceDocument::paymentLines under the grand total.
+template <class Line> PdfBlockPtr paidLines(const Invoice &invoice, const Line &line)
+{
+    std::vector<PdfBlockPtr> lines;
+    for (const auto &[label, value] : InvoiceDocument::paymentLines(invoice))
+        lines.push_back(line(label + QLatin1Char(' ') + value));
+    return PdfColumnBlock::make(lines);
+}
+
 PdfTableRow checkoutHeader(const CheckoutFaces &f)
 {
     const PdfTextStyle style{f.bold, 12};
@@ -263,7 +272,7 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
             PdfSpaceBlock::make(4),
             text(number, l.bold, size),
             text(QStringLiteral("Date: ") + date, l.normal, size),
-            text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size),
+            text(QStringLiteral("Mode: ") + InvoiceDocument::modeText(invoice), l.normal, size),
         };
         if (!placeOfSupply.isEmpty())
             blocks.push_back(text(placeOfSupply, l.normal, size));
@@ -277,7 +286,7 @@ PdfBlockPtr invoiceLines(const Invoice &invoice, const QString &date, const QStr
     std::vector<PdfBlockPtr> invoiceFacts{
         text(title + QStringLiteral(": #") + invoice.invoiceNumber, l.bold, size, PdfAlign::Right),
         text(QStringLiteral("Date: ") + date, l.normal, size, PdfAlign::Right),
-        text(QStringLiteral("Mode: ") + invoice.paymentMode, l.normal, size, PdfAlign::Right),
+        text(QStringLiteral("Mode: ") + InvoiceDocument::modeText(invoice), l.normal, size, PdfAlign::Right),
         text(InvoiceDocument::kReverseCharge, l.normal, size, PdfAlign::Right),
     };
     if (invoice.billOfSupply)
@@ -364,6 +373,7 @@ struct TotalLines
     QString grandLabel;
     QString grandValue;
     QString under;
+    std::vector<std::pair<QString, QString>> after; // under the grand total: how it was paid
 };
 
 // The tax lines of a document's totals: IGST, or CGST and SGST; none on a bill of supply.
@@ -398,6 +408,7 @@ TotalLines invoiceTotals(const Invoice &invoice)
     out.grandValue = rs(t.grand);
     if (t.saved > 0)
         out.under = InvoiceDocument::savedText(t.saved);
+    out.after = InvoiceDocument::paymentLines(invoice);
     return out;
 }
 
@@ -436,6 +447,12 @@ PdfBlockPtr totalsBlock(const TotalLines &totals, const ReprintLayout &l, const 
         rows.push_back(PdfSpaceBlock::make(3));
         rows.push_back(text(saved, l.normal, size, PdfAlign::Right));
         needed = std::max(needed, l.normal.width(saved, size));
+    }
+    if (!totals.after.empty())
+        rows.push_back(PdfSpaceBlock::make(4));
+    for (const auto &[label, value] : totals.after) {
+        rows.push_back(totalRow(label, value, l));
+        needed = std::max(needed, l.normal.width(label, size) + kTotalsGap + l.normal.width(value, size));
     }
     if (below) {
         rows.push_back(PdfSpaceBlock::make(4));
@@ -549,6 +566,33 @@ QString InvoiceDocument::taxParticulars(const InvoiceItem &item)
         : QStringLiteral("HSN: ") + item.hsnCode.trimmed() + QStringLiteral(" | ") + rate;
 }
 
+QString InvoiceDocument::modeText(const Invoice &invoice)
+{
+    if (invoice.paymentMode != Payments::kSplit || invoice.payments.isEmpty())
+        return invoice.paymentMode;
+    QStringList modes;
+    for (const Payment &part : invoice.payments)
+        modes << part.mode;
+    return modes.join(QStringLiteral(" + "));
+}
+
+std::vector<std::pair<QString, QString>> InvoiceDocument::paymentLines(const Invoice &invoice)
+{
+    std::vector<std::pair<QString, QString>> lines;
+    const auto rs = [](qint64 paisa) { return NumberFormat::rupeesFromPaisa(paisa); };
+    if (invoice.payments.size() > 1) {
+        for (const Payment &part : invoice.payments)
+            lines.push_back({part.mode + QLatin1Char(':'), rs(part.amount)});
+    }
+    for (const Payment &part : invoice.payments) {
+        if (part.tendered) {
+            lines.push_back({QStringLiteral("Cash received:"), rs(*part.tendered)});
+            lines.push_back({QStringLiteral("Change:"), rs(part.change())});
+        }
+    }
+    return lines;
+}
+
 QString InvoiceDocument::roundOffText(qint64 paisa)
 {
     const QString amount = NumberFormat::rupeesFromPaisa(paisa < 0 ? -paisa : paisa);
@@ -637,6 +681,7 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
         checkoutText(QStringLiteral("GRAND TOTAL: ") + NumberFormat::rupeesFromPaisa(t.grand), bold, 18,
                      PdfAlign::Right),
         t.saved > 0 ? line(savedText(t.saved)) : PdfSpaceBlock::make(0),
+        paidLines(invoice, line),
     });
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));

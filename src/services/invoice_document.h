@@ -102,5 +102,11 @@ std::vector<TaxRow> taxSummary(const CreditNote &note);
 QString taxParticulars(const InvoiceItem &item);
 // A round-off with its sign always shown: "+ ₹0.40", "- ₹0.49".
 QString roundOffText(qint64 paisa);
+// How the bill was paid, for its "Mode:" line: its one mode, or its parts' ("Cash + UPI").
+QString modeText(const Invoice &invoice);
+// The lines under the grand total that say how it was paid: each part of a bill paid in
+// several ("Cash:", "UPI:"), and for cash handed over, "Cash received:" and "Change:". None
+// for a bill paid in one mode without cash counted.
+std::vector<std::pair<QString, QString>> paymentLines(const Invoice &invoice);
 
 } // namespace InvoiceDocument

@@ -71,7 +71,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
     EXPECT_EQ(tables(db),
               (QStringList{QStringLiteral("credit_note_items"), QStringLiteral("credit_notes"),
                            QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
-                           QStringLiteral("products"), QStringLiteral("shop_profile")}));
+                           QStringLiteral("payments"), QStringLiteral("products"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
     EXPECT_EQ(
         columns(db, QStringLiteral("invoices")),
@@ -90,8 +90,8 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
               (QStringList{QStringLiteral("credit_note_items_line"), QStringLiteral("credit_notes_created_at"),
                            QStringLiteral("credit_notes_invoice"), QStringLiteral("credit_notes_number"),
                            QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
-                           QStringLiteral("invoices_number"), QStringLiteral("products_barcode"),
-                           QStringLiteral("products_scale_code")}));
+                           QStringLiteral("invoices_number"), QStringLiteral("payments_invoice"),
+                           QStringLiteral("products_barcode"), QStringLiteral("products_scale_code")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:
@@ -201,8 +201,8 @@ TEST_F(DatabaseHelperTest, FilesNotOursAreRefusedAndLeftUntouched)
         const char *what, *sql, *said;
     } cases[] = {
         {"a newer release's",
-         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 10",
-         "newer version of Quillmart (data version 10)"},
+         "CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT); PRAGMA user_version = 99",
+         "newer version of Quillmart (data version 99)"},
         {"another program's", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, holder TEXT)",
          "not a Quillmart database (it holds another program's tables)"},
         {"one without its lines", "CREATE TABLE products (id INTEGER); PRAGMA user_version = 3",

@@ -9,6 +9,7 @@
 #include "shop/billing/cart_state.h"
 #include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_figures.h"
+#include "shop/billing/payment.h"
 #include "shop/billing/returns_repository.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/units.h"
@@ -337,7 +338,8 @@ TEST_P(EnginesTest, DaysAndMonthsHoldTheirOwnSales)
     EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("total_sales")), 420.0);
     EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("cash_sales")), 105.0);
     EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("upi_sales")), 210.0);
-    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("online_sales")), 105.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("card_sales")), 105.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("online_sales")), 0.0);
     EXPECT_EQ(reports.getDailyStats(QDateTime(QDate(2025, 12, 20), QTime(9, 0))).integer(QStringLiteral("count")), 0);
 
     const Row gst = reports.getMonthlyGST(QDateTime(day, QTime(9, 0)));
@@ -907,4 +909,61 @@ TEST_P(EnginesTest, CreditNotesFileInTheMonthTheyAreIssued)
     } catch (const AppError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("until 30 November 2026"))) << e.message().toStdString();
     }
+}
+
+// A bill paid in parts keeps each part, with the cash handed over, and counts each in its mode
+// on the day and over all time; a bill from before parts were kept reads as one part of its
+// whole total. The figures a sale adds at once are those a refresh finds.
+TEST_P(EnginesTest, APaymentInPartsIsKeptPartByPartAndCountedInItsModes)
+{
+    Product p = product(QStringLiteral("चाय पत्ती 1kg"), 500, 0, 0, 50);
+    p.id = ProductsRepository(*database, clock).addProduct(p);
+    const QDate day(2025, 12, 14);
+    // ₹1,500 in cash, ₹2,000 handed over.
+    CartState cash;
+    cash.items << InvoiceItem::priced(p, 3);
+    cash.cashTendered = 200000;
+    Invoice first = CheckoutService::invoiceFor(cash, QDateTime(day, QTime(9, 0)).toMSecsSinceEpoch() * 1000);
+    first.id = BillingRepository(*database).createInvoice(first);
+    // ₹1,000 as ₹700 in cash (₹1,000 handed over) and ₹300 by UPI.
+    CartState split;
+    split.items << InvoiceItem::priced(p, 2);
+    split.paymentMode = Payments::kSplit;
+    split.parts = {Payment{Payments::kCash, 70000, 100000}, Payment{Payments::kUpi, 30000, std::nullopt}};
+    ASSERT_EQ(split.paymentProblem(), QString());
+    Invoice second = CheckoutService::invoiceFor(split, QDateTime(day, QTime(10, 0)).toMSecsSinceEpoch() * 1000);
+    EXPECT_EQ(second.paymentMode, Payments::kSplit);
+    // An older counter's bill, stored without its parts.
+    database->connection().execute(
+        QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, created_at) "
+                       "VALUES ('OLD-1', 800, 0, 0, 800, 'Card', '2025-12-14T08:00:00.000')"));
+
+    ReportsRepository reports(*database);
+    const ReportsState before = ReportsState::load(reports, QDateTime(day, QTime(12, 0)));
+    second.id = BillingRepository(*database).createInvoice(second);
+    const ReportsState after = ReportsState::load(reports, QDateTime(day, QTime(12, 0)));
+    EXPECT_EQ(before.withSale(second).day, after.day);
+    EXPECT_EQ(before.withSale(second).allTime, after.allTime);
+
+    Database &db = database->connection();
+    EXPECT_EQ(Payments::ofInvoice(db, *first.id, first.paymentMode, first.total),
+              (QList<Payment>{Payment{Payments::kCash, 150000, 200000}}));
+    EXPECT_EQ(Payments::ofInvoice(db, *second.id, second.paymentMode, second.total), split.parts);
+    const qint64 old = db.query(QStringLiteral("SELECT id FROM invoices WHERE invoice_number = 'OLD-1'"))
+                           .front()
+                           .integer(QStringLiteral("id"));
+    EXPECT_EQ(Payments::ofInvoice(db, old, QStringLiteral("Card"), 800),
+              (QList<Payment>{Payment{Payments::kCard, 80000, std::nullopt}}));
+
+    const Row stats = reports.getDailyStats(QDateTime(day, QTime(9, 0)));
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("total_sales")), 3300.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("cash_sales")), 2200.0); // the bill's cash, never the change
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("upi_sales")), 300.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("card_sales")), 800.0);
+    EXPECT_DOUBLE_EQ(stats.real(QStringLiteral("online_sales")), 0.0);
+    const SalesFigures all = after.allTime;
+    EXPECT_DOUBLE_EQ(all.cash, 2200.0);
+    EXPECT_DOUBLE_EQ(all.upi, 300.0);
+    EXPECT_DOUBLE_EQ(all.card, 800.0);
+    EXPECT_DOUBLE_EQ(all.cash + all.upi + all.card + all.online, all.net());
 }

@@ -171,7 +171,7 @@ TEST_F(PgTest, ANewerOrForeignDatabaseIsLeftAlone)
 
     db->exec(QStringLiteral("DROP TABLE ledger"));
     PgSchema::ensure(*db);
-    db->execute(QStringLiteral("UPDATE quillmart_meta SET value = '10' WHERE key = 'schema_version'"));
+    db->execute(QStringLiteral("UPDATE quillmart_meta SET value = '99' WHERE key = 'schema_version'"));
     EXPECT_THROW(PgSchema::ensure(*db), NewerDataError);
 }
 
@@ -189,7 +189,7 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
                                  "ALTER COLUMN stock_quantity TYPE bigint;"
                                  "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition;"
                                  "ALTER TABLE customers DROP COLUMN state;"
-                                 "DROP TABLE credit_note_items; DROP TABLE credit_notes;"
+                                 "DROP TABLE payments; DROP TABLE credit_note_items; DROP TABLE credit_notes;"
                                  "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
                                  "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "
                                  "DROP COLUMN bill_of_supply;"
@@ -627,7 +627,7 @@ TEST_F(PgTest, TestingAConnectionSaysWhatTheServerHolds)
         << check.summary().toStdString();
 
     PgConnection::open(uri)->execute(
-        QStringLiteral("UPDATE quillmart_meta SET value = '10' WHERE key = 'schema_version'"));
+        QStringLiteral("UPDATE quillmart_meta SET value = '99' WHERE key = 'schema_version'"));
     EXPECT_EQ(ServerCheck::run(uri).holds, ServerCheck::Holds::Newer);
 
     const QString nowhere = QStringLiteral("postgresql://quillmart@127.0.0.1:1/shop");

@@ -243,7 +243,7 @@ TEST_F(BackupServiceTest, RestoreRefusesFilesThatAreNotSoundQuillmartDatabases)
     QFile::copy(t.database.path(), newer);
     {
         auto db = SqlConnection::open(newer);
-        db->setUserVersion(10);
+        db->setUserVersion(DatabaseHelper::kVersion + 1);
     }
     QDir().mkpath(t.root.filePath(QStringLiteral("a-folder.db")));
 

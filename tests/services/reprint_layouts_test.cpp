@@ -504,3 +504,39 @@ TEST_F(ReprintTest, CreditNotesPrintEverythingTheyMustOnEveryLayout)
             << pdf.fonts.join(QLatin1Char(',')).toStdString();
     }
 }
+
+// A bill paid in parts with cash handed over says so under its grand total on every layout, in
+// the order a reader checks it: the parts adding up to the total, then the cash and the change;
+// its mode line names the parts.
+TEST_F(ReprintTest, PartsCashReceivedAndChangePrintUnderTheGrandTotal)
+{
+    Invoice invoice = Invoice::fromMap(invoiceRow());
+    invoice.items.append(InvoiceItem::fromMap(itemRow(QStringLiteral("साबुन Soap"))));
+    invoice.paymentMode = QStringLiteral("Split");
+    invoice.payments = {Payment{QStringLiteral("Cash"), 13600, 20000},
+                        Payment{QStringLiteral("UPI"), 10000, std::nullopt}};
+    const QStringList expected{QStringLiteral("GRAND TOTAL: ₹236.00"), QStringLiteral("Cash: ₹136.00"),
+                               QStringLiteral("UPI: ₹100.00"), QStringLiteral("Cash received: ₹200.00"),
+                               QStringLiteral("Change: ₹64.00")};
+    for (const char *layout : {"A4", "A5", "Thermal", "Thermal58", "Checkout"}) {
+        SCOPED_TRACE(layout);
+        QByteArray bytes;
+        if (QLatin1String(layout) == QLatin1String("Checkout")) {
+            bytes = InvoiceDocument::checkout(invoice, kShop, QString());
+        } else {
+            ASSERT_TRUE(waitFor(
+                PrintingService(t.printer, {}).reprint(QString::fromLatin1(layout), invoice, kShop, t.clock.now())));
+            bytes = t.printer.jobs.back().bytes;
+        }
+        const QString text = readPdf(bytes).text.simplified();
+        qsizetype at = 0;
+        for (const QString &line : expected) {
+            const qsizetype found = text.indexOf(line, at);
+            EXPECT_GE(found, at) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        if (QLatin1String(layout) != QLatin1String("Checkout")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Mode: Cash + UPI"))) << text.toStdString();
+        }
+    }
+}

@@ -248,3 +248,82 @@ TEST(BuyerRules, WhatABillMustCarryAboutItsBuyer)
     EXPECT_EQ(Buyer::stateChoices().size(), 38);
     EXPECT_EQ(Buyer::stateChoices()[26], QStringLiteral("27-Maharashtra"));
 }
+
+// A bill is paid exactly: in one mode for the whole of it (cash handed over at least the bill),
+// or in parts that come to it to the paisa, change only from cash. What a cashier types for an
+// amount is read as they mean it, or refused with the reason.
+TEST_F(CartTest, ABillIsPaidExactlyInOneModeOrInParts)
+{
+    cart.addProduct(product(1, 1000, 0, 0, 9));
+    ASSERT_EQ(state().figures().grand(), 100000);
+    EXPECT_EQ(state().paymentProblem(), QString());
+    EXPECT_EQ(state().payments(), (QList<Payment>{Payment{Payments::kCash, 100000, std::nullopt}}));
+    cart.setCashTendered(150000);
+    EXPECT_EQ(Payments::change(state().payments()), 50000);
+    cart.setCashTendered(99999);
+    EXPECT_TRUE(state().paymentProblem().contains(QStringLiteral("less than the cash part ₹1,000.00")));
+    cart.updatePaymentMode(Payments::kUpi); // the cash handed over goes with the cash
+    EXPECT_EQ(state().cashTendered, std::nullopt);
+    EXPECT_EQ(state().paymentProblem(), QString());
+
+    const struct
+    {
+        const char *what;
+        QList<Payment> parts;
+        const char *said; // empty: paid
+    } cases[] = {
+        {"cash and UPI", {{Payments::kCash, 70000, 100000}, {Payments::kUpi, 30000, std::nullopt}}, ""},
+        {"three modes",
+         {{Payments::kCash, 1, std::nullopt},
+          {Payments::kUpi, 1, std::nullopt},
+          {Payments::kCard, 99998, std::nullopt}},
+         ""},
+        {"short",
+         {{Payments::kCash, 70000, std::nullopt}, {Payments::kUpi, 29999, std::nullopt}},
+         "₹0.01 of the bill's ₹1,000.00 is still to pay"},
+        {"over",
+         {{Payments::kCash, 70000, std::nullopt}, {Payments::kCard, 30001, std::nullopt}},
+         "₹0.01 more than the bill's"},
+        {"a zero part",
+         {{Payments::kCash, 0, std::nullopt}, {Payments::kUpi, 100000, std::nullopt}},
+         "each part must be above ₹0.00"},
+        {"change by card", {{Payments::kCard, 100000, 120000}}, "Only cash gives change"},
+        {"an unknown mode", {{QStringLiteral("Cheque"), 100000, std::nullopt}}, "\"Cheque\" is not a payment mode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cart.setParts(c.parts);
+        const QString why = state().paymentProblem();
+        if (*c.said == '\0')
+            EXPECT_EQ(why, QString());
+        else
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.said))) << why.toStdString();
+    }
+    EXPECT_TRUE(Payments::problem({}, 100000).contains(QStringLiteral("No payment is given")));
+    cart.setParts({}); // no parts: the whole bill in cash again
+    EXPECT_EQ(state().paymentMode, Payments::kCash);
+    cart.setParts({{Payments::kCash, 100000, std::nullopt}});
+    cart.clearCart();
+    EXPECT_EQ(state(), CartState{});
+
+    const struct
+    {
+        const char *typed;
+        std::optional<qint64> paisa;
+        const char *said;
+    } typed[] = {
+        {"2000", 200000, ""},
+        {"₹1,500.50", 150050, ""},
+        {" 1,29,900 ", 12990000, ""},
+        {"", std::nullopt, ""},
+        {"-5", std::nullopt, "below ₹0.00"},
+        {"10.005", std::nullopt, "fraction of a paisa"},
+        {"abc", std::nullopt, "abc"},
+    };
+    for (const auto &c : typed) {
+        SCOPED_TRACE(c.typed);
+        QString why;
+        EXPECT_EQ(Payments::readAmount(QString::fromUtf8(c.typed), &why), c.paisa);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.said))) << why.toStdString();
+    }
+}

@@ -163,9 +163,9 @@ TEST_F(ReportsTest, TheStateWorksOutTheDayAndAllTimeFigures)
     invoice(QStringLiteral("2024-06-01T08:00:00.000"), 5.5, QStringLiteral("Cash"), 1);
 
     const ReportsState state = ReportsState::load(repository, at(2024, 5, 17, 15));
-    EXPECT_EQ(state.day, (SalesFigures{127, 0, 100, 27, 10, 10, 0, 3}));
+    EXPECT_EQ(state.day, (SalesFigures{127, 0, 100, 0, 27, 10, 10, 0, 3}));
     // A day counts any mode but Cash and UPI as online; all time only "Online".
-    EXPECT_EQ(state.allTime, (SalesFigures{142.5, 15.5, 100, 20, 10.5, 10.5, 0, 5}));
+    EXPECT_EQ(state.allTime, (SalesFigures{142.5, 15.5, 100, 0, 20, 10.5, 10.5, 0, 5}));
     ASSERT_EQ(state.dayRows.size(), 3);
     QStringList times;
     for (const qsizetype i : state.dayRows)

@@ -6,6 +6,7 @@
 #include "shop/products/products_repository.h"
 #include "shop/products/products_table_model.h"
 #include "support/fault_vfs.h"
+#include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/billing/billing_order_panel.h"
@@ -1217,4 +1218,64 @@ TEST_F(BillingScreenTest, AnInvoicesNumberStartsAReturnAgainstIt)
         return app->messenger()->currentText() == QStringLiteral("❌ No invoice has the number QM/26-27/999999.");
     })) << app->messenger()->currentText().toStdString();
     EXPECT_EQ(app->overlays()->count(), 0);
+}
+
+// The cash handed over gives the change as it is typed, and a bill paid in parts is recorded
+// only once the parts come to it exactly: each part, the cash received and the change print
+// under the grand total and are kept with the bill.
+TEST_F(BillingScreenTest, CashReceivedGivesTheChangeAndPartsMustCoverTheBill)
+{
+    clickProduct(QStringLiteral("Pencil box")); // ₹60 and 18 % GST: ₹70.80
+    ASSERT_EQ(cart().state().figures().grand(), 7080);
+    auto *note = screen->order()->findChild<QLabel *>(QStringLiteral("paymentNote"));
+    QLineEdit *received = screen->order()->cashReceivedField();
+    ASSERT_TRUE(received->isVisible());
+
+    QTest::keyClick(screen, Qt::Key_F6); // already cash: the cash received is typed
+    ASSERT_TRUE(received->hasFocus());
+    QTest::keyClicks(received, QStringLiteral("50"));
+    EXPECT_EQ(note->text(), QStringLiteral("₹20.80 short of the bill"));
+    QTest::keyClick(received, Qt::Key_F12);
+    EXPECT_TRUE(Messenger::of(screen)->currentText().contains(QStringLiteral("less than the cash part ₹70.80")))
+        << Messenger::of(screen)->currentText().toStdString();
+    EXPECT_TRUE(t.printer.jobs.empty());
+    received->selectAll();
+    QTest::keyClicks(received, QStringLiteral("100"));
+    EXPECT_EQ(note->text(), QStringLiteral("Change: ₹29.20"));
+
+    QTest::keyClick(screen, Qt::Key_F10);
+    auto *dialog = app->findChild<QWidget *>(QStringLiteral("splitDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *cash = dialog->findChild<QLineEdit *>(QStringLiteral("splitCash"));
+    auto *upi = dialog->findChild<QLineEdit *>(QStringLiteral("splitUPI"));
+    auto *status = dialog->findChild<QLabel *>(QStringLiteral("splitStatus"));
+    ASSERT_TRUE(cash->hasFocus());
+    QTest::keyClicks(cash, QStringLiteral("50"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("splitReceived")), QStringLiteral("100"));
+    QTest::keyClicks(upi, QStringLiteral("20"));
+    EXPECT_EQ(status->text(), QStringLiteral("Balance to pay: ₹0.80"));
+    QTest::keyClick(upi, Qt::Key_Return);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash")); // nothing taken while short
+    QTest::keyClicks(upi, QStringLiteral(".80"));
+    EXPECT_EQ(status->text(), QStringLiteral("Paid in full. Change to give: ₹50.00"));
+    QTest::keyClick(upi, Qt::Key_Return);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Split"));
+    EXPECT_FALSE(received->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Cash ₹50.00 + UPI ₹20.80 · Change: ₹50.00"));
+    // Back on the tile, not lost with the cash field: the keys still reach the counter.
+    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1 && !screen->order()->isBusy(); }));
+    const QString paper = readPdf(t.printer.jobs.back().bytes).text;
+    for (const char *line : {"Cash: ₹50.00", "UPI: ₹20.80", "Cash received: ₹100.00", "Change: ₹50.00"})
+        EXPECT_TRUE(paper.contains(QString::fromUtf8(line))) << line << "\n" << paper.toStdString();
+    const auto rows = SqlConnection::open(t.database.path())
+                          ->query(QStringLiteral("SELECT mode, amount, tendered FROM payments ORDER BY id"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text(QStringLiteral("mode")), QStringLiteral("Cash"));
+    EXPECT_DOUBLE_EQ(rows[0].real(QStringLiteral("tendered")), 100.0);
+    EXPECT_DOUBLE_EQ(rows[1].real(QStringLiteral("amount")), 20.8);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash")); // the next bill starts in cash
+    EXPECT_EQ(received->text(), QString());
 }

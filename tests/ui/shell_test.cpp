@@ -340,9 +340,10 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     EXPECT_GE(at(QStringLiteral("customerName")), 0) << billingOrder.join(QLatin1Char(' ')).toStdString();
     EXPECT_LT(at(QStringLiteral("customerName")), at(QStringLiteral("customerPhone")));
     EXPECT_LT(at(QStringLiteral("customerPhone")), at(QStringLiteral("plus")));
-    // CLEAR last, after PRINT INVOICE, never on the way to the customer's fields.
-    EXPECT_EQ(billingOrder.mid(billingOrder.size() - 4).join(QLatin1Char(' ')).toStdString(),
-              "Cash UPI printInvoice clearCart")
+    // The modes, the cash received beside PRINT INVOICE, and CLEAR last, never on the way to
+    // the customer's fields.
+    EXPECT_EQ(billingOrder.mid(billingOrder.size() - 7).join(QLatin1Char(' ')).toStdString(),
+              "Cash UPI Card Split cashReceived printInvoice clearCart")
         << billingOrder.join(QLatin1Char(' ')).toStdString();
 
     QTest::keyClick(app.get(), Qt::Key_6, Qt::ControlModifier);

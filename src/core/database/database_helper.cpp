@@ -54,6 +54,7 @@ const Addition kAdditions[] = {
     {8, "shop_profile", "composition"},
     {9, "credit_notes", ""},
     {9, "credit_note_items", ""},
+    {10, "payments", ""},
 };
 
 // A barcode names one product; products without one are many.
@@ -121,6 +122,18 @@ const QString kCreateCreditNotes[] = {
     QStringLiteral("CREATE INDEX credit_notes_invoice ON credit_notes (invoice_id)"),
     QStringLiteral("CREATE INDEX credit_notes_created_at ON credit_notes (created_at)"),
     QStringLiteral("CREATE INDEX credit_note_items_line ON credit_note_items (invoice_item_id)"),
+};
+// How each bill was paid: one row for each part, in its mode, with the cash handed over for a
+// cash part when the cashier typed it. Bills made before version 10 have none.
+const QString kCreatePayments[] = {
+    QStringLiteral("CREATE TABLE payments ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "invoice_id INTEGER NOT NULL, "
+                   "mode TEXT NOT NULL, "
+                   "amount REAL NOT NULL, "
+                   "tendered REAL, "
+                   "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE)"),
+    QStringLiteral("CREATE INDEX payments_invoice ON payments (invoice_id)"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -453,6 +466,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
         db.exec(addition);
     for (const QString &statement : kCreateCreditNotes)
         db.exec(statement);
+    for (const QString &statement : kCreatePayments)
+        db.exec(statement);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -564,6 +579,11 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     // Returns: no earlier version took goods back.
     if (oldVersion < 9) {
         for (const QString &statement : kCreateCreditNotes)
+            db.exec(statement);
+    }
+    // Payments in parts: older bills keep one mode, read as one part.
+    if (oldVersion < 10) {
+        for (const QString &statement : kCreatePayments)
             db.exec(statement);
     }
 }

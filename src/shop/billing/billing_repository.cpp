@@ -5,6 +5,7 @@
 #include "core/database/sql_transaction.h"
 #include "shop/billing/buyer.h"
 #include "shop/billing/invoice_series.h"
+#include "shop/billing/payment.h"
 
 #include <QDebug>
 #include <QThread>
@@ -95,6 +96,7 @@ qint64 BillingRepository::insert(Invoice &invoice)
                                   "WHERE id = ?"),
                    {item.quantity, item.productId});
     }
+    Payments::record(db, invoiceId, invoice.payments);
     _committing = true;
     transaction.commit();
     _committing = false;

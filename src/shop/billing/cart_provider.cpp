@@ -195,7 +195,27 @@ void CartNotifier::setShop(const QString &stateCode, bool composition,
 
 void CartNotifier::updatePaymentMode(const QString &mode)
 {
-    setState(_state.copyWith(std::nullopt, std::nullopt, std::nullopt, mode));
+    CartState next = _state.copyWith(std::nullopt, std::nullopt, std::nullopt, mode);
+    next.parts.clear();
+    if (mode != Payments::kCash)
+        next.cashTendered.reset();
+    setState(std::move(next));
+}
+
+void CartNotifier::setCashTendered(std::optional<qint64> paisa)
+{
+    CartState next = _state;
+    next.cashTendered = paisa;
+    setState(std::move(next));
+}
+
+void CartNotifier::setParts(const QList<Payment> &parts)
+{
+    CartState next = _state;
+    next.parts = parts;
+    next.cashTendered.reset();
+    next.paymentMode = parts.isEmpty() ? Payments::kCash : Payments::kSplit;
+    setState(std::move(next));
 }
 
 void CartNotifier::clearCart()

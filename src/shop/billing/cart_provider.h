@@ -51,7 +51,13 @@ public:
     // found by findProduct (a line whose product it does not find stays as it was).
     void setShop(const QString &stateCode, bool composition,
                  const std::function<std::optional<Product>(qint64)> &findProduct = {});
+    // The whole bill in one mode: Cash, UPI or Card. The split parts go; the cash handed
+    // over stays only for cash.
     void updatePaymentMode(const QString &mode);
+    // The cash handed over for a bill paid in cash (paise); none: not typed.
+    void setCashTendered(std::optional<qint64> paisa);
+    // The bill paid in these parts; an empty list pays it in cash again.
+    void setParts(const QList<Payment> &parts);
     void clearCart();
     // Puts back a bill kept while the data was read again (the shop server came back): its
     // lines, customer and mode as they were; the rounding stays this cart's.

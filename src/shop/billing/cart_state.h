@@ -2,6 +2,7 @@
 
 #include "shop/billing/invoice_figures.h"
 #include "shop/billing/invoice_item.h"
+#include "shop/billing/payment.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,11 @@ struct CartState
     QList<InvoiceItem> items;
     QString customerName;
     QString customerPhone;
+    // Cash, UPI or Card for the whole bill; "Split" when it is paid in the parts below.
     QString paymentMode = QStringLiteral("Cash");
+    QList<Payment> parts;
+    // The cash handed over for a bill paid wholly in cash, in paise; none: not typed.
+    std::optional<qint64> cashTendered;
     bool roundToRupee = false; // the grand total rounded to the nearest rupee
     // The buyer's GSTIN, address and state code ("27"), as the invoice will print them; empty:
     // not given.
@@ -50,6 +55,17 @@ struct CartState
 
     // The bill's money as it will be printed and stored.
     InvoiceFigures figures() const { return InvoiceFigures::of(items, roundToRupee); }
+
+    // How the bill is being paid: its parts, or the whole bill in its one mode (with the cash
+    // handed over, for cash).
+    QList<Payment> payments() const
+    {
+        if (paymentMode == Payments::kSplit)
+            return parts;
+        return {Payment{paymentMode, figures().grand(), paymentMode == Payments::kCash ? cashTendered : std::nullopt}};
+    }
+    // Why the bill cannot be paid as it stands (see Payments::problem); empty when it can.
+    QString paymentProblem() const { return Payments::problem(payments(), figures().grand()); }
 
     bool operator==(const CartState &other) const = default;
 };

@@ -3,6 +3,7 @@
 #include "core/database/row.h"
 #include "shop/billing/invoice_figures.h"
 #include "shop/billing/invoice_item.h"
+#include "shop/billing/payment.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,7 +34,11 @@ struct Invoice
     double sgst = 0;
     double igst = 0; // in place of CGST and SGST when the place of supply is another state
     double total = 0;
+    // The one mode the bill was paid in, or "Split" when it was paid in parts of several.
     QString paymentMode;
+    // How it was paid, part by part; a bill made now has at least one. Read with the bill's
+    // details (Payments::ofInvoice), not with lists of bills.
+    QList<Payment> payments;
     QDateTime createdAt;
     int createdAtMicros = 0; // microseconds within createdAt's millisecond, 0 to 999
     QList<InvoiceItem> items;

@@ -21,15 +21,16 @@ std::vector<SqlValue> createdWithin(const QString &prefix)
 }
 
 // The credit notes issued in the period whose created_at begins with the prefix (every one for
-// an empty prefix): returns_count, returns (refunded), returns_cash, returns_upi, returns_online
-// (any other mode), returns_cgst, returns_sgst, returns_igst; each 0 for none.
+// an empty prefix): returns_count, returns (refunded), returns_cash, returns_upi, returns_card,
+// returns_online (any other mode), returns_cgst, returns_sgst, returns_igst; each 0 for none.
 Row returnsWithin(Database &db, const QString &prefix)
 {
     QString sql = QStringLiteral(
         "SELECT COUNT(id) AS returns_count, SUM(total) AS returns, "
         "SUM(CASE WHEN refund_mode = 'Cash' THEN total ELSE 0 END) AS returns_cash, "
         "SUM(CASE WHEN refund_mode = 'UPI' THEN total ELSE 0 END) AS returns_upi, "
-        "SUM(CASE WHEN refund_mode != 'Cash' AND refund_mode != 'UPI' THEN total ELSE 0 END) AS returns_online, "
+        "SUM(CASE WHEN refund_mode = 'Card' THEN total ELSE 0 END) AS returns_card, "
+        "SUM(CASE WHEN refund_mode NOT IN ('Cash', 'UPI', 'Card') THEN total ELSE 0 END) AS returns_online, "
         "SUM(cgst) AS returns_cgst, SUM(sgst) AS returns_sgst, SUM(igst) AS returns_igst FROM credit_notes");
     std::vector<SqlValue> bound;
     if (!prefix.isEmpty()) {
@@ -38,15 +39,45 @@ Row returnsWithin(Database &db, const QString &prefix)
     }
     const std::vector<Row> rows = db.query(sql, bound);
     Row sums;
-    const QStringList keys{QStringLiteral("returns"),      QStringLiteral("returns_cash"),
-                           QStringLiteral("returns_upi"),  QStringLiteral("returns_online"),
-                           QStringLiteral("returns_cgst"), QStringLiteral("returns_sgst"),
-                           QStringLiteral("returns_igst")};
+    const QStringList keys{QStringLiteral("returns"),        QStringLiteral("returns_cash"),
+                           QStringLiteral("returns_upi"),    QStringLiteral("returns_card"),
+                           QStringLiteral("returns_online"), QStringLiteral("returns_cgst"),
+                           QStringLiteral("returns_sgst"),   QStringLiteral("returns_igst")};
     for (const QString &key : keys)
         sums.set(key, rows.empty() ? 0.0 : rows.front().realOr(key, 0));
     sums.set(QStringLiteral("returns_count"),
              rows.empty() ? qint64(0) : qint64(rows.front().realOr(QStringLiteral("returns_count"), 0)));
     return sums;
+}
+
+// The parts of the bills paid in several modes, made in the period whose created_at begins with
+// the prefix (every one for an empty prefix), by mode: split_cash, split_upi, split_card; each 0
+// for none. Bills paid in one mode are counted by their own mode.
+Row splitsWithin(Database &db, const QString &prefix)
+{
+    QString sql =
+        QStringLiteral("SELECT SUM(CASE WHEN p.mode = 'Cash' THEN p.amount ELSE 0 END) AS split_cash, "
+                       "SUM(CASE WHEN p.mode = 'UPI' THEN p.amount ELSE 0 END) AS split_upi, "
+                       "SUM(CASE WHEN p.mode = 'Card' THEN p.amount ELSE 0 END) AS split_card "
+                       "FROM invoices i JOIN payments p ON p.invoice_id = i.id WHERE i.payment_mode = 'Split'");
+    std::vector<SqlValue> bound;
+    if (!prefix.isEmpty()) {
+        sql += QStringLiteral(" AND i.created_at >= ? AND i.created_at < ?");
+        bound = createdWithin(prefix);
+    }
+    const std::vector<Row> rows = db.query(sql, bound);
+    Row sums;
+    for (const char *key : {"split_cash", "split_upi", "split_card"}) {
+        const QString name = QString::fromLatin1(key);
+        sums.set(name, rows.empty() ? 0.0 : rows.front().realOr(name, 0));
+    }
+    return sums;
+}
+
+// a + b to the paisa: the stored figures are whole paise, their sums carry a double's dust.
+double plus(double a, double b)
+{
+    return double(NumberFormat::toPaisa(a) + NumberFormat::toPaisa(b)) / 100;
 }
 
 } // namespace
@@ -64,16 +95,22 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
         QStringLiteral("SELECT COUNT(id) as count, SUM(total) as total_sales, "
                        "SUM(case when payment_mode = 'Cash' then total else 0 end) as cash_sales, "
                        "SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
-                       "SUM(case when payment_mode != 'Cash' AND payment_mode != 'UPI' then total else 0 end) "
+                       "SUM(case when payment_mode = 'Card' then total else 0 end) as card_sales, "
+                       "SUM(case when payment_mode NOT IN ('Cash', 'UPI', 'Card', 'Split') then total else 0 end) "
                        "as online_sales FROM invoices WHERE ")
             + kCreatedWithin,
         createdWithin(day));
-    Row stats = !rows.empty() ? rows.front()
-                              : Row{{QStringLiteral("count"), qint64(0)},
-                                    {QStringLiteral("total_sales"), 0.0},
-                                    {QStringLiteral("cash_sales"), 0.0},
-                                    {QStringLiteral("upi_sales"), 0.0},
-                                    {QStringLiteral("online_sales"), 0.0}};
+    Row stats =
+        !rows.empty() ? rows.front() : Row{{QStringLiteral("count"), qint64(0)}, {QStringLiteral("total_sales"), 0.0},
+                                           {QStringLiteral("cash_sales"), 0.0},  {QStringLiteral("upi_sales"), 0.0},
+                                           {QStringLiteral("card_sales"), 0.0},  {QStringLiteral("online_sales"), 0.0}};
+    // A bill paid in parts counts each part in its mode.
+    const Row splits = splitsWithin(_database.connection(), day);
+    for (const char *mode : {"cash", "upi", "card"}) {
+        const QString sales = QString::fromLatin1(mode) + QStringLiteral("_sales");
+        if (const double part = splits.realOr(QStringLiteral("split_") + QLatin1String(mode), 0); part != 0)
+            stats.set(sales, plus(stats.realOr(sales, 0), part));
+    }
     // Goods taken back on the day count on the day, whenever they were sold.
     const Row returns = returnsWithin(_database.connection(), day);
     for (const auto &[key, value] : returns.cells())
@@ -109,6 +146,11 @@ Row ReportsRepository::getMonthlyGST(const QDateTime &date)
 Row ReportsRepository::getAllReturns()
 {
     return returnsWithin(_database.connection(), QString());
+}
+
+Row ReportsRepository::getAllSplits()
+{
+    return splitsWithin(_database.connection(), QString());
 }
 
 InvoiceList::Ptr ReportsRepository::getCreditNoteRows()

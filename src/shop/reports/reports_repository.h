@@ -19,15 +19,18 @@ class ReportsRepository
 public:
     explicit ReportsRepository(DatabaseHelper &database);
 
-    // count, total_sales, cash_sales, upi_sales, online_sales of the date's local day, and the
+    // count, total_sales, cash_sales, upi_sales, card_sales, online_sales (any other mode) of
+    // the date's local day, a bill paid in parts counted part by part in their modes, and the
     // credit notes issued on it: returns_count, returns (refunded), returns_cash, returns_upi,
-    // returns_online, returns_cgst, returns_sgst, returns_igst.
+    // returns_card, returns_online, returns_cgst, returns_sgst, returns_igst.
     Row getDailyStats(const QDateTime &date);
     // cgst, sgst and igst (decimals, 0.0 for none) of the date's calendar month, net of the
     // credit notes issued in it.
     Row getMonthlyGST(const QDateTime &date);
     // The returns_ sums of getDailyStats over every credit note ever issued.
     Row getAllReturns();
+    // The parts of every bill paid in several modes, by mode: split_cash, split_upi, split_card.
+    Row getAllSplits();
     // Every credit note as a row of the invoice history, newest first: the id is the invoice's
     // it is against, the number the note's, the customer the invoice's, the amounts the note's
     // with their sign turned (money going out), the payment mode the refund's.

@@ -21,6 +21,7 @@ void takeReturns(SalesFigures &f, const Row &returns)
     f.returnCount = qint64(sum("returns_count"));
     f.cash = less(f.cash, sum("returns_cash"));
     f.upi = less(f.upi, sum("returns_upi"));
+    f.card = less(f.card, sum("returns_card"));
     f.online = less(f.online, sum("returns_online"));
 }
 
@@ -38,6 +39,7 @@ SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
     f.count = qint64(dailyStats.realOr(QStringLiteral("count"), 0));
     f.cash = dailyStats.realOr(QStringLiteral("cash_sales"), 0);
     f.upi = dailyStats.realOr(QStringLiteral("upi_sales"), 0);
+    f.card = dailyStats.realOr(QStringLiteral("card_sales"), 0);
     f.online = dailyStats.realOr(QStringLiteral("online_sales"), 0);
     takeReturns(f, dailyStats);
     // Net of the month's credit notes already.
@@ -47,7 +49,7 @@ SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
     return f;
 }
 
-SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns)
+SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns, const Row &allSplits)
 {
     SalesFigures f;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -59,6 +61,8 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns)
             f.cash += total;
         else if (mode == QStringLiteral("UPI"))
             f.upi += total;
+        else if (mode == QStringLiteral("Card"))
+            f.card += total;
         else if (mode == QStringLiteral("Online"))
             f.online += total;
         f.cgst += list.cgst(i);
@@ -66,6 +70,10 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns)
         f.igst += list.igst(i);
     }
     f.count = list.size();
+    const auto split = [&allSplits](const char *key) { return allSplits.realOr(QString::fromLatin1(key), 0); };
+    f.cash += split("split_cash");
+    f.upi += split("split_upi");
+    f.card += split("split_card");
     takeReturns(f, allReturns);
     const auto returned = [&allReturns](const char *key) { return allReturns.realOr(QString::fromLatin1(key), 0); };
     f.cgst = less(f.cgst, returned("returns_cgst"));
@@ -82,6 +90,7 @@ ReportsState ReportsState::load(ReportsRepository &repository, const QDateTime &
     next.lowStockItems = repository.getLowStockItems();
     next.monthlyGst = repository.getMonthlyGST(date);
     next.allReturns = repository.getAllReturns();
+    next.allSplits = repository.getAllSplits();
     next.creditNotes = repository.getCreditNoteRows();
     next.returnedLines = std::make_shared<const QHash<qint64, QString>>(repository.getReturnedLines());
     next.isLoading = false;
@@ -110,7 +119,7 @@ ReportsState ReportsState::withFigures() const
 {
     ReportsState next = *this;
     next.day = SalesFigures::ofDay(dailyStats, monthlyGst);
-    next.allTime = SalesFigures::ofAll(*recentInvoices, allReturns);
+    next.allTime = SalesFigures::ofAll(*recentInvoices, allReturns, allSplits);
     const QByteArray prefix = selectedDate.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     std::vector<qsizetype> rows;
     for (qsizetype i = 0; i < recentInvoices->size(); ++i) {
@@ -125,21 +134,45 @@ ReportsState ReportsState::withSale(const Invoice &invoice) const
 {
     ReportsState next = *this;
     next.recentInvoices = InvoiceList::withNewest(recentInvoices, invoice);
-    const QString &mode = invoice.paymentMode;
-    const bool cash = mode == QStringLiteral("Cash");
-    const bool upi = mode == QStringLiteral("UPI");
+    // What the sale adds to each mode: its parts when it was paid in several, else its total.
+    const QList<Payment> parts = invoice.paymentMode == Payments::kSplit
+        ? invoice.payments
+        : QList<Payment>{Payment{invoice.paymentMode, NumberFormat::toPaisa(invoice.total), std::nullopt}};
+    const auto mode = [](const QString &name, bool onDay) -> const char * {
+        if (name == Payments::kCash)
+            return "cash";
+        if (name == Payments::kUpi)
+            return "upi";
+        if (name == Payments::kCard)
+            return "card";
+        // Over all time only "Online" counts as online; on the day every other mode does.
+        return onDay || name == QStringLiteral("Online") ? "online" : nullptr;
+    };
+    const auto figure = [](SalesFigures &f, const char *key) -> double * {
+        const QLatin1String name(key);
+        return name == QLatin1String("cash") ? &f.cash
+            : name == QLatin1String("upi")   ? &f.upi
+            : name == QLatin1String("card")  ? &f.card
+                                             : &f.online;
+    };
 
     next.allTime.total += invoice.total;
     next.allTime.count += 1;
     next.allTime.cgst += invoice.cgst;
     next.allTime.sgst += invoice.sgst;
     next.allTime.igst += invoice.igst;
-    if (cash)
-        next.allTime.cash += invoice.total;
-    else if (upi)
-        next.allTime.upi += invoice.total;
-    else if (mode == QStringLiteral("Online"))
-        next.allTime.online += invoice.total;
+    for (const Payment &part : parts) {
+        if (const char *key = mode(part.mode, false))
+            *figure(next.allTime, key) += double(part.amount) / 100;
+    }
+    if (invoice.paymentMode == Payments::kSplit) {
+        for (const Payment &part : parts) {
+            if (const char *key = mode(part.mode, false); key && QLatin1String(key) != QLatin1String("online")) {
+                const QString name = QStringLiteral("split_") + QLatin1String(key);
+                next.allSplits.set(name, next.allSplits.realOr(name, 0) + double(part.amount) / 100);
+            }
+        }
+    }
 
     // The rows held move down by one.
     const QString created = invoice.createdAtText();
@@ -153,16 +186,17 @@ ReportsState ReportsState::withSale(const Invoice &invoice) const
     next.dayRows = SharedList<qsizetype>(std::move(rows));
 
     if (onDay) {
-        // On the day, a mode that is neither cash nor UPI counts as online.
         next.day.total += invoice.total;
         next.day.count += 1;
-        (cash ? next.day.cash : upi ? next.day.upi : next.day.online) += invoice.total;
-        const auto add = [&](const char *key, double amount) {
-            const QString name = QString::fromLatin1(key);
+        const auto add = [&](const QString &name, double amount) {
             next.dailyStats.set(name, next.dailyStats.realOr(name, 0) + amount);
         };
-        add("total_sales", invoice.total);
-        add(cash ? "cash_sales" : upi ? "upi_sales" : "online_sales", invoice.total);
+        add(QStringLiteral("total_sales"), invoice.total);
+        for (const Payment &part : parts) {
+            const char *key = mode(part.mode, true);
+            *figure(next.day, key) += double(part.amount) / 100;
+            add(QLatin1String(key) + QStringLiteral("_sales"), double(part.amount) / 100);
+        }
         next.dailyStats.set(QStringLiteral("count"), next.day.count);
     }
     if (created.startsWith(selectedDate.toString(QStringLiteral("yyyy-MM")))) {

@@ -14,10 +14,10 @@ class ReportsRepository;
 
 // total is what was sold; returns what credit notes gave back in the period (whenever the goods
 // were sold), and net() the difference. The modes and the tax are net of the returns: cash +
-// upi + online is net().
+// upi + card + online is net(), a bill paid in parts counted part by part.
 struct SalesFigures
 {
-    double total = 0, cash = 0, upi = 0, online = 0;
+    double total = 0, cash = 0, upi = 0, card = 0, online = 0;
     double cgst = 0, sgst = 0, igst = 0;
     qint64 count = 0;
     double returns = 0;
@@ -27,8 +27,9 @@ struct SalesFigures
 
     // The selected day's sums and its month's GST, from the report queries' rows.
     static SalesFigures ofDay(const Row &dailyStats, const Row &monthlyGst);
-    // Every invoice of the list, less every credit note's sums (ReportsRepository::getAllReturns).
-    static SalesFigures ofAll(const InvoiceList &list, const Row &allReturns = {});
+    // Every invoice of the list, less every credit note's sums (ReportsRepository::getAllReturns),
+    // the bills paid in parts counted by the parts' sums (ReportsRepository::getAllSplits).
+    static SalesFigures ofAll(const InvoiceList &list, const Row &allReturns = {}, const Row &allSplits = {});
 
     bool operator==(const SalesFigures &other) const = default;
 };
@@ -42,6 +43,7 @@ struct ReportsState
     SharedList<Row> lowStockItems;
     Row monthlyGst;
     Row allReturns; // every credit note's sums: see ReportsRepository::getAllReturns
+    Row allSplits; // the parts of every bill paid in parts: see ReportsRepository::getAllSplits
     // Every credit note as a history row, and "Returned: 1 of 3" by invoice id: see
     // ReportsRepository::getCreditNoteRows and getReturnedLines.
     InvoiceList::Ptr creditNotes = std::make_shared<const InvoiceList>();

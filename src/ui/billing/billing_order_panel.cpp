@@ -12,6 +12,7 @@
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/billing/buyer_dialog.h"
 #include "ui/billing/cart_line_widget.h"
+#include "ui/billing/split_payment_dialog.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
@@ -161,11 +162,13 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     actionsLayout->setContentsMargins(16, 6, 16, 6);
     actionsLayout->setSpacing(8);
     auto *modes = new QHBoxLayout;
-    modes->setSpacing(12);
-    _cash = _buildPaymentToggle(QStringLiteral("Cash"));
-    _upi = _buildPaymentToggle(QStringLiteral("UPI"));
-    modes->addWidget(_cash);
-    modes->addWidget(_upi);
+    modes->setSpacing(8);
+    _cash = _buildPaymentToggle(Payments::kCash);
+    _upi = _buildPaymentToggle(Payments::kUpi);
+    _card = _buildPaymentToggle(Payments::kCard);
+    _split = _buildPaymentToggle(Payments::kSplit);
+    for (QAbstractButton *tile : {_cash, _upi, _card, _split})
+        modes->addWidget(tile);
     actionsLayout->addLayout(modes);
 
     _checkout = new QPushButton(AppIcons::icon(AppIcon::Print, Qt::white, 22), tr("PRINT INVOICE"), actions);
@@ -183,7 +186,36 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     spinner->setObjectName(QStringLiteral("checkoutSpinner"));
     spinner->hide();
     connect(_checkout, &QPushButton::clicked, this, &BillingOrderPanel::checkoutRequested);
-    actionsLayout->addWidget(_checkout);
+    // Beside the print button, so the cart keeps its lines: the cash handed over and the change,
+    // or the split's parts and what is left to pay.
+    _payRow = new QWidget(actions);
+    _payRow->setObjectName(QStringLiteral("paymentRow"));
+    auto *payLayout = new QVBoxLayout(_payRow);
+    payLayout->setContentsMargins(0, 0, 0, 0);
+    payLayout->setSpacing(2);
+    _received = new QLineEdit(_payRow);
+    _received->setObjectName(QStringLiteral("cashReceived"));
+    AppIcons::iconField(_received, AppIcon::Rupee, tr("Cash received"));
+    _received->setAccessibleName(tr("Cash received"));
+    _received->setToolTip(tr("The cash the customer hands over, for the change (F6 again)"));
+    _received->setMinimumHeight(30);
+    connect(_received, &QLineEdit::textEdited, this, [this](const QString &text) {
+        QString why;
+        const std::optional<qint64> paisa = Payments::readAmount(text, &why);
+        _container.read(cartProvider).setCashTendered(why.isEmpty() ? paisa : std::nullopt);
+        render(); // an amount that cannot be read changes no state, but its reason shows
+    });
+    payLayout->addWidget(_received);
+    _payNote = label(QString(), 9, QFont::DemiBold, AppTheme::onSurface, _payRow);
+    _payNote->setObjectName(QStringLiteral("paymentNote"));
+    _payNote->setWordWrap(true);
+    payLayout->addWidget(_payNote, 1);
+    _payRow->setFixedWidth(160);
+    auto *payAndPrint = new QHBoxLayout;
+    payAndPrint->setSpacing(8);
+    payAndPrint->addWidget(_payRow);
+    payAndPrint->addWidget(_checkout, 1);
+    actionsLayout->addLayout(payAndPrint);
     panelLayout->addWidget(actions);
 
     container.watch(cartProvider, this, [this] { render(); });
@@ -291,10 +323,11 @@ void BillingOrderPanel::render()
     if (_name->text() != cart.customerName)
         _name->setText(cart.customerName);
 
-    _cash->setChecked(cart.paymentMode == QStringLiteral("Cash"));
-    _upi->setChecked(cart.paymentMode == QStringLiteral("UPI"));
-    _cash->update();
-    _upi->update();
+    for (QAbstractButton *tile : {_cash, _upi, _card, _split}) {
+        tile->setChecked(cart.paymentMode == tile->text());
+        tile->update();
+    }
+    renderPayment(cart);
 
     _checkout->setEnabled(hasLines && !_busy);
     auto *spinner = _checkout->findChild<ProgressSpinner *>(QStringLiteral("checkoutSpinner"));
@@ -347,6 +380,11 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         }
     }
     QWidget::setTabOrder(previous, _cash);
+    QWidget::setTabOrder(_cash, _upi);
+    QWidget::setTabOrder(_upi, _card);
+    QWidget::setTabOrder(_card, _split);
+    QWidget::setTabOrder(_split, _received);
+    QWidget::setTabOrder(_received, _checkout);
     // CLEAR comes last, after PRINT INVOICE: never the next stop on the way to the customer.
     QWidget::setTabOrder(_checkout, _clear);
 
@@ -382,6 +420,66 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     }
 }
 
+void BillingOrderPanel::renderPayment(const CartState &cart)
+{
+    const bool cash = cart.paymentMode == Payments::kCash;
+    const bool split = cart.paymentMode == Payments::kSplit;
+    // A cashier typing the cash received who picks another mode goes on to print.
+    if (!cash && _received->hasFocus())
+        _checkout->setFocus(Qt::OtherFocusReason);
+    _payRow->setVisible((cash || split) && !cart.items.isEmpty());
+    _received->setVisible(cash);
+    const qint64 grand = cart.figures().grand();
+    QString note;
+    QColor colour = AppTheme::onSurface;
+    if (cash) {
+        // The field follows the cart (emptied with it), except for what cannot be read yet.
+        QString why;
+        const std::optional<qint64> typed = Payments::readAmount(_received->text(), &why);
+        if (why.isEmpty() && typed != cart.cashTendered)
+            _received->setText(cart.cashTendered ? NumberFormat::paisaText(*cart.cashTendered) : QString());
+        if (!why.isEmpty()) {
+            note = why;
+            colour = AppTheme::danger;
+        } else if (cart.cashTendered && *cart.cashTendered < grand) {
+            note = tr("%1 short of the bill").arg(NumberFormat::rupeesFromPaisa(grand - *cart.cashTendered));
+            colour = AppTheme::danger;
+        } else if (cart.cashTendered) {
+            note = tr("Change: %1").arg(NumberFormat::rupeesFromPaisa(*cart.cashTendered - grand));
+            colour = AppTheme::success;
+        }
+    } else if (split) {
+        const qint64 paid = Payments::paid(cart.parts);
+        note = Payments::describe(cart.parts);
+        if (paid != grand) {
+            note += QLatin1Char('\n')
+                + (paid < grand ? tr("Balance to pay: %1").arg(NumberFormat::rupeesFromPaisa(grand - paid))
+                                : tr("%1 more than the bill").arg(NumberFormat::rupeesFromPaisa(paid - grand)))
+                + tr(" (F10 to change)");
+            colour = AppTheme::danger;
+        } else if (const qint64 change = Payments::change(cart.parts); change > 0) {
+            note += tr(" · Change: %1").arg(NumberFormat::rupeesFromPaisa(change));
+        }
+    }
+    _payNote->setText(note);
+    _payNote->setToolTip(note);
+    _payNote->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+void BillingOrderPanel::openSplit()
+{
+    if (_container.read(cartProvider).state().items.isEmpty())
+        return;
+    // Focus comes back to the tile: the cash field it may be in goes when the parts are taken.
+    if (_received->hasFocus())
+        _split->setFocus(Qt::OtherFocusReason);
+    if (OverlayHost *host = OverlayHost::of(this)) {
+        AppDialog *dialog = SplitPaymentDialog::create(_container);
+        host->showDialog(dialog, false);
+        dialog->findChild<QLineEdit *>(QStringLiteral("splitCash"))->setFocus();
+    }
+}
+
 QLineEdit *BillingOrderPanel::_buildModernTextField(const QString &hint, bool isPhone)
 {
     auto *field = new QLineEdit(this);
@@ -412,11 +510,20 @@ QWidget *BillingOrderPanel::_buildSummaryRow(const QString &text, const QString 
 
 QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
 {
-    const bool cash = text == QStringLiteral("Cash");
-    auto *tile = new BillingParts::PaymentTile(text, cash ? AppIcon::Banknote : AppIcon::QrCode, this);
-    tile->setToolTip(cash ? tr("Paid in cash (F6)") : tr("Paid by UPI (F7)"));
+    const AppIcon icon = text == Payments::kCash ? AppIcon::Banknote
+        : text == Payments::kUpi                 ? AppIcon::QrCode
+        : text == Payments::kCard                ? AppIcon::Card
+                                                 : AppIcon::Wallet;
+    auto *tile = new BillingParts::PaymentTile(text, icon, this);
+    tile->setToolTip(text == Payments::kCash       ? tr("Paid in cash (F6)")
+                         : text == Payments::kUpi  ? tr("Paid by UPI (F7)")
+                         : text == Payments::kCard ? tr("Paid by card (F9)")
+                                                   : tr("Paid in parts: cash, UPI and card (F10)"));
     connect(tile, &QAbstractButton::clicked, this, [this, text] {
-        _container.read(cartProvider).updatePaymentMode(text);
+        if (text == Payments::kSplit)
+            openSplit();
+        else
+            _container.read(cartProvider).updatePaymentMode(text);
         render(); // a click on the marked tile must not unmark it
     });
     return tile;

@@ -11,6 +11,7 @@
 struct CartState;
 class ProviderContainer;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -45,6 +46,10 @@ public:
     // The buyer's GSTIN, address and state for this bill (F6).
     void openBuyer();
     QPushButton *buyerButton() const { return _buyer; }
+    // The bill paid in parts of several modes (F10).
+    void openSplit();
+    // The field for the cash the customer hands over, shown while the bill is paid in cash.
+    QLineEdit *cashReceivedField() const { return _received; }
     // While a checkout runs, the button shows a spinner and takes no clicks.
     void setBusy(bool busy);
     bool isBusy() const { return _busy; }
@@ -63,6 +68,8 @@ private:
     void render();
     // The cart lines and the totals under them.
     void renderLines(const CartState &cart);
+    // The payment's row: the cash received and the change, or the split's parts and balance.
+    void renderPayment(const CartState &cart);
     void centreSpinner();
     // The catalogue's product for a cart line, a substitute when it has left the catalogue,
     // or nothing while the catalogue is loading or failed.
@@ -86,6 +93,11 @@ private:
     QVBoxLayout *_totalsLayout;
     QAbstractButton *_cash;
     QAbstractButton *_upi;
+    QAbstractButton *_card;
+    QAbstractButton *_split;
+    QWidget *_payRow;
+    QLineEdit *_received;
+    QLabel *_payNote;
     QPushButton *_checkout;
     bool _busy = false;
     std::optional<qint64> _currentLine;

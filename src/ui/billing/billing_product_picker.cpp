@@ -26,8 +26,9 @@ enum ProductBody { LoadingBody, ErrorBody, EmptyBody, ProductsBody };
 // The keys of the counter, as the tooltips and the hint name them.
 const char *const kShortcutHint =
     "F2 or / search  ·  ↑ ↓ ← → pick  ·  Enter add  ·  Esc clear search  ·  Ctrl+↑ ↓ line  ·  Ctrl+= / Ctrl+- "
-    "quantity  ·  F8 type quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F5 buyer  ·  F6 Cash  ·  F7 UPI  · "
-    " F12 or "
+    "quantity  ·  F8 type quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F5 buyer  ·  F6 Cash (again: cash "
+    "received)  ·  F7 UPI  ·  "
+    "F9 Card  ·  F10 split  ·  F12 or "
     "Ctrl+P print";
 
 using AppTheme::label;

@@ -222,10 +222,22 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
         _order->openBuyer();
         return true;
     case Qt::Key_F6:
-        cart.updatePaymentMode(QStringLiteral("Cash"));
+        // Again on a cash bill: the cash handed over is typed, for the change.
+        if (cart.state().paymentMode == Payments::kCash && !cart.state().items.isEmpty()) {
+            _order->cashReceivedField()->setFocus(Qt::ShortcutFocusReason);
+            _order->cashReceivedField()->selectAll();
+        } else {
+            cart.updatePaymentMode(Payments::kCash);
+        }
         return true;
     case Qt::Key_F7:
-        cart.updatePaymentMode(QStringLiteral("UPI"));
+        cart.updatePaymentMode(Payments::kUpi);
+        return true;
+    case Qt::Key_F9:
+        cart.updatePaymentMode(Payments::kCard);
+        return true;
+    case Qt::Key_F10:
+        _order->openSplit();
         return true;
     case Qt::Key_F8:
         _order->typeCurrentQuantity();
@@ -315,6 +327,18 @@ void BillingScreen::_handleCheckout()
         if (Messenger *messenger = Messenger::of(this))
             messenger->showNow(QStringLiteral("⚠️ ") + why, BillingParts::kWarning, 6000);
         _order->openBuyer();
+        return;
+    }
+    // Nor without its payment: parts that cover the bill, cash enough for it.
+    if (const QString why = cart.state().paymentProblem(); !why.isEmpty()) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(QStringLiteral("⚠️ ") + why, BillingParts::kWarning, 6000);
+        if (cart.state().paymentMode == Payments::kSplit) {
+            _order->openSplit();
+        } else if (cart.state().paymentMode == Payments::kCash) {
+            _order->cashReceivedField()->setFocus(Qt::OtherFocusReason);
+            _order->cashReceivedField()->selectAll();
+        }
         return;
     }
     _order->setBusy(true);

@@ -128,6 +128,7 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
                  QStringLiteral("metaPlace"));
     if (invoice.billOfSupply)
         metaItem(QObject::tr("Kind"), InvoiceDocument::title(invoice), QStringLiteral("metaKind"));
+    metaItem(QObject::tr("Paid"), InvoiceDocument::modeText(invoice), QStringLiteral("metaPaid"));
     const QString returned =
         CreditNotes::returnedText(CreditNotes::returnedLines(returns.notes, int(invoice.items.size())));
     if (!returned.isEmpty())
@@ -259,6 +260,9 @@ QWidget *InvoiceDetailsDialog::open(QWidget *from, const Invoice &invoice, const
         saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         totalsLayout->addWidget(saved);
     }
+    // How it was paid, as the bill printed it: the parts, the cash received and the change.
+    for (const auto &[paidLabel, amount] : InvoiceDocument::paymentLines(invoice))
+        summary(paidLabel.chopped(1), amount, false);
     totalsRow->addWidget(totals);
     layout->addLayout(totalsRow);
 

@@ -404,8 +404,16 @@ QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
         revenue->setToolTip(detail);
     }
     cards->addWidget(revenue);
-    cards->addWidget(_buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"), NumberFormat::rupees(state.day.upi),
-                                    QStringLiteral("upi")));
+    QWidget *upi = _buildStatCard(kTeal, AppIcon::QrCode, go(4), tr("UPI Sales"), NumberFormat::rupees(state.day.upi),
+                                  QStringLiteral("upi"));
+    // The other modes' takings under it, so the three add up to the revenue.
+    const QString others =
+        tr("Cash %1 · Card %2").arg(NumberFormat::rupees(state.day.cash), NumberFormat::rupees(state.day.card));
+    QLabel *otherModes = label(others, 9, QFont::Medium, QColor(0xE0, 0xF2, 0xF1), upi, QStringLiteral("otherModes"));
+    otherModes->setAttribute(Qt::WA_TransparentForMouseEvents);
+    upi->layout()->addWidget(otherModes);
+    upi->setToolTip(others);
+    cards->addWidget(upi);
     cards->addWidget(_buildStatCard(kBlue, AppIcon::Receipt, go(2), isToday ? tr("Invoices Today") : tr("Invoices"),
                                     QString::number(state.day.count), QStringLiteral("invoices")));
     cards->addWidget(_buildStatCard(AppTheme::danger, AppIcon::Warning, go(3), tr("Low Stock Items"),

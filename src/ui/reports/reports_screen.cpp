@@ -257,7 +257,7 @@ QLayout *ReportsScreen::_buildHeader(const QString &period)
     return header;
 }
 
-// Total sales and the four figures beside it.
+// Total sales and the figures beside it: the count and each mode's takings.
 QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
 {
     auto *figures = new QHBoxLayout;
@@ -271,9 +271,11 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
                        1);
     figures->addWidget(
         _buildStatCard(tr("UPI"), NumberFormat::rupees(f.upi), kTeal, AppIcon::QrCode, QStringLiteral("upi")), 1);
-    // Bills are paid in cash or by UPI; older bills of another mode show under their own card.
+    figures->addWidget(
+        _buildStatCard(tr("Card"), NumberFormat::rupees(f.card), kPurple, AppIcon::Card, QStringLiteral("card")), 1);
+    // Bills are paid in cash, by UPI or by card; older bills of another mode show under their own card.
     if (f.online != 0)
-        figures->addWidget(_buildStatCard(tr("Online"), NumberFormat::rupees(f.online), kPurple, AppIcon::Globe,
+        figures->addWidget(_buildStatCard(tr("Online"), NumberFormat::rupees(f.online), AppTheme::grey, AppIcon::Globe,
                                           QStringLiteral("online")),
                            1);
     return figures;

@@ -339,6 +339,15 @@ void draw(QPainter &p, AppIcon icon, bool filled, const QColor &color)
         for (const auto &[x, w] : {std::pair{6.5, 1.2}, {8.8, 0.8}, {10.6, 2.0}, {13.6, 0.8}, {15.4, 1.2}, {17.4, 0.8}})
             p.drawRect(QRectF(x, 7, w, 10));
         break;
+    case AppIcon::Card:
+        // A payment card: its outline, the magnetic stripe and the chip.
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
+        p.setBrush(p.pen().color());
+        p.drawRect(QRectF(2.5, 8.5, 19, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(5.5, 13.5, 4, 3));
+        break;
     }
 }
 

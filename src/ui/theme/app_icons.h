@@ -55,6 +55,7 @@ enum class AppIcon {
     Globe,
     Bank,
     Barcode,
+    Card,
 };
 
 namespace AppIcons {

@@ -1,0 +1,13 @@
+#pragma once
+
+class AppDialog;
+class ProviderContainer;
+
+// The bill on the counter paid in parts: an amount in cash (with what was handed over, for the
+// change), by UPI and by card. The balance still to pay shows as the parts are typed; "Use these
+// Parts" puts them on the cart only when they come to the bill exactly.
+namespace SplitPaymentDialog {
+
+AppDialog *create(ProviderContainer &container);
+
+} // namespace SplitPaymentDialog
