@@ -10,6 +10,7 @@
 #include "core/pdf/pdf_text_block.h"
 #include "core/utils/gstin.h"
 #include "core/utils/number_format.h"
+#include "services/upi_code.h"
 #include "shop/products/units.h"
 
 #include <QDir>
@@ -161,6 +162,22 @@ template <class Line> PdfBlockPtr paidLines(const Invoice &invoice, const Line &
     for (const auto &[label, value] : InvoiceDocument::paymentLines(invoice))
         lines.push_back(line(label + QLatin1Char(' ') + value));
     return PdfColumnBlock::make(lines);
+}
+
+// The UPI code for the bill's UPI amount, with its caption; an empty block for a bill without
+// a UPI part or a shop without a UPI ID.
+PdfBlockPtr upiBlock(const Invoice &invoice, const ShopDetails &shop, double side, const PdfTextStyle &style)
+{
+    const QString link = InvoiceDocument::upiLink(invoice, shop);
+    if (link.isEmpty())
+        return PdfSpaceBlock::make(0);
+    return PdfColumnBlock::make({
+        UpiCode::block(link, side,
+                       QStringLiteral("UPI ") + NumberFormat::rupeesFromPaisa(InvoiceDocument::upiAmount(invoice))
+                           + QStringLiteral(" to ") + shop.upiId.trimmed(),
+                       style),
+        PdfSpaceBlock::make(10),
+    });
 }
 
 PdfTableRow checkoutHeader(const CheckoutFaces &f)
@@ -566,6 +583,27 @@ QString InvoiceDocument::taxParticulars(const InvoiceItem &item)
         : QStringLiteral("HSN: ") + item.hsnCode.trimmed() + QStringLiteral(" | ") + rate;
 }
 
+qint64 InvoiceDocument::upiAmount(const Invoice &invoice)
+{
+    if (invoice.payments.isEmpty())
+        return invoice.paymentMode == Payments::kUpi ? NumberFormat::toPaisa(invoice.total) : 0;
+    qint64 amount = 0;
+    for (const Payment &part : invoice.payments) {
+        if (part.mode == Payments::kUpi)
+            amount += part.amount;
+    }
+    return amount;
+}
+
+QString InvoiceDocument::upiLink(const Invoice &invoice, const ShopDetails &shop)
+{
+    const qint64 amount = upiAmount(invoice);
+    if (amount <= 0 || !UpiCode::problem(shop.upiId).isEmpty())
+        return {};
+    const QString payee = shop.upiName.trimmed().isEmpty() ? shop.name : shop.upiName;
+    return UpiCode::link(shop.upiId, payee, amount, invoice.invoiceNumber);
+}
+
 QString InvoiceDocument::modeText(const Invoice &invoice)
 {
     if (invoice.paymentMode != Payments::kSplit || invoice.payments.isEmpty())
@@ -686,13 +724,17 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     blocks.push_back(PdfSpaceBlock::make(10));
     blocks.push_back(PdfRuleBlock::make(1, 16));
     // A bill of supply charges no tax: nothing to summarise.
-    const PdfBlockPtr summary = invoice.billOfSupply
-        ? PdfSpaceBlock::make(0)
-        : PdfColumnBlock::make({
-            checkoutText(QStringLiteral("Tax Summary"), bold, 10),
-            PdfSpaceBlock::make(3),
-            taxSummaryTable(taxSummary(invoice), invoice.interState(), helvetica, bold, 8, QColor(224, 224, 224)),
-        });
+    const PdfBlockPtr summary = PdfColumnBlock::make({
+        invoice.billOfSupply
+            ? PdfSpaceBlock::make(0)
+            : PdfColumnBlock::make({
+                checkoutText(QStringLiteral("Tax Summary"), bold, 10),
+                PdfSpaceBlock::make(3),
+                taxSummaryTable(taxSummary(invoice), invoice.interState(), helvetica, bold, 8, QColor(224, 224, 224)),
+            }),
+        PdfSpaceBlock::make(12),
+        upiBlock(invoice, shop, 96, PdfTextStyle{helvetica, 9}),
+    });
     // The supplier's signature goes with the totals, after the last row.
     blocks.push_back(PdfColumnBlock::make({
         PdfRowBlock::make({{summary, 0, 1}, {nullptr, 16, 0}, {totals, 0, 0}}),
@@ -754,17 +796,21 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
     // The supplier's signature under the totals; on a sheet the closing line goes under the tax
     // summary beside them, so an A5 sale keeps to its one page.
     const PdfBlockPtr thanks = text(kThanks, l.italic, l.thermal ? 9 : 12, PdfAlign::Center);
+    // A bill paid by UPI carries the code for its UPI amount.
+    const PdfBlockPtr upi =
+        upiBlock(invoice, shop, l.thermal ? 110 : 96, PdfTextStyle{l.normal, l.thermal ? 8.0 : 9.0});
     if (l.thermal)
         blocks.push_back(PdfColumnBlock::make({
             totalsBlock(invoiceTotals(invoice), l),
             PdfSpaceBlock::make(12),
+            upi,
             signature(shop, l.normal, l.bold, 9, PdfAlign::Center, 24),
             PdfSpaceBlock::make(12),
             thanks,
         }));
     else
         blocks.push_back(totalsBlock(invoiceTotals(invoice), l,
-                                     PdfColumnBlock::make({summary, PdfSpaceBlock::make(16), thanks}),
+                                     PdfColumnBlock::make({summary, PdfSpaceBlock::make(16), upi, thanks}),
                                      signature(shop, l.normal, l.bold, 10, PdfAlign::Right, 14)));
     PdfFlow flow;
     flow.blocks = std::move(blocks);

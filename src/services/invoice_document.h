@@ -102,6 +102,12 @@ std::vector<TaxRow> taxSummary(const CreditNote &note);
 QString taxParticulars(const InvoiceItem &item);
 // A round-off with its sign always shown: "+ ₹0.40", "- ₹0.49".
 QString roundOffText(qint64 paisa);
+// What the bill took by UPI, in paise: its UPI parts, or its whole total when it was paid by UPI
+// before parts were kept.
+qint64 upiAmount(const Invoice &invoice);
+// The upi://pay link for that amount to the shop's UPI ID, the invoice's number as its note;
+// empty when the bill took nothing by UPI or the shop has no valid UPI ID.
+QString upiLink(const Invoice &invoice, const ShopDetails &shop);
 // How the bill was paid, for its "Mode:" line: its one mode, or its parts' ("Cash + UPI").
 QString modeText(const Invoice &invoice);
 // The lines under the grand total that say how it was paid: each part of a bill paid in

@@ -184,19 +184,21 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
     {
         // Back to what the fourth release made.
         auto old = PgConnection::open(uri);
-        old->exec(QStringLiteral("DROP INDEX products_scale_code;"
-                                 "ALTER TABLE products DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN scale_code, "
-                                 "ALTER COLUMN stock_quantity TYPE bigint;"
-                                 "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition;"
-                                 "ALTER TABLE customers DROP COLUMN state;"
-                                 "DROP TABLE payments; DROP TABLE credit_note_items; DROP TABLE credit_notes;"
-                                 "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
-                                 "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "
-                                 "DROP COLUMN bill_of_supply;"
-                                 "ALTER TABLE invoice_items DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN amount, "
-                                 "DROP COLUMN igst, "
-                                 "ALTER COLUMN quantity TYPE bigint;"
-                                 "UPDATE quillmart_meta SET value = '4' WHERE key = 'schema_version'"));
+        old->exec(QStringLiteral(
+            "DROP INDEX products_scale_code;"
+            "ALTER TABLE products DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN scale_code, "
+            "ALTER COLUMN stock_quantity TYPE bigint;"
+            "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition, DROP COLUMN upi_id, "
+            "DROP COLUMN upi_name;"
+            "ALTER TABLE customers DROP COLUMN state;"
+            "DROP TABLE payments; DROP TABLE credit_note_items; DROP TABLE credit_notes;"
+            "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
+            "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "
+            "DROP COLUMN bill_of_supply;"
+            "ALTER TABLE invoice_items DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN amount, "
+            "DROP COLUMN igst, "
+            "ALTER COLUMN quantity TYPE bigint;"
+            "UPDATE quillmart_meta SET value = '4' WHERE key = 'schema_version'"));
     }
     auto before = PgConnection::open(uri);
     const auto rows = [](PgConnection &db, const QString &sql) {

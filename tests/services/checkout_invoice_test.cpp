@@ -241,9 +241,10 @@ TEST_F(CheckoutInvoiceTest, AProfileReadFailureKeepsTheSaleAndFailsOnlyThePrint)
     soap.stockQuantity = 10;
     ASSERT_EQ(ProductsRepository(t.database, t.clock).addProduct(soap), 1);
     // A profile that cannot be read (it fails when read, though the file has all its tables).
-    t.database.database().exec(QStringLiteral(
-        "DROP TABLE shop_profile; CREATE VIEW shop_profile AS SELECT 1 AS id, 'x' AS name, NULL AS "
-        "owner_name, NULL AS address, NULL AS phone, json('{') AS gstin, 0 AS turnover_above_5cr, 0 AS composition"));
+    t.database.database().exec(
+        QStringLiteral("DROP TABLE shop_profile; CREATE VIEW shop_profile AS SELECT 1 AS id, 'x' AS name, NULL AS "
+                       "owner_name, NULL AS address, NULL AS phone, json('{') AS gstin, 0 AS turnover_above_5cr, 0 AS "
+                       "composition, NULL AS upi_id, NULL AS upi_name"));
     t.database.close();
     CartState cart;
     cart.items = invoice().items;

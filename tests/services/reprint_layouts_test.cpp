@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "services/invoice_document.h"
 #include "services/printing_service.h"
+#include "services/upi_code.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
@@ -539,4 +540,70 @@ TEST_F(ReprintTest, PartsCashReceivedAndChangePrintUnderTheGrandTotal)
             EXPECT_TRUE(text.contains(QStringLiteral("Mode: Cash + UPI"))) << text.toStdString();
         }
     }
+}
+
+// The UPI link follows the UPI linking specification's upi://pay form, each value
+// percent-encoded as the published examples write it ("merchant%40pspbank", "Test%20deposit");
+// a UPI ID is refused with the reason when it cannot be one.
+TEST(UpiCodeTest, TheLinkIsPercentEncodedAndTheIdChecked)
+{
+    EXPECT_EQ(
+        UpiCode::link(QStringLiteral("merchant@pspbank"), QStringLiteral("My Name Here"), 500000,
+                      QStringLiteral("QM/26-27/000001")),
+        QStringLiteral("upi://pay?pa=merchant%40pspbank&pn=My%20Name%20Here&am=5000.00&cu=INR&tn=QM%2F26-27%2F000001"));
+    EXPECT_EQ(UpiCode::link(QStringLiteral(" gupta.stores@okaxis "), QStringLiteral("गुप्ता & Sons"), 7080, QString()),
+              QStringLiteral("upi://"
+                             "pay?pa=gupta.stores%40okaxis&pn=%E0%A4%97%E0%A5%81%E0%A4%AA%E0%A5%8D%E0%A4%A4%E0%A4%BE%"
+                             "20%26%20Sons&am=70.80&cu=INR"));
+    const struct
+    {
+        const char *id, *said;
+    } ids[] = {
+        {"gupta.stores@okaxis", ""},
+        {"98765-43210@ybl", ""},
+        {"", "Type the shop's UPI ID"},
+        {"guptastores", "has no \"@\""},
+        {"gupta stores@okaxis", "is not a UPI ID"},
+        {"gupta@ok axis", "is not a UPI ID"},
+        {"gupta@okaxis&am=1", "is not a UPI ID"},
+    };
+    for (const auto &c : ids) {
+        const QString why = UpiCode::problem(QString::fromUtf8(c.id));
+        EXPECT_TRUE(*c.said ? why.contains(QString::fromUtf8(c.said)) : why.isEmpty())
+            << c.id << ": " << why.toStdString();
+    }
+}
+
+// A bill paid by UPI, wholly or in part, prints the code for its UPI amount, and a scanner reads
+// back exactly the link: on a roll and on the checkout's sheet. A cash bill and a shop without a
+// UPI ID print none.
+TEST_F(ReprintTest, ABillPaidByUpiPrintsTheCodeAScannerReadsBack)
+{
+    ShopDetails shop = kShop;
+    shop.upiId = QStringLiteral("gupta.stores@okaxis");
+    shop.upiName = QStringLiteral("Gupta Stores Pune");
+    Invoice invoice = Invoice::fromMap(invoiceRow());
+    invoice.invoiceNumber = QStringLiteral("QM/26-27/000042");
+    invoice.items.append(InvoiceItem::fromMap(itemRow(QStringLiteral("साबुन Soap"))));
+    invoice.paymentMode = QStringLiteral("Split");
+    invoice.payments = {Payment{QStringLiteral("Cash"), 13600, std::nullopt},
+                        Payment{QStringLiteral("UPI"), 10000, std::nullopt}};
+    const QString link = QStringLiteral(
+        "upi://pay?pa=gupta.stores%40okaxis&pn=Gupta%20Stores%20Pune&am=100.00&cu=INR&tn=QM%2F26-27%2F000042");
+    ASSERT_EQ(InvoiceDocument::upiLink(invoice, shop), link);
+    ASSERT_TRUE(
+        waitFor(PrintingService(t.printer, {}).reprint(QStringLiteral("Thermal58"), invoice, shop, t.clock.now())));
+    EXPECT_EQ(readCodes(t.printer.jobs.back().bytes), QStringList{link});
+    EXPECT_TRUE(readPdf(t.printer.jobs.back().bytes)
+                    .text.simplified()
+                    .contains(QStringLiteral("UPI ₹100.00 to gupta.stores@okaxis")));
+    EXPECT_EQ(readCodes(InvoiceDocument::checkout(invoice, shop, QString())), QStringList{link});
+
+    invoice.paymentMode = QStringLiteral("Cash");
+    invoice.payments = {Payment{QStringLiteral("Cash"), 23600, std::nullopt}};
+    EXPECT_EQ(readCodes(InvoiceDocument::checkout(invoice, shop, QString())), QStringList{});
+    invoice.paymentMode = QStringLiteral("UPI");
+    invoice.payments.clear(); // an older bill: its whole total
+    EXPECT_EQ(InvoiceDocument::upiAmount(invoice), 84250);
+    EXPECT_EQ(readCodes(InvoiceDocument::checkout(invoice, kShop, QString())), QStringList{});
 }

@@ -1,7 +1,11 @@
 #include "support/pdf_tools.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 namespace {
@@ -63,4 +67,27 @@ PdfFacts readPdf(const QByteArray &pdf)
             facts.embeddedFonts << name;
     }
     return facts;
+}
+
+QStringList readCodes(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.pdf")));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(pdf);
+    file.close();
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), file.fileName(),
+         dir.filePath(QStringLiteral("page"))});
+    QStringList codes;
+    for (const QFileInfo &page :
+         QDir(dir.path()).entryInfoList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        const QString found =
+            run(QStringLiteral("zbarimg"),
+                {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), page.filePath()});
+        for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            codes << line;
+    }
+    return codes;
 }

@@ -22,3 +22,7 @@ struct PdfFacts
 };
 
 PdfFacts readPdf(const QByteArray &pdf);
+
+// The text of every QR code and barcode on the PDF's pages, as a scanner reads them from the
+// pages rendered at 200 dpi (pdftoppm, then zbarimg), one entry for each code found.
+QStringList readCodes(const QByteArray &pdf);

@@ -28,10 +28,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -1278,4 +1280,38 @@ TEST_F(BillingScreenTest, CashReceivedGivesTheChangeAndPartsMustCoverTheBill)
     EXPECT_DOUBLE_EQ(rows[1].real(QStringLiteral("amount")), 20.8);
     EXPECT_EQ(cart().state().paymentMode, QStringLiteral("Cash")); // the next bill starts in cash
     EXPECT_EQ(received->text(), QString());
+}
+
+// With the shop's UPI ID, choosing UPI shows the code for the bill's amount (F7 again shows it
+// again); without one, UPI is chosen and nothing shows.
+TEST_F(BillingScreenTest, ChoosingUpiShowsTheCodeForTheAmount)
+{
+    clickProduct(QStringLiteral("Pencil box")); // ₹70.80
+    QTest::keyClick(screen, Qt::Key_F7);
+    EXPECT_EQ(cart().state().paymentMode, QStringLiteral("UPI"));
+    EXPECT_EQ(app->findChild<QWidget *>(QStringLiteral("upiQrDialog")), nullptr);
+
+    ShopDetails shop;
+    shop.name = QStringLiteral("गुप्ता स्टोर्स");
+    shop.upiId = QStringLiteral("gupta@okaxis");
+    screen->order()->setShop(shop);
+    QTest::keyClick(screen, Qt::Key_F7);
+    auto *dialog = app->findChild<QWidget *>(QStringLiteral("upiQrDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("upiLink").toString(),
+              QStringLiteral("upi://"
+                             "pay?pa=gupta%40okaxis&pn=%E0%A4%97%E0%A5%81%E0%A4%AA%E0%A5%8D%E0%A4%A4%E0%A4%BE%20%E0%A4%"
+                             "B8%E0%A5%8D%E0%A4%9F%E0%A5%8B%E0%A4%B0%E0%A5%8D%E0%A4%B8&am=70.80&cu=INR"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("upiAmount"))->text(), QStringLiteral("₹70.80"));
+    // The code as the screen shows it reads back as the link.
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("code.png"));
+    ASSERT_TRUE(dialog->findChild<QWidget *>(QStringLiteral("upiCode"))->grab().save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), dialog->property("upiLink").toString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("upiQrDialog")); }));
+    EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
 }

@@ -341,3 +341,28 @@ TEST_F(SettingsScreenTest, AWrongGstinIsSaidAsItIsTyped)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return screen->profileText(QStringLiteral("gstin")) == QStringLiteral("GSTIN: 27AAPFU0939F1ZV"); }));
 }
+
+// The shop's UPI ID is checked before it is kept; a good one is kept with its payee name and
+// shows on the profile card.
+TEST_F(SettingsScreenTest, TheUpiIdIsCheckedAndKeptWithItsPayee)
+{
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    auto *upi = dialog()->findChild<QLineEdit *>(QStringLiteral("upiId"));
+    auto *payee = dialog()->findChild<QLineEdit *>(QStringLiteral("upiName"));
+    QLabel *problem = dialog()->findChild<QLabel *>(QStringLiteral("upiProblem"));
+    ASSERT_NE(upi, nullptr);
+    QTest::keyClicks(upi, QStringLiteral("gupta stores"));
+    click("save");
+    EXPECT_EQ(app->overlays()->count(), 1) << "not saved";
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("has no \"@\""))) << problem->text().toStdString();
+    EXPECT_TRUE(upi->hasFocus());
+    upi->clear();
+    QTest::keyClicks(upi, QStringLiteral("gupta.stores@okaxis"));
+    QTest::keyClicks(payee, QStringLiteral("Gupta Stores"));
+    click("save");
+    ASSERT_TRUE(messageIs(QStringLiteral("✅ Profile details updated successfully!")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return screen->profileText(QStringLiteral("upi")) == QStringLiteral("UPI: gupta.stores@okaxis (Gupta Stores)");
+    }));
+}

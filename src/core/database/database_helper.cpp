@@ -55,6 +55,8 @@ const Addition kAdditions[] = {
     {9, "credit_notes", ""},
     {9, "credit_note_items", ""},
     {10, "payments", ""},
+    {10, "shop_profile", "upi_id"},
+    {10, "shop_profile", "upi_name"},
 };
 
 // A barcode names one product; products without one are many.
@@ -124,7 +126,8 @@ const QString kCreateCreditNotes[] = {
     QStringLiteral("CREATE INDEX credit_note_items_line ON credit_note_items (invoice_item_id)"),
 };
 // How each bill was paid: one row for each part, in its mode, with the cash handed over for a
-// cash part when the cashier typed it. Bills made before version 10 have none.
+// cash part when the cashier typed it. Bills made before version 10 have none. And where a UPI
+// payment goes.
 const QString kCreatePayments[] = {
     QStringLiteral("CREATE TABLE payments ("
                    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -134,6 +137,9 @@ const QString kCreatePayments[] = {
                    "tendered REAL, "
                    "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE)"),
     QStringLiteral("CREATE INDEX payments_invoice ON payments (invoice_id)"),
+    // The shop's UPI ID and the payee name its QR codes carry; none: no code.
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_id TEXT"),
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_name TEXT"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "

@@ -15,6 +15,10 @@ struct ShopDetails
     bool turnoverAbove5Cr = false;
     // Registered under the composition scheme: its bills are bills of supply, without tax.
     bool composition = false;
+    // Where a UPI payment goes ("gupta.stores@okaxis") and the name the payer's app shows;
+    // without an ID, bills carry no UPI code.
+    QString upiId{};
+    QString upiName{};
 
     // The state code of the shop's GSTIN ("23"); empty without a valid one.
     QString stateCode() const;

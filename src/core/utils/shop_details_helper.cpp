@@ -20,6 +20,8 @@ ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
                         row.textOr(QStringLiteral("gstin"))};
     details.turnoverAbove5Cr = row.integer(QStringLiteral("turnover_above_5cr")) != 0;
     details.composition = row.integer(QStringLiteral("composition")) != 0;
+    details.upiId = row.textOr(QStringLiteral("upi_id"));
+    details.upiName = row.textOr(QStringLiteral("upi_name"));
     return details;
 }
 
@@ -41,7 +43,9 @@ void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const ShopDetails 
                                      {QStringLiteral("phone"), text(d.phone)},
                                      {QStringLiteral("gstin"), text(d.gstin)},
                                      {QStringLiteral("turnover_above_5cr"), qint64(d.turnoverAbove5Cr ? 1 : 0)},
-                                     {QStringLiteral("composition"), qint64(d.composition ? 1 : 0)}},
+                                     {QStringLiteral("composition"), qint64(d.composition ? 1 : 0)},
+                                     {QStringLiteral("upi_id"), d.upiId.trimmed()},
+                                     {QStringLiteral("upi_name"), d.upiName.trimmed()}},
                                  true);
 }
 

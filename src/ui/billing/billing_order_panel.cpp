@@ -7,12 +7,14 @@
 #include "services/data_service.h"
 #include "services/invoice_document.h"
 #include "services/state_providers.h"
+#include "services/upi_code.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_parts.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/billing/buyer_dialog.h"
 #include "ui/billing/cart_line_widget.h"
 #include "ui/billing/split_payment_dialog.h"
+#include "ui/billing/upi_qr_dialog.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
@@ -427,7 +429,8 @@ void BillingOrderPanel::renderPayment(const CartState &cart)
     // A cashier typing the cash received who picks another mode goes on to print.
     if (!cash && _received->hasFocus())
         _checkout->setFocus(Qt::OtherFocusReason);
-    _payRow->setVisible((cash || split) && !cart.items.isEmpty());
+    const bool upiCode = cart.paymentMode == Payments::kUpi && UpiCode::problem(_shop.upiId).isEmpty();
+    _payRow->setVisible((cash || split || upiCode) && !cart.items.isEmpty());
     _received->setVisible(cash);
     const qint64 grand = cart.figures().grand();
     QString note;
@@ -448,6 +451,8 @@ void BillingOrderPanel::renderPayment(const CartState &cart)
             note = tr("Change: %1").arg(NumberFormat::rupeesFromPaisa(*cart.cashTendered - grand));
             colour = AppTheme::success;
         }
+    } else if (upiCode) {
+        note = tr("F7: the UPI code for the customer to scan");
     } else if (split) {
         const qint64 paid = Payments::paid(cart.parts);
         note = Payments::describe(cart.parts);
@@ -464,6 +469,42 @@ void BillingOrderPanel::renderPayment(const CartState &cart)
     _payNote->setText(note);
     _payNote->setToolTip(note);
     _payNote->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+void BillingOrderPanel::setShop(const ShopDetails &shop)
+{
+    _shop = shop;
+    render();
+}
+
+void BillingOrderPanel::chooseMode(const QString &mode)
+{
+    _container.read(cartProvider).updatePaymentMode(mode);
+    if (mode == Payments::kUpi)
+        showUpiCode();
+}
+
+void BillingOrderPanel::showUpiCode()
+{
+    const CartState &cart = _container.read(cartProvider).state();
+    OverlayHost *host = OverlayHost::of(this);
+    if (cart.items.isEmpty() || !host || !UpiCode::problem(_shop.upiId).isEmpty())
+        return;
+    const qint64 amount = cart.figures().grand();
+    const QString payee = _shop.upiName.trimmed().isEmpty() ? _shop.name : _shop.upiName;
+    // The invoice's number is taken only as the sale is recorded (another counter may take the
+    // next one first), so the code on screen carries the amount and the payee; the printed
+    // bill's code carries its number too.
+    QString why;
+    AppDialog *dialog = UpiQrDialog::create(UpiCode::link(_shop.upiId, payee, amount, QString()), amount,
+                                            _shop.upiId.trimmed(), payee, &why);
+    if (!dialog) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(QStringLiteral("❌ ") + why, AppTheme::danger, 6000);
+        return;
+    }
+    host->showDialog(dialog, true);
+    dialog->findChild<QPushButton *>(QStringLiteral("upiDone"))->setFocus();
 }
 
 void BillingOrderPanel::openSplit()
@@ -523,7 +564,7 @@ QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
         if (text == Payments::kSplit)
             openSplit();
         else
-            _container.read(cartProvider).updatePaymentMode(text);
+            chooseMode(text);
         render(); // a click on the marked tile must not unmark it
     });
     return tile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/shop_details.h"
 #include "shop/billing/invoice_item.h"
 #include "shop/products/product_model.h"
 
@@ -48,6 +49,10 @@ public:
     QPushButton *buyerButton() const { return _buyer; }
     // The bill paid in parts of several modes (F10).
     void openSplit();
+    // The whole bill in one mode; UPI shows the shop's code for the amount, when it has a UPI ID.
+    void chooseMode(const QString &mode);
+    // The shop as its profile stands: its UPI ID and payee name make the UPI codes.
+    void setShop(const ShopDetails &shop);
     // The field for the cash the customer hands over, shown while the bill is paid in cash.
     QLineEdit *cashReceivedField() const { return _received; }
     // While a checkout runs, the button shows a spinner and takes no clicks.
@@ -70,6 +75,8 @@ private:
     void renderLines(const CartState &cart);
     // The payment's row: the cash received and the change, or the split's parts and balance.
     void renderPayment(const CartState &cart);
+    // The UPI code for the bill's amount, for the customer to scan.
+    void showUpiCode();
     void centreSpinner();
     // The catalogue's product for a cart line, a substitute when it has left the catalogue,
     // or nothing while the catalogue is loading or failed.
@@ -98,6 +105,7 @@ private:
     QWidget *_payRow;
     QLineEdit *_received;
     QLabel *_payNote;
+    ShopDetails _shop;
     QPushButton *_checkout;
     bool _busy = false;
     std::optional<qint64> _currentLine;

@@ -231,7 +231,7 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
         }
         return true;
     case Qt::Key_F7:
-        cart.updatePaymentMode(Payments::kUpi);
+        _order->chooseMode(Payments::kUpi); // again: the code shows again
         return true;
     case Qt::Key_F9:
         cart.updatePaymentMode(Payments::kCard);
@@ -302,6 +302,7 @@ void BillingScreen::showEvent(QShowEvent *event)
         } catch (...) {
             return; // the profile cannot be read: the bill stays as priced
         }
+        _order->setShop(shop);
         const ProductsState &catalogue = _container.read(productsProvider).state();
         _container.read(cartProvider)
             .setShop(shop.stateCode(), shop.composition, [&catalogue](qint64 id) -> std::optional<Product> {

@@ -121,6 +121,10 @@ void ShopProfileCard::setDetails(const ShopDetails &d)
     if (d.composition)
         right->addWidget(profileRow(AppIcon::Code, tr("Composition scheme: bills of supply, no tax charged"),
                                     QStringLiteral("composition")));
+    if (!d.upiId.isEmpty())
+        right->addWidget(profileRow(
+            AppIcon::QrCode, tr("UPI: ") + d.upiId + (d.upiName.isEmpty() ? QString() : tr(" (%1)").arg(d.upiName)),
+            QStringLiteral("upi")));
     columns->addLayout(right, 1);
     layout->addLayout(columns);
 }

@@ -1,6 +1,7 @@
 #include "ui/settings/shop_profile_dialog.h"
 
 #include "core/utils/gstin.h"
+#include "services/upi_code.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_dialog.h"
@@ -61,6 +62,30 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     composition->setObjectName(QStringLiteral("composition"));
     composition->setChecked(d.composition);
     fieldsLayout->addWidget(composition);
+    // Where UPI payments go: bills paid by UPI then show and print a code for the amount.
+    auto *upiId = new QLineEdit(d.upiId);
+    auto *upiName = new QLineEdit(d.upiName);
+    fieldsLayout->addWidget(
+        AppDialog::labelledField(QObject::tr("UPI ID (for a QR code on UPI bills)"), upiId, AppIcon::QrCode));
+    fieldsLayout->addWidget(
+        AppDialog::labelledField(QObject::tr("UPI payee name (as the bank has it)"), upiName, AppIcon::Person));
+    upiId->setObjectName(QStringLiteral("upiId"));
+    upiId->setPlaceholderText(QStringLiteral("guptastores@okaxis"));
+    upiName->setObjectName(QStringLiteral("upiName"));
+    upiName->setPlaceholderText(QObject::tr("The shop's name when left empty"));
+    auto *upiProblem = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::danger, fields);
+    upiProblem->setObjectName(QStringLiteral("upiProblem"));
+    upiProblem->setWordWrap(true);
+    upiProblem->hide();
+    fieldsLayout->addWidget(upiProblem);
+    const auto checkUpi = [upiId, upiProblem] {
+        const QString typed = upiId->text().trimmed();
+        const QString why = typed.isEmpty() ? QString() : UpiCode::problem(typed);
+        upiProblem->setText(why);
+        upiProblem->setVisible(!why.isEmpty());
+        return why.isEmpty();
+    };
+    QObject::connect(upiId, &QLineEdit::editingFinished, upiProblem, checkUpi);
     dialog->letBodyScroll();
     dialog->body()->addWidget(fields);
     QPushButton *cancel = dialog->addButton(QObject::tr("Cancel"));
@@ -73,10 +98,16 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
             gstin->setFocus();
             return;
         }
+        if (!checkUpi()) {
+            upiId->setFocus();
+            return;
+        }
         save->setEnabled(false);
         ShopDetails typed{name->text(), owner->text(), address->text(), phone->text(), gstin->text()};
         typed.turnoverAbove5Cr = turnover->isChecked();
         typed.composition = composition->isChecked();
+        typed.upiId = upiId->text().trimmed();
+        typed.upiName = upiName->text().trimmed();
         onSave(typed);
     });
     return dialog;
