@@ -37,8 +37,8 @@ QString integrity(const QString &path)
 
 } // namespace
 
-// A process recording sales is killed with SIGKILL at random moments; after every kill the
-// file must be sound and every sale whole or absent.
+// A process recording sales paid in parts is killed with SIGKILL at random moments; after every
+// kill the file must be sound and every sale whole (its lines, its parts, its stock) or absent.
 TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
 {
     TestPlatform t;
@@ -79,6 +79,17 @@ TEST(CrashSafety, ASaleKilledAtAnyMomentIsWholeOrAbsent)
                 .size(),
             0u)
             << "a line without its invoice, round " << round;
+        // Every sale with all its parts, adding up to it; no part without its sale.
+        EXPECT_EQ(db.query(QStringLiteral("SELECT i.id FROM invoices i WHERE (SELECT COUNT(*) FROM payments p WHERE "
+                                          "p.invoice_id = i.id) <> 2 OR ABS(i.total - (SELECT SUM(amount) FROM "
+                                          "payments p WHERE p.invoice_id = i.id)) > 0.005"))
+                      .size(),
+                  0u)
+            << "a sale without all its parts, round " << round;
+        EXPECT_EQ(db.query(QStringLiteral("SELECT id FROM payments WHERE invoice_id NOT IN (SELECT id FROM invoices)"))
+                      .size(),
+                  0u)
+            << "a part without its sale, round " << round;
         for (const Row &row : db.query(QStringLiteral(
                  "SELECT p.id, p.stock_quantity, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE product_id = "
                  "p.id), 0) AS sold FROM products p"))) {

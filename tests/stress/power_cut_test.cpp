@@ -87,6 +87,13 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
                     p.gstPercentage = 5;
                     invoice.items.append(InvoiceItem::priced(p, 1 + line));
                 }
+                // Paid in two parts, written with the sale.
+                qint64 total = 0;
+                for (const InvoiceItem &item : invoice.items)
+                    total += NumberFormat::toPaisa(item.total);
+                invoice.paymentMode = QStringLiteral("Split");
+                invoice.payments = {Payment{QStringLiteral("Cash"), total - 100, total},
+                                    Payment{QStringLiteral("UPI"), 100, std::nullopt}};
                 try {
                     repository.createInvoice(invoice);
                     recorded << invoice.invoiceNumber;
@@ -110,6 +117,13 @@ TEST(PowerCut, ASaleReportedAsRecordedSurvivesAndNoneIsHalfWritten)
         sound = sound
             && db.query(
                      QStringLiteral("SELECT id FROM invoices WHERE id NOT IN (SELECT invoice_id FROM invoice_items)"))
+                   .empty();
+        // Each sale has both its parts; no part is left without its sale.
+        sound = sound
+            && db.query(QStringLiteral("SELECT i.id FROM invoices i WHERE (SELECT COUNT(*) FROM payments p WHERE "
+                                       "p.invoice_id = i.id) <> 2"))
+                   .empty()
+            && db.query(QStringLiteral("SELECT id FROM payments WHERE invoice_id NOT IN (SELECT id FROM invoices)"))
                    .empty();
         for (const Row &row : db.query(QStringLiteral(
                  "SELECT p.stock_quantity AS stock, COALESCE((SELECT SUM(quantity) FROM invoice_items WHERE "

@@ -1,13 +1,15 @@
 // Works on a database in a loop until it is killed; used by the crash-safety tests.
-//   quillmart_sale_loop sale <data folder> <seed> <products>      records sales
+//   quillmart_sale_loop sale <data folder> <seed> <products>      records sales paid in parts
 //   quillmart_sale_loop backup <data folder> <backup folder>       takes backups
 //   quillmart_sale_loop restore <data folder> <backup folder> <file> restores the file
 //   quillmart_sale_loop return <data folder> <seed> <invoice id>   takes goods back against it
 #include "core/database/database_helper.h"
+#include "core/utils/number_format.h"
 #include "services/backup_service.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_provider.h"
 #include "shop/billing/credit_note.h"
+#include "shop/billing/payment.h"
 #include "shop/billing/returns_repository.h"
 
 #include <QCoreApplication>
@@ -92,6 +94,12 @@ int main(int argc, char *argv[])
             invoice.total += item.total;
             invoice.items.append(item);
         }
+        // Paid in parts, cash handed over for one: the parts are written with the sale or not at all.
+        const qint64 total = NumberFormat::toPaisa(invoice.total);
+        const qint64 cash = total / 2;
+        invoice.paymentMode = Payments::kSplit;
+        invoice.payments = {Payment{Payments::kCash, cash, cash + 5000},
+                            Payment{Payments::kUpi, total - cash, std::nullopt}};
         repository.createInvoice(invoice);
         started(n);
     }
