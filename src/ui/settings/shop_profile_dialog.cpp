@@ -12,6 +12,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A field whose text, when any, is checked by problemOf: the reason shows in a red line under
+// it (named `name`, added to the parent's layout). The check returned says whether it passed.
+std::function<bool()> checkedField(QLineEdit *field, const QString &name, QString (*problemOf)(const QString &),
+                                   QWidget *parent, QLabel *&problem)
+{
+    problem = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::danger, parent);
+    problem->setObjectName(name);
+    problem->setWordWrap(true);
+    problem->hide();
+    parent->layout()->addWidget(problem);
+    return [field, problem, problemOf] {
+        const QString typed = field->text().trimmed();
+        const QString why = typed.isEmpty() ? QString() : problemOf(typed);
+        problem->setText(why);
+        problem->setVisible(!why.isEmpty());
+        return why.isEmpty();
+    };
+}
+
+} // namespace
+
 AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(const ShopDetails &typed)> onSave)
 {
     auto *dialog = new AppDialog(480);
@@ -33,18 +56,8 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     fieldsLayout->addWidget(AppDialog::labelledField(QObject::tr("GSTIN / Tax ID"), gstin, AppIcon::Receipt));
     // A GSTIN is checked as soon as it is typed (its state, its form, its check character), not
     // first when a return is exported; an empty one is a shop not yet registered.
-    auto *gstinProblem = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::danger, fields);
-    gstinProblem->setObjectName(QStringLiteral("gstinProblem"));
-    gstinProblem->setWordWrap(true);
-    gstinProblem->hide();
-    fieldsLayout->addWidget(gstinProblem);
-    const auto checkGstin = [gstin, gstinProblem] {
-        const QString typed = gstin->text().trimmed();
-        const QString why = typed.isEmpty() ? QString() : Gstin::problem(typed);
-        gstinProblem->setText(why);
-        gstinProblem->setVisible(!why.isEmpty());
-        return why.isEmpty();
-    };
+    QLabel *gstinProblem = nullptr;
+    const auto checkGstin = checkedField(gstin, QStringLiteral("gstinProblem"), Gstin::problem, fields, gstinProblem);
     QObject::connect(gstin, &QLineEdit::editingFinished, gstinProblem, checkGstin);
     QObject::connect(gstin, &QLineEdit::textEdited, gstinProblem, [gstin, gstinProblem, checkGstin] {
         // Judged once all fifteen characters are in; a mended one clears at once.
@@ -73,18 +86,8 @@ AppDialog *ShopProfileDialog::create(const ShopDetails &d, std::function<void(co
     upiId->setPlaceholderText(QStringLiteral("guptastores@okaxis"));
     upiName->setObjectName(QStringLiteral("upiName"));
     upiName->setPlaceholderText(QObject::tr("The shop's name when left empty"));
-    auto *upiProblem = AppTheme::label(QString(), 9, QFont::Normal, AppTheme::danger, fields);
-    upiProblem->setObjectName(QStringLiteral("upiProblem"));
-    upiProblem->setWordWrap(true);
-    upiProblem->hide();
-    fieldsLayout->addWidget(upiProblem);
-    const auto checkUpi = [upiId, upiProblem] {
-        const QString typed = upiId->text().trimmed();
-        const QString why = typed.isEmpty() ? QString() : UpiCode::problem(typed);
-        upiProblem->setText(why);
-        upiProblem->setVisible(!why.isEmpty());
-        return why.isEmpty();
-    };
+    QLabel *upiProblem = nullptr;
+    const auto checkUpi = checkedField(upiId, QStringLiteral("upiProblem"), UpiCode::problem, fields, upiProblem);
     QObject::connect(upiId, &QLineEdit::editingFinished, upiProblem, checkUpi);
     dialog->letBodyScroll();
     dialog->body()->addWidget(fields);
