@@ -137,9 +137,10 @@ DataService::ReturnStart returnStart(DatabaseHelper &db, const std::vector<Row> 
     if (rows.empty())
         return start;
     start.invoice = Invoice::fromMap(rows.front());
-    for (const Row &line : ReportsRepository(db).getInvoiceItems(*start.invoice->id))
-        start.invoice->items.append(InvoiceItem::fromMap(line));
+    // The lines are read once: the invoice's are the returnable lines as sold.
     start.lines = CreditNotes::returnable(db.connection(), *start.invoice->id);
+    for (const ReturnableLine &line : start.lines)
+        start.invoice->items.append(line.item);
     return start;
 }
 

@@ -545,22 +545,36 @@ QString InvoiceDocument::savedText(qint64 paisa)
     return QStringLiteral("You saved %1 on the MRP").arg(NumberFormat::rupeesFromPaisa(paisa));
 }
 
-std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &invoice)
+namespace {
+
+// The rows' sums by rate, lowest rate first.
+std::vector<InvoiceDocument::TaxRow> byRate(const std::vector<InvoiceDocument::TaxRow> &lines)
 {
-    std::map<double, TaxRow> byRate;
-    for (const InvoiceItem &item : invoice.items) {
-        const LineFigures line = LineFigures::of(item);
-        TaxRow &row = byRate[item.gstPercentage];
-        row.rate = item.gstPercentage;
+    std::map<double, InvoiceDocument::TaxRow> rates;
+    for (const InvoiceDocument::TaxRow &line : lines) {
+        InvoiceDocument::TaxRow &row = rates[line.rate];
+        row.rate = line.rate;
         row.taxable += line.taxable;
         row.cgst += line.cgst;
         row.sgst += line.sgst;
         row.igst += line.igst;
     }
-    std::vector<TaxRow> rows;
-    for (const auto &entry : byRate)
+    std::vector<InvoiceDocument::TaxRow> rows;
+    for (const auto &entry : rates)
         rows.push_back(entry.second);
     return rows;
+}
+
+} // namespace
+
+std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const Invoice &invoice)
+{
+    std::vector<TaxRow> lines;
+    for (const InvoiceItem &item : invoice.items) {
+        const LineFigures line = LineFigures::of(item);
+        lines.push_back({item.gstPercentage, line.taxable, line.cgst, line.sgst, line.igst});
+    }
+    return byRate(lines);
 }
 
 QString InvoiceDocument::mrpText(const InvoiceItem &item)
@@ -821,19 +835,10 @@ QByteArray InvoiceDocument::reprint(const QString &layoutKey, const Invoice &inv
 
 std::vector<InvoiceDocument::TaxRow> InvoiceDocument::taxSummary(const CreditNote &note)
 {
-    std::map<double, TaxRow> byRate;
-    for (const CreditNoteLine &line : note.lines) {
-        TaxRow &row = byRate[line.item.gstPercentage];
-        row.rate = line.item.gstPercentage;
-        row.taxable += line.taxable;
-        row.cgst += line.cgst;
-        row.sgst += line.sgst;
-        row.igst += line.igst;
-    }
-    std::vector<TaxRow> rows;
-    for (const auto &entry : byRate)
-        rows.push_back(entry.second);
-    return rows;
+    std::vector<TaxRow> lines;
+    for (const CreditNoteLine &line : note.lines)
+        lines.push_back({line.item.gstPercentage, line.taxable, line.cgst, line.sgst, line.igst});
+    return byRate(lines);
 }
 
 QStringList InvoiceDocument::creditNoteFacts(const CreditNote &note, const Invoice &invoice)
