@@ -409,7 +409,7 @@ QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
     // The other modes' takings under it, so the three add up to the revenue.
     const QString others =
         tr("Cash %1 · Card %2").arg(NumberFormat::rupees(state.day.cash), NumberFormat::rupees(state.day.card));
-    QLabel *otherModes = label(others, 9, QFont::Medium, QColor(0xE0, 0xF2, 0xF1), upi, QStringLiteral("otherModes"));
+    QLabel *otherModes = label(others, 9, QFont::Medium, AppTheme::grey, upi, QStringLiteral("otherModes"));
     otherModes->setAttribute(Qt::WA_TransparentForMouseEvents);
     upi->layout()->addWidget(otherModes);
     upi->setToolTip(others);
@@ -418,6 +418,11 @@ QLayout *DashboardPage::_buildFigures(const ReportsState &state, bool isToday)
                                     QString::number(state.day.count), QStringLiteral("invoices")));
     cards->addWidget(_buildStatCard(AppTheme::danger, AppIcon::Warning, go(3), tr("Low Stock Items"),
                                     QString::number(state.lowStockItems.size()), QStringLiteral("lowStock")));
+    // The cards share one height: a card with a line under its figure makes them all taller.
+    for (int i = 0; i < cards->count(); ++i) {
+        QWidget *card = cards->itemAt(i)->widget();
+        card->setSizePolicy(card->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    }
     return cards;
 }
 
