@@ -633,7 +633,11 @@ TEST_F(HistoryTest, ItemsAreTakenBackFromTheInvoicesDetails)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->maximum(), 2);
     EXPECT_EQ(first->decimals(), 0);
-    EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("refundMode"))->currentText(), QStringLiteral("UPI"));
+    // The refund goes back the way the bill was paid, in any of the counter's modes.
+    auto *refund = dialog->findChild<QComboBox *>(QStringLiteral("refundMode"));
+    EXPECT_EQ(refund->currentText(), QStringLiteral("UPI"));
+    EXPECT_EQ(refund->count(), 3);
+    EXPECT_EQ(refund->itemText(2), QStringLiteral("Card"));
     // Nothing chosen: said, and nothing recorded.
     auto *record = dialog->findChild<QPushButton *>(QStringLiteral("recordReturn"));
     QTest::mouseClick(record, Qt::LeftButton);

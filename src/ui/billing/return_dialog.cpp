@@ -9,6 +9,7 @@
 #include "services/invoice_document.h"
 #include "services/printing_service.h"
 #include "services/state_providers.h"
+#include "shop/billing/payment.h"
 #include "shop/products/units.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
@@ -113,8 +114,10 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
     auto *mode = new QComboBox(dialog);
     mode->setObjectName(QStringLiteral("refundMode"));
     mode->setAccessibleName(QObject::tr("Refund mode"));
-    mode->addItems({QStringLiteral("Cash"), QStringLiteral("UPI")});
-    mode->setCurrentText(invoice.paymentMode == QStringLiteral("UPI") ? QStringLiteral("UPI") : QStringLiteral("Cash"));
+    // The refund goes back the way the bill was paid; a bill paid in parts is refunded in cash
+    // unless the cashier picks another mode.
+    mode->addItems(Payments::modes());
+    mode->setCurrentText(Payments::modes().contains(invoice.paymentMode) ? invoice.paymentMode : Payments::kCash);
     mode->setMinimumHeight(36);
     auto *modeLabel = AppTheme::label(QObject::tr("Refund in"), 9, QFont::Medium, AppTheme::onSurfaceVariant, dialog);
     modeLabel->setBuddy(mode);
