@@ -90,8 +90,9 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
               (QStringList{QStringLiteral("credit_note_items_line"), QStringLiteral("credit_notes_created_at"),
                            QStringLiteral("credit_notes_invoice"), QStringLiteral("credit_notes_number"),
                            QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
-                           QStringLiteral("invoices_number"), QStringLiteral("payments_invoice"),
-                           QStringLiteral("products_barcode"), QStringLiteral("products_scale_code")}));
+                           QStringLiteral("invoices_number"), QStringLiteral("invoices_split"),
+                           QStringLiteral("payments_invoice"), QStringLiteral("products_barcode"),
+                           QStringLiteral("products_scale_code")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:

@@ -137,6 +137,8 @@ const QString kCreatePayments[] = {
                    "tendered REAL, "
                    "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE)"),
     QStringLiteral("CREATE INDEX payments_invoice ON payments (invoice_id)"),
+    // The bills paid in parts, found for the figures by mode without reading every bill.
+    QStringLiteral("CREATE INDEX invoices_split ON invoices (created_at) WHERE payment_mode = 'Split'"),
     // The shop's UPI ID and the payee name its QR codes carry; none: no code.
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_id TEXT"),
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_name TEXT"),

@@ -55,6 +55,8 @@ const QString kPaymentTables = QStringLiteral("CREATE TABLE payments ("
                                               "amount double precision NOT NULL, "
                                               "tendered double precision);"
                                               "CREATE INDEX payments_invoice ON payments (invoice_id);"
+                                              "CREATE INDEX invoices_split ON invoices (created_at) "
+                                              "WHERE payment_mode = 'Split';"
                                               "ALTER TABLE shop_profile ADD COLUMN upi_id text COLLATE \"C\", "
                                               "ADD COLUMN upi_name text COLLATE \"C\";");
 
