@@ -154,3 +154,16 @@ TEST(NumberFormat, TypedFiguresAreTakenAsMeantOrRefusedWithTheReason)
     EXPECT_EQ(NumberFormat::plain(0.25), QStringLiteral("0.25"));
     EXPECT_EQ(NumberFormat::plain(-0.0), QStringLiteral("0"));
 }
+
+// Paise rounded once, an exact half away from zero; an amount no whole number of paise can hold
+// saturates rather than wrapping.
+TEST(NumberFormat, PaiseRoundOnceAndNeverWrap)
+{
+    EXPECT_EQ(NumberFormat::roundPaisa(47.5L), 48);
+    EXPECT_EQ(NumberFormat::roundPaisa(-47.5L), -48);
+    EXPECT_EQ(NumberFormat::roundPaisa(47.4999999L), 48);
+    EXPECT_EQ(NumberFormat::roundPaisa(47.49L), 47);
+    EXPECT_EQ(NumberFormat::roundPaisa(1.19261e71L), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(NumberFormat::roundPaisa(-1.19261e71L), -std::numeric_limits<qint64>::max());
+    EXPECT_EQ(NumberFormat::roundPaisa(std::numeric_limits<long double>::infinity()), 0);
+}

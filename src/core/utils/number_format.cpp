@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 namespace NumberFormat {
@@ -90,7 +91,9 @@ qint64 roundPaisa(long double paise)
     const long double hair = 1e-6L * std::max<long double>(1, magnitude * 1e-6L);
     if (magnitude - whole >= 0.5L - hair)
         whole += 1;
-    const auto rounded = qint64(whole);
+    // Beyond what a whole number of paise can hold: the largest there is, never a wrapped figure.
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const qint64 rounded = whole >= static_cast<long double>(largest) ? largest : qint64(whole);
     return paise < 0 ? -rounded : rounded;
 }
 

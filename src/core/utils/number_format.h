@@ -23,6 +23,7 @@ QString shortestPaisa(double value);
 qint64 toPaisa(double value);
 // An amount already in paise rounded to whole paise once, an exact half away from zero; an
 // amount a hair from a half (47.4999999 for 47.5, as binary fractions fall) counts as the half.
+// Not finite: 0; beyond the range of qint64: its largest (or smallest) value.
 qint64 roundPaisa(long double paise);
 // Whole paise as rupees with two decimals: 45260 -> "452.60", -1 -> "-0.01".
 QString paisaText(qint64 paisa);
