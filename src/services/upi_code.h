@@ -7,8 +7,8 @@
 
 #include <vector>
 
-// A UPI payment request for a bill: the upi://pay link of the UPI linking specification, and
-// the QR code that carries it for the customer's UPI app to scan.
+// A UPI payment request for a bill: the upi://pay link as NPCI defines it for UPI apps, and the
+// QR code that carries it for the customer's UPI app to scan.
 namespace UpiCode {
 
 // What is wrong with a UPI ID as typed ("gupta.stores@okaxis"), or empty when it has the

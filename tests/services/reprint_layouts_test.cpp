@@ -542,7 +542,7 @@ TEST_F(ReprintTest, PartsCashReceivedAndChangePrintUnderTheGrandTotal)
     }
 }
 
-// The UPI link follows the UPI linking specification's upi://pay form, each value
+// The UPI link follows NPCI's upi://pay form for UPI apps, each value
 // percent-encoded as the published examples write it ("merchant%40pspbank", "Test%20deposit");
 // a UPI ID is refused with the reason when it cannot be one.
 TEST(UpiCodeTest, TheLinkIsPercentEncodedAndTheIdChecked)
