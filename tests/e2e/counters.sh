@@ -13,6 +13,7 @@ binary="$build/quillmart"
 artefacts="$build/e2e-counters"
 mkdir -p "$artefacts"
 fail() { echo "counters: FAILED: $*" >&2; exit 1; }
+source "$here/../support/xvfb.sh"
 step() { echo "counters: $*"; }
 # Whole rupees as the program writes money: the rupee sign, Indian grouping, two decimals.
 rupees() {
@@ -36,30 +37,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_display() {
-  for n in $(seq 121 180); do
-    [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && { echo ":$n"; return; }
-  done
-}
-
-# A virtual screen for counter $1, in $display once it answers: up to 30 s each, on another
-# free number when its server stops (another one may have taken the number meanwhile).
+# A virtual screen for counter $1, in $display: up to three tries of 30 s each.
 start_display() {
-  local pid try
+  local try
   for try in 1 2 3; do
-    display=$(free_display)
-    Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$artefacts/xvfb$1-$try.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 300); do
-      if DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
-        xvfbs+=("$pid")
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    echo "counters: the screen $display for counter $1 did not answer (try $try)" >&2
+    if start_xvfb 1366x768x24 "$artefacts/xvfb$1-$try.log"; then
+      xvfbs+=("$xvfb_pid")
+      display=$xvfb_display
+      return 0
+    fi
+    echo "counters: no screen for counter $1 (try $try)" >&2
   done
   fail "no screen for counter $1 (see xvfb$1-*.log)"
 }

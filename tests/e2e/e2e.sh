@@ -11,34 +11,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 binary="$build/quillmart"
 artefacts="$build/e2e"
 mkdir -p "$artefacts"
-# A free display number: no lock file and no socket.
-for n in $(seq 77 120); do
-  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && break
-done
-display=":$n"
+source "$here/../support/xvfb.sh"
 fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
 step() { echo "e2e: $*"; }
 
 home=$(mktemp -d /tmp/quillmart-e2e.XXXXXX)
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
   [ -n "${atspi:-}" ] && kill "$atspi" 2>/dev/null || true
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$home"
 }
 trap cleanup EXIT
+start_xvfb 1920x1080x24 "$artefacts/xvfb.log" || fail "no screen (see xvfb.log)"
+xvfb=$xvfb_pid display=$xvfb_display
 # Under CI the test command's private print queue must be there: its checks never go quietly.
 if [ -n "${CI:-}" ] && [ -z "${QUILLMART_CUPS_OUTDIR:-}" ]; then
   fail "no private print queue (QUILLMART_CUPS_OUTDIR) under CI"
 fi
 export DISPLAY=$display
-# A loaded machine may take seconds to bring the screen up.
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "the virtual screen $DISPLAY did not answer in 30 s"
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done

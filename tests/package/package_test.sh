@@ -43,26 +43,22 @@ else
   installs=0
 fi
 
-# A free display, and a window manager, as the e2e run has.
-for n in $(seq 121 160); do
-  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && break
-done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# A screen of its own, and a window manager, as the e2e run has.
+source "$root/tests/support/xvfb.sh"
+xvfb=
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   if ((installs)) && dpkg-query -W -f='${Status}' quillmart 2>/dev/null | grep -q 'ok installed'; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y quillmart >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A loaded machine may take seconds to bring the screen up.
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "the virtual screen $DISPLAY did not answer in 30 s"
+start_xvfb 1366x768x24 "$work/xvfb.log" || fail "no screen: $(cat "$work/xvfb.log")"
+xvfb=$xvfb_pid
+export DISPLAY=$xvfb_display
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
