@@ -3,6 +3,7 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
+#include "services/counter_name.h"
 #include "services/invoice_numbers.h"
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/invoice_series.h"
@@ -64,7 +65,8 @@ QFuture<CheckoutResult> CheckoutService::checkout(const CartState &cart, QObject
     // A bill is recorded only once it is paid exactly: nothing is kept until then.
     if (const QString why = cart.paymentProblem(); !why.isEmpty())
         return QtFuture::makeReadyFuture(failed(CheckoutResult::Status::NotRecorded, QString(), why));
-    const Invoice invoice = invoiceFor(cart, _clock.nowMicros(), InvoiceNumbers::prefix(_preferences));
+    Invoice invoice = invoiceFor(cart, _clock.nowMicros(), InvoiceNumbers::prefix(_preferences));
+    invoice.counter = CounterName::of(_preferences);
     const QString number = invoice.invoiceNumber;
     using Status = CheckoutResult::Status;
     return deliver(_data.recordSale(invoice), receiver,

@@ -6,6 +6,7 @@
 #include "core/database/database_helper.h"
 #include "core/database/database_thread.h"
 #include "core/errors/app_error.h"
+#include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/gstin.h"
 #include "core/utils/shop_details_helper.h"
@@ -244,6 +245,59 @@ QFuture<void> DataService::checkData()
     };
     Step::run(_thread, _database, promise);
     return checked;
+}
+
+namespace {
+
+TillState tillOf(DatabaseHelper &db, const QString &counter)
+{
+    TillState till;
+    if (const std::optional<Day> day = DayBook::latest(db.connection(), counter))
+        till.day = DayBook::figures(db.connection(), day->id);
+    till.closedDays = DayBook::closedDays(db.connection());
+    till.shop = ShopDetailsHelper::getDetails(db);
+    return till;
+}
+
+} // namespace
+
+QFuture<TillState> DataService::loadTill(const QString &counter)
+{
+    return _thread.submit([db = &_database, counter] { return tillOf(*db, counter); });
+}
+
+QFuture<std::optional<Day>> DataService::loadDay(const QString &counter)
+{
+    return _thread.submit([db = &_database, counter] { return DayBook::latest(db->connection(), counter); });
+}
+
+QFuture<TillState> DataService::openDay(const QString &counter, qint64 openingFloat)
+{
+    return _thread.submit([db = &_database, clock = &_clock, counter, openingFloat] {
+        DayBook::open(db->connection(), counter, openingFloat, clock->now());
+        return tillOf(*db, counter);
+    });
+}
+
+QFuture<TillState> DataService::moveCash(const QString &counter, qint64 amount, const QString &reason)
+{
+    return _thread.submit([db = &_database, clock = &_clock, counter, amount, reason] {
+        DayBook::move(db->connection(), counter, amount, reason, clock->now());
+        return tillOf(*db, counter);
+    });
+}
+
+QFuture<TillState> DataService::closeDay(const QString &counter, qint64 counted, const std::map<int, int> &count)
+{
+    return _thread.submit([db = &_database, clock = &_clock, counter, counted, count] {
+        DayBook::close(db->connection(), counter, counted, count, clock->now());
+        return tillOf(*db, counter);
+    });
+}
+
+QFuture<DayFigures> DataService::loadDayFigures(qint64 dayId)
+{
+    return _thread.submit([db = &_database, dayId] { return DayBook::figures(db->connection(), dayId); });
 }
 
 const Provider<DataService> dataServiceProvider{"dataServiceProvider",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shop/till/day_book.h"
+
 #include "core/providers/provider.h"
 #include "core/utils/shared_list.h"
 #include "core/utils/shop_details.h"
@@ -44,6 +46,14 @@ struct InvoiceDetails
     Invoice invoice;
     ShopDetails shop;
     std::vector<CreditNote> creditNotes; // against the invoice, oldest first
+};
+
+// A counter's till as the day's close shows it.
+struct TillState
+{
+    std::optional<DayFigures> day; // this counter's open day, else its last closed one; none yet
+    std::vector<Day> closedDays; // every counter's closed days, latest first: the Z reports kept
+    ShopDetails shop; // to print the reports with
 };
 
 // The program's database work as typed operations. Each runs as one job on the database
@@ -99,6 +109,18 @@ public:
     // The shop's GSTR-1 for the period, written into its own folder inside parent. Fails with
     // AppError saying why (a GSTIN that is not valid, a folder that cannot be written).
     QFuture<GstExport> exportGstReturn(const GstPeriod &period, const QString &parent);
+
+    // The counter's till; and the day opened with its float, cash put in (above zero) or taken
+    // out, the day closed with the cash counted (by denomination, or one total when the count is
+    // empty), each answering with the till as it then stands or failing with AppError saying why.
+    QFuture<TillState> loadTill(const QString &counter);
+    // The counter's open day, else its last closed one; none before its first.
+    QFuture<std::optional<Day>> loadDay(const QString &counter);
+    QFuture<TillState> openDay(const QString &counter, qint64 openingFloat);
+    QFuture<TillState> moveCash(const QString &counter, qint64 amount, const QString &reason);
+    QFuture<TillState> closeDay(const QString &counter, qint64 counted, const std::map<int, int> &count);
+    // A kept day's figures, to print its Z report again.
+    QFuture<DayFigures> loadDayFigures(qint64 dayId);
 
     // Ends once every job asked for before it has run.
     QFuture<void> whenIdle();

@@ -7,11 +7,13 @@
 #include "core/platform/platform.h"
 #include "core/platform/print_facility.h"
 #include "core/providers/provider_container.h"
+#include "services/day_report.h"
 #include "services/invoice_document.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QRegularExpression>
 
 PrintingService::PrintingService(PrintFacility &facility, QString fontsDir, WindowProvider dialogParent)
     : _facility(&facility)
@@ -81,6 +83,24 @@ QFuture<PrintOutcome> PrintingService::printCreditNote(const QString &layoutKey,
             qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
                     + describeCurrentException();
             throw; // and the caller tells the user
+        });
+}
+
+QFuture<PrintOutcome> PrintingService::printDayReport(const QString &layoutKey, const DayFigures &figures,
+                                                      const ShopDetails &shop, const QDateTime &now)
+{
+    // The counter's name as the shop typed it may hold anything a file name cannot.
+    const QString counter =
+        QString(figures.day.counter).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("-"));
+    const QString jobName =
+        jobNameOf(DayReport::title(figures).replace(QLatin1Char(' '), QLatin1Char('_')),
+                  counter + QLatin1Char('-') + figures.day.openedAt.toString(QStringLiteral("yyyy-MM-dd")));
+    return print(runInPool([=] { return DayReport::document(layoutKey, figures, shop, now); }), jobName,
+                 InvoiceDocument::pageFormat(layoutKey))
+        .onFailed([jobName]() -> PrintOutcome {
+            qWarning().noquote() << QStringLiteral("Print Error: ") + jobName + QStringLiteral(": ")
+                    + describeCurrentException();
+            throw;
         });
 }
 

@@ -7,6 +7,7 @@
 #include "services/shelf_labels.h"
 #include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_model.h"
+#include "shop/till/day_book.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,6 +46,10 @@ public:
     // checkout's A4 (as a return is recorded): "Credit_Note_CN-26-27-000001".
     QFuture<PrintOutcome> printCreditNote(const QString &layoutKey, const CreditNote &note, const Invoice &invoice,
                                           const ShopDetails &shop);
+
+    // A day's X or Z report in the chosen layout, as reprint lays out an invoice.
+    QFuture<PrintOutcome> printDayReport(const QString &layoutKey, const DayFigures &figures, const ShopDetails &shop,
+                                         const QDateTime &now);
 
     // Lays out shelf labels for the products that have a barcode and hands them to the print
     // dialog with the sheet's paper.

@@ -23,6 +23,8 @@ signals:
     // Products changed at another counter (their stock too): the catalogue should be read
     // again, keeping what is on screen meanwhile.
     void catalogueChanged();
+    // This counter's day was closed: the next sale asks for the next day's float.
+    void dayClosed();
 };
 
 extern const Provider<ShopEvents> shopEventsProvider;

@@ -69,27 +69,30 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
 {
     SqlConnection &db = helper.database();
     EXPECT_EQ(tables(db),
-              (QStringList{QStringLiteral("credit_note_items"), QStringLiteral("credit_notes"),
-                           QStringLiteral("customers"), QStringLiteral("invoice_items"), QStringLiteral("invoices"),
-                           QStringLiteral("payments"), QStringLiteral("products"), QStringLiteral("shop_profile")}));
+              (QStringList{QStringLiteral("cash_movements"), QStringLiteral("credit_note_items"),
+                           QStringLiteral("credit_notes"), QStringLiteral("customers"), QStringLiteral("days"),
+                           QStringLiteral("invoice_items"), QStringLiteral("invoices"), QStringLiteral("payments"),
+                           QStringLiteral("products"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
-    EXPECT_EQ(
-        columns(db, QStringLiteral("invoices")),
-        (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
-                     QStringLiteral("customer_name"), QStringLiteral("customer_phone"), QStringLiteral("subtotal"),
-                     QStringLiteral("cgst"), QStringLiteral("sgst"), QStringLiteral("total"),
-                     QStringLiteral("payment_mode"), QStringLiteral("created_at"), QStringLiteral("customer_gstin"),
-                     QStringLiteral("customer_address"), QStringLiteral("customer_state"),
-                     QStringLiteral("place_of_supply"), QStringLiteral("igst"), QStringLiteral("bill_of_supply")}));
+    EXPECT_EQ(columns(db, QStringLiteral("invoices")),
+              (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
+                           QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
+                           QStringLiteral("subtotal"), QStringLiteral("cgst"), QStringLiteral("sgst"),
+                           QStringLiteral("total"), QStringLiteral("payment_mode"), QStringLiteral("created_at"),
+                           QStringLiteral("customer_gstin"), QStringLiteral("customer_address"),
+                           QStringLiteral("customer_state"), QStringLiteral("place_of_supply"), QStringLiteral("igst"),
+                           QStringLiteral("bill_of_supply"), QStringLiteral("day_id")}));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("quillmart.db"))));
     QStringList indexes;
     for (const Row &row : db.query(
              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")))
         indexes << row.text(QStringLiteral("name"));
     EXPECT_EQ(indexes,
-              (QStringList{QStringLiteral("credit_note_items_line"), QStringLiteral("credit_notes_created_at"),
+              (QStringList{QStringLiteral("cash_movements_day"), QStringLiteral("credit_note_items_line"),
+                           QStringLiteral("credit_notes_created_at"), QStringLiteral("credit_notes_day"),
                            QStringLiteral("credit_notes_invoice"), QStringLiteral("credit_notes_number"),
-                           QStringLiteral("invoice_items_invoice"), QStringLiteral("invoices_created_at"),
+                           QStringLiteral("days_open"), QStringLiteral("invoice_items_invoice"),
+                           QStringLiteral("invoices_created_at"), QStringLiteral("invoices_day"),
                            QStringLiteral("invoices_number"), QStringLiteral("invoices_split"),
                            QStringLiteral("payments_invoice"), QStringLiteral("products_barcode"),
                            QStringLiteral("products_scale_code")}));
@@ -391,11 +394,12 @@ void damageMiddlePage(const QString &path)
     file.write(counter);
 }
 
+// Enough customers that the file's middle page is one of theirs, whatever tables the schema has.
 void fillWithCustomers(DatabaseHelper &helper)
 {
     SqlConnection &db = helper.database();
     db.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
         "INSERT INTO customers (name, phone, created_at) SELECT 'Customer ' || i, 'phone ' || i, 'x' FROM n"));
 }
 

@@ -1,4 +1,5 @@
 #include "core/database/database_helper.h"
+#include "core/errors/app_error.h"
 #include "core/platform/clock.h"
 #include "core/utils/number_format.h"
 #include "core/utils/shop_details_helper.h"
@@ -15,6 +16,7 @@
 #include "shop/products/units.h"
 #include "shop/reports/reports_repository.h"
 #include "shop/reports/reports_state.h"
+#include "shop/till/day_book.h"
 #include "support/test_server.h"
 
 #include <QFileInfo>
@@ -966,4 +968,103 @@ TEST_P(EnginesTest, APaymentInPartsIsKeptPartByPartAndCountedInItsModes)
     EXPECT_DOUBLE_EQ(all.upi, 300.0);
     EXPECT_DOUBLE_EQ(all.card, 800.0);
     EXPECT_DOUBLE_EQ(all.cash + all.upi + all.card + all.online, all.net());
+}
+
+// A counter's day: a float of ₹2,000; ₹1,500 in cash (₹2,000 handed over); ₹1,000 as ₹700 cash
+// and ₹300 UPI; ₹800 by UPI; a ₹200 cash refund; ₹100 out for tea. The drawer should hold
+// ₹3,900; ₹3,850 counted is ₹50 short. Another counter's sale is in its own day, and a closed
+// day never changes: the next sale opens the next one.
+TEST_P(EnginesTest, ACountersDayAddsUpToTheCashInItsDrawer)
+{
+    Database &db = database->connection();
+    ProductsRepository products(*database, clock);
+    const auto add = [&](const QString &name, double price, double gst) {
+        Product p = product(name, price, 0, gst, 100);
+        p.id = products.addProduct(p);
+        return p;
+    };
+    const Product kettle = add(QStringLiteral("Kettle"), 1000, 5), rice = add(QStringLiteral("चावल 5kg"), 450, 0),
+                  fan = add(QStringLiteral("Fan"), 847.46, 18), bowl = add(QStringLiteral("Bowl"), 200, 0);
+    const QString counter = QStringLiteral("Counter 1");
+    const QDateTime morning(QDate(2026, 12, 18), QTime(9, 0));
+    int minute = 0;
+    const auto sell = [&](const QString &till, const std::vector<std::pair<Product, double>> &lines,
+                          const QList<Payment> &parts) {
+        CartState cart;
+        for (const auto &[p, quantity] : lines)
+            cart.items << InvoiceItem::priced(p, quantity);
+        cart.paymentMode = parts.size() == 1 ? parts.front().mode : Payments::kSplit;
+        cart.parts = parts;
+        if (parts.size() == 1)
+            cart.cashTendered = parts.front().tendered;
+        EXPECT_EQ(cart.paymentProblem(), QString());
+        Invoice invoice = CheckoutService::invoiceFor(cart, morning.addSecs(60 * ++minute).toMSecsSinceEpoch() * 1000,
+                                                      QStringLiteral("QM"));
+        invoice.counter = till;
+        return BillingRepository(*database).record(invoice);
+    };
+
+    EXPECT_EQ(DayBook::open(db, counter, 200000, morning).openingFloat, 200000);
+    EXPECT_THROW(DayBook::open(db, counter, 0, morning), AppError);
+    EXPECT_THROW(DayBook::move(db, QStringLiteral("Counter 2"), -100, QStringLiteral("Tea"), morning), AppError);
+
+    sell(counter, {{kettle, 1}, {rice, 1}}, {Payment{Payments::kCash, 150000, 200000}});
+    sell(counter, {{fan, 1}}, {Payment{Payments::kCash, 70000, std::nullopt}, Payment{Payments::kUpi, 30000, {}}});
+    const Invoice bowls = sell(counter, {{bowl, 4}}, {Payment{Payments::kUpi, 80000, std::nullopt}});
+    sell(QStringLiteral("Counter 2"), {{rice, 2}}, {Payment{Payments::kCash, 90000, std::nullopt}});
+    const std::vector<ReturnableLine> lines = CreditNotes::returnable(db, *bowls.id);
+    ReturnRequest back{*bowls.id,
+                       {{lines.front().invoiceItemId, 1000}},
+                       Payments::kCash,
+                       QStringLiteral("Chipped"),
+                       morning.addSecs(3600).toMSecsSinceEpoch() * 1000};
+    back.counter = counter;
+    EXPECT_EQ(ReturnsRepository(*database).record(back).total(), 20000);
+    EXPECT_THROW(DayBook::move(db, counter, -1000000, QStringLiteral("Bank"), morning), AppError);
+    EXPECT_THROW(DayBook::move(db, counter, -10000, QStringLiteral("  "), morning), AppError);
+    DayBook::move(db, counter, -10000, QStringLiteral("Tea"), morning.addSecs(7200));
+
+    const std::map<int, int> count{{500, 7}, {200, 1}, {100, 1}, {50, 1}};
+    const DayFigures z = DayBook::close(db, counter, 0, count, morning.addSecs(12 * 3600));
+    EXPECT_EQ(z.day.openingFloat, 200000);
+    EXPECT_EQ(z.sales, (std::map<QString, qint64>{{Payments::kCash, 220000}, {Payments::kUpi, 110000}}));
+    EXPECT_EQ(z.refunds, (std::map<QString, qint64>{{Payments::kCash, 20000}}));
+    EXPECT_EQ(z.cashOut(), 10000);
+    EXPECT_EQ(z.expectedCash(), 390000);
+    EXPECT_EQ(z.day.counted, 385000);
+    EXPECT_EQ(z.difference(), -5000);
+    EXPECT_EQ(z.bills, 3);
+    EXPECT_EQ(z.firstInvoice, QStringLiteral("QM/26-27/000001"));
+    EXPECT_EQ(z.lastInvoice, QStringLiteral("QM/26-27/000003"));
+    EXPECT_EQ(z.creditNotes, 1);
+    EXPECT_EQ(z.firstCreditNote, QStringLiteral("CN/26-27/000001"));
+    // GST by rate, the returned bowl taken off: 18 % on 847.46 is 152.54, 76.27 each half.
+    ASSERT_EQ(z.gst.size(), 3u);
+    EXPECT_EQ(std::make_tuple(z.gst[0].rate, z.gst[0].taxable, z.gst[0].cgst), std::make_tuple(0.0, 105000ll, 0ll));
+    EXPECT_EQ(std::make_tuple(z.gst[1].rate, z.gst[1].taxable, z.gst[1].cgst, z.gst[1].sgst),
+              std::make_tuple(5.0, 100000ll, 2500ll, 2500ll));
+    EXPECT_EQ(std::make_tuple(z.gst[2].rate, z.gst[2].taxable, z.gst[2].cgst, z.gst[2].sgst),
+              std::make_tuple(18.0, 84746ll, 7627ll, 7627ll));
+
+    // The other counter's sale is in its own day, opened with no float.
+    const std::optional<Day> other = DayBook::latest(db, QStringLiteral("Counter 2"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->closed());
+    EXPECT_EQ(DayBook::figures(db, other->id).sales, (std::map<QString, qint64>{{Payments::kCash, 90000}}));
+
+    // Closed: nothing more goes in; the next sale opens the next day.
+    EXPECT_THROW(DayBook::move(db, counter, 10000, QStringLiteral("Change"), morning), AppError);
+    EXPECT_THROW(DayBook::close(db, counter, 0, {}, morning), AppError);
+    sell(counter, {{bowl, 1}}, {Payment{Payments::kCash, 20000, std::nullopt}});
+    const std::optional<Day> next = DayBook::latest(db, counter);
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->id, z.day.id);
+    EXPECT_EQ(next->openingFloat, 0);
+    const DayFigures again = DayBook::figures(db, z.day.id);
+    EXPECT_EQ(again.sales, z.sales);
+    EXPECT_EQ(again.expectedCash(), 390000);
+    EXPECT_EQ(again.day.denominations, QStringLiteral("500:7,200:1,100:1,50:1"));
+    const std::vector<Day> kept = DayBook::closedDays(db);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().id, z.day.id);
 }

@@ -191,6 +191,7 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
             "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition, DROP COLUMN upi_id, "
             "DROP COLUMN upi_name;"
             "ALTER TABLE customers DROP COLUMN state;"
+            "DROP TABLE cash_movements; DROP TABLE days; ALTER TABLE invoices DROP COLUMN day_id;"
             "DROP INDEX invoices_split; DROP TABLE payments; DROP TABLE credit_note_items; DROP TABLE credit_notes;"
             "ALTER TABLE invoices DROP COLUMN customer_gstin, DROP COLUMN customer_address, "
             "DROP COLUMN customer_state, DROP COLUMN place_of_supply, DROP COLUMN igst, "

@@ -2,9 +2,11 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
+#include "services/counter_name.h"
 #include "services/state_providers.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/products_table_model.h"
+#include "shop/till/day_book.h"
 #include "support/fault_vfs.h"
 #include "support/pdf_tools.h"
 #include "support/test_platform.h"
@@ -1294,6 +1296,9 @@ TEST_F(BillingScreenTest, ChoosingUpiShowsTheCodeForTheAmount)
     ShopDetails shop;
     shop.name = QStringLiteral("गुप्ता स्टोर्स");
     shop.upiId = QStringLiteral("gupta@okaxis");
+    // Kept in the profile too: the page reads it again as it shows.
+    auto saved = t.databaseThread->submit([&] { ShopDetailsHelper::saveDetails(t.database, shop); });
+    ASSERT_TRUE(waitFor(saved));
     screen->order()->setShop(shop);
     QTest::keyClick(screen, Qt::Key_F7);
     auto *dialog = app->findChild<QWidget *>(QStringLiteral("upiQrDialog"));
@@ -1314,4 +1319,76 @@ TEST_F(BillingScreenTest, ChoosingUpiShowsTheCodeForTheAmount)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app->findChild<QWidget *>(QStringLiteral("upiQrDialog")); }));
     EXPECT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+
+    // Paid in parts, the UPI part's code follows the parts: for ₹20.80, not the whole bill.
+    QTest::keyClick(screen, Qt::Key_F10);
+    QWidget *split = app->overlays()->topPanel();
+    ASSERT_EQ(split->objectName(), QStringLiteral("splitDialog"));
+    QTest::keyClicks(split->findChild<QLineEdit *>(QStringLiteral("splitCash")), QStringLiteral("50"));
+    QTest::keyClicks(split->findChild<QLineEdit *>(QStringLiteral("splitUPI")), QStringLiteral("20.80"));
+    QTest::mouseClick(split->findChild<QPushButton *>(QStringLiteral("useSplit")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->findChild<QWidget *>(QStringLiteral("upiQrDialog")); }))
+        << cart().state().paymentMode.toStdString();
+    dialog = app->findChild<QWidget *>(QStringLiteral("upiQrDialog"));
+    EXPECT_TRUE(dialog->property("upiLink").toString().contains(QStringLiteral("&am=20.80&")))
+        << dialog->property("upiLink").toString().toStdString();
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("upiAmount"))->text(), QStringLiteral("₹20.80"));
+}
+
+// After the counter's day is closed, the next sale asks for the next day's float first: the
+// day opens with it and the sale goes into it. Cancelled, nothing is recorded.
+TEST_F(BillingScreenTest, TheFirstSaleAfterTheCloseOpensTheNextDayWithItsFloat)
+{
+    const QString counter = CounterName::of(&t.preferences);
+    auto closed = t.databaseThread->submit([&] {
+        Database &db = t.database.connection();
+        DayBook::open(db, counter, 100000, QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+        DayBook::close(db, counter, 100000, {}, QDateTime(QDate(2026, 12, 17), QTime(21, 0)));
+    });
+    ASSERT_TRUE(waitFor(closed));
+    const auto invoices = [&] {
+        auto count = t.databaseThread->submit(
+            [&] { return t.database.database().query(QStringLiteral("SELECT id FROM invoices")).size(); });
+        EXPECT_TRUE(waitFor(count));
+        return count.result();
+    };
+
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QWidget *dialog = app->overlays()->topPanel();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("openDayDialog"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("openingFloat"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    EXPECT_EQ(invoices(), 0u);
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    dialog = app->overlays()->topPanel();
+    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("openingFloat"));
+    QTest::keyClicks(amount, QStringLiteral("-5"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("openProblem"))->text(),
+              QStringLiteral("Opening float: An amount cannot be below ₹0.00."));
+    amount->setText(QStringLiteral("1,500"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->messenger()->currentText() == QStringLiteral("✅ Invoice Printed Successfully!"); }));
+    EXPECT_EQ(invoices(), 1u);
+    auto day = t.databaseThread->submit([&] {
+        const std::optional<Day> latest = DayBook::latest(t.database.connection(), counter);
+        return latest ? std::optional(DayBook::figures(t.database.connection(), latest->id)) : std::nullopt;
+    });
+    ASSERT_TRUE(waitFor(day));
+    ASSERT_TRUE(day.result());
+    EXPECT_FALSE(day.result()->day.closed());
+    EXPECT_EQ(day.result()->day.openingFloat, 150000);
+    EXPECT_EQ(day.result()->bills, 1);
+
+    // The day is open now: the next sale asks nothing.
+    clickProduct(QStringLiteral("Eraser"));
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invoices() == 2u; }));
+    EXPECT_EQ(app->overlays()->count(), 0);
 }

@@ -2,8 +2,17 @@
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
+#include "services/checkout_service.h"
+#include "services/counter_name.h"
 #include "services/data_service.h"
 #include "services/state_providers.h"
+#include "shop/billing/billing_repository.h"
+#include "shop/billing/cart_state.h"
+#include "shop/billing/credit_note.h"
+#include "shop/billing/returns_repository.h"
+#include "shop/products/products_repository.h"
+#include "shop/till/day_book.h"
+#include "support/pdf_tools.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
@@ -21,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -413,4 +423,125 @@ TEST_F(ReportsScreenTest, AProductWithoutAnHsnCodeIsOpenedToBeGivenOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().startsWith(QStringLiteral("✅")); }))
         << app->messenger()->currentText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("GSTR1_27AAPFU0939F1ZV_112025/hsn(b2c).csv"))));
+}
+
+// The worked day through the Day's Close: a float of ₹2,000; ₹1,500 in cash; ₹1,000 as ₹700 cash
+// and ₹300 UPI; ₹800 by UPI; a ₹200 cash refund; then ₹100 taken out for tea and ₹3,850 counted
+// by denomination. The screen and the printed Z report say ₹3,900 expected and ₹50 short; the
+// kept report prints again the same.
+TEST_F(ReportsScreenTest, TheDaysCloseCountsTheDrawerAndPrintsTheZReport)
+{
+    t.clock.time = QDateTime(QDate(2026, 12, 18), QTime(21, 0));
+    CounterName::keep(&t.preferences, QStringLiteral("Counter 1"));
+    const QString counter = QStringLiteral("Counter 1");
+    DatabaseHelper &db = t.database;
+    db.database().exec(QStringLiteral("INSERT INTO shop_profile (id, name, address) VALUES (1, 'गुप्ता स्टोर्स', "
+                                      "'12 MG Road, Pune')"));
+    const QDateTime morning(QDate(2026, 12, 18), QTime(9, 0));
+    DayBook::open(db.connection(), counter, 200000, morning);
+    int minute = 0;
+    const auto sell = [&](double price, double quantity, const QList<Payment> &parts) {
+        Product p;
+        p.name = QStringLiteral("Item %1").arg(minute);
+        p.sellingPrice = price;
+        p.stockQuantity = 10;
+        p.id = ProductsRepository(db, t.clock).addProduct(p);
+        CartState cart;
+        cart.items << InvoiceItem::priced(p, quantity);
+        cart.paymentMode = parts.size() == 1 ? parts.front().mode : Payments::kSplit;
+        cart.parts = parts;
+        Invoice invoice = CheckoutService::invoiceFor(cart, morning.addSecs(60 * ++minute).toMSecsSinceEpoch() * 1000,
+                                                      QStringLiteral("QM"));
+        invoice.counter = counter;
+        return BillingRepository(db).record(invoice);
+    };
+    sell(1500, 1, {Payment{Payments::kCash, 150000, 200000}});
+    sell(1000, 1, {Payment{Payments::kCash, 70000, std::nullopt}, Payment{Payments::kUpi, 30000, std::nullopt}});
+    const Invoice bowls = sell(200, 4, {Payment{Payments::kUpi, 80000, std::nullopt}});
+    ReturnRequest back{*bowls.id,
+                       {{CreditNotes::returnable(db.connection(), *bowls.id).front().invoiceItemId, 1000}},
+                       Payments::kCash,
+                       QStringLiteral("Chipped"),
+                       morning.addSecs(3600).toMSecsSinceEpoch() * 1000};
+    back.counter = counter;
+    ReturnsRepository(db).record(back);
+    open();
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("daysClose")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QWidget *dialog = app->overlays()->topPanel();
+    const auto figure = [&](const char *label) {
+        auto *value = dialog->findChild<QLabel *>(QStringLiteral("figure_") + QLatin1String(label));
+        return value ? value->text() : QString();
+    };
+    const auto status = [&] { return dialog->findChild<QLabel *>(QStringLiteral("tillStatus"))->text(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figure("Expected cash") == QStringLiteral("₹4,000.00"); }))
+        << figure("Expected cash").toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("Counter 1: the day is open since 18 Dec 2026, 9:00 AM")))
+        << status().toStdString();
+    EXPECT_EQ(figure("Opening float"), QStringLiteral("₹2,000.00"));
+    EXPECT_EQ(figure("Total sales"), QStringLiteral("₹3,300.00"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("figuresTitle"))->text(), QStringLiteral("X Report"));
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("openDay"))->isEnabled());
+
+    // ₹100 out for tea; taking out more than the drawer holds is refused with why.
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cashInOut")), Qt::LeftButton);
+    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("cashAmount"));
+    QTest::keyClicks(amount, QStringLiteral("5,000"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("cashReason")), QStringLiteral("Bank"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmCash")), Qt::LeftButton);
+    auto *problem = dialog->findChild<QLabel *>(QStringLiteral("tillProblem"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return problem->isVisible(); }));
+    EXPECT_EQ(problem->text(), QStringLiteral("₹5,000.00 cannot be taken out: the drawer should hold only ₹4,000.00."));
+    amount->setText(QStringLiteral("₹100"));
+    amount->setFocus();
+    dialog->findChild<QLineEdit *>(QStringLiteral("cashReason"))->setText(QStringLiteral("Tea"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return figure("Expected cash") == QStringLiteral("₹3,900.00"); }))
+        << problem->text().toStdString() << " / " << figure("Expected cash").toStdString();
+    EXPECT_EQ(figure("Out: Tea"), QStringLiteral("-₹100.00"));
+
+    // The count, by denomination, against the cash expected as it is typed.
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeDay")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("count2000"));
+    for (const auto &[note, pieces] : {std::pair{500, "7"}, {200, "1"}, {100, "1"}, {50, "1"}})
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("count%1").arg(note)), QLatin1String(pieces));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("countSums"))->text(),
+              QStringLiteral("Expected cash: ₹3,900.00 · Counted: ₹3,850.00 · Difference: Shortage ₹50.00"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmClose")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Thermal Receipt (80mm)"));
+    }));
+    EXPECT_EQ(figure("Difference"), QStringLiteral("Shortage ₹50.00"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("figuresTitle"))->text(), QStringLiteral("Z Report"));
+    QTest::mouseClick(
+        app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Thermal Receipt (80mm)")),
+        Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1; }));
+    EXPECT_EQ(t.printer.jobs.back().name, QStringLiteral("Z_Report_Counter-1-2026-12-18"));
+    const QString paper = readPdf(t.printer.jobs.back().bytes).text.simplified();
+    for (const char *printed :
+         {"गुप्ता स्टोर्स", "Z REPORT", "Counter Counter 1", "Opening float ₹2,000.00", "Cash ₹2,200.00", "UPI ₹1,100.00",
+          "Card ₹0.00", "Total sales ₹3,300.00", "Total refunds ₹200.00", "Out: Tea -₹100.00",
+          "Expected cash ₹3,900.00", "₹500 × 7 ₹3,500.00", "Counted cash ₹3,850.00", "Difference Shortage ₹50.00",
+          "Bills 3", "QM/26-27/000001 to QM/26-27/000003", "Credit notes 1", "CN/26-27/000001"})
+        EXPECT_TRUE(paper.contains(QString::fromUtf8(printed))) << printed << "\n" << paper.toStdString();
+
+    // Closed: nothing more goes in; the kept Z report prints again the same.
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("cashInOut"))->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("openDay"))->isEnabled());
+    auto *kept = dialog->findChild<QListWidget *>(QStringLiteral("keptDays"));
+    ASSERT_EQ(kept->count(), 1);
+    kept->setCurrentRow(0);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("reprintZ")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Professional Invoice (A4)"));
+    }));
+    QTest::mouseClick(
+        app->overlays()->topPanel()->findChild<QAbstractButton *>(QStringLiteral("Professional Invoice (A4)")),
+        Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 2; }));
+    const QString again = readPdf(t.printer.jobs.back().bytes).text.simplified();
+    EXPECT_TRUE(again.contains(QStringLiteral("Difference Shortage ₹50.00"))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("Expected cash ₹3,900.00")));
 }

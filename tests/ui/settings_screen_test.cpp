@@ -2,10 +2,12 @@
 #include "core/database/sql_connection.h"
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
+#include "services/counter_name.h"
 #include "services/invoice_numbers.h"
 #include "services/scale_layouts.h"
 #include "services/state_providers.h"
 #include "shop/billing/invoice_series.h"
+#include "shop/till/day_book.h"
 #include "support/test_platform.h"
 #include "support/wait.h"
 #include "ui/home/home_screen.h"
@@ -244,6 +246,33 @@ TEST_F(SettingsScreenTest, TheInvoicePrefixIsTypedCheckedAndKept)
     type(QString());
     EXPECT_TRUE(InvoiceNumbers::prefix(&t.preferences).isEmpty());
     EXPECT_TRUE(messageIs(QStringLiteral("Invoices are now numbered by the moment of sale (INV-…).")));
+}
+
+// The counter's name is kept as typed; renaming it while its day is open is refused, so that the
+// open day is never left behind under the old name.
+TEST_F(SettingsScreenTest, TheCounterIsRenamedOnlyWithItsDayClosed)
+{
+    auto *field = screen->findChild<QLineEdit *>(QStringLiteral("counterName"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), CounterName::of(&t.preferences));
+    const auto type = [&](const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(QStringLiteral(" Front counter "));
+    EXPECT_TRUE(messageIs(QStringLiteral("This counter is now called Front counter.")));
+    EXPECT_EQ(CounterName::of(&t.preferences), QStringLiteral("Front counter"));
+
+    auto opened = t.databaseThread->submit(
+        [&] { DayBook::open(t.database.connection(), QStringLiteral("Front counter"), 0, t.clock.now()); });
+    ASSERT_TRUE(waitFor(opened));
+    type(QStringLiteral("Back counter"));
+    EXPECT_TRUE(messageStarts(QStringLiteral("❌ The day at Front counter is open: close it")));
+    EXPECT_EQ(field->text(), QStringLiteral("Front counter"));
+    EXPECT_EQ(CounterName::of(&t.preferences), QStringLiteral("Front counter"));
 }
 
 TEST_F(SettingsScreenTest, ManualBackupConfirmsSavesAndSaysWhere)

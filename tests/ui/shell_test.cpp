@@ -355,10 +355,10 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     EXPECT_EQ(settingsOrder,
               (QStringList{
                   QStringLiteral("editProfile"), QStringLiteral("roundToRupeeSwitch"), QStringLiteral("scaleBarcodes"),
-                  QStringLiteral("invoicePrefix"), QStringLiteral("autoBackupSwitch"), QStringLiteral("Manual Backup"),
-                  QStringLiteral("Restore Data"), QStringLiteral("View Backups"), QStringLiteral("serverHost"),
-                  QStringLiteral("serverPort"), QStringLiteral("serverDatabase"), QStringLiteral("serverUser"),
-                  QStringLiteral("serverPassword"), QStringLiteral("allowUnencrypted"),
+                  QStringLiteral("invoicePrefix"), QStringLiteral("counterName"), QStringLiteral("autoBackupSwitch"),
+                  QStringLiteral("Manual Backup"), QStringLiteral("Restore Data"), QStringLiteral("View Backups"),
+                  QStringLiteral("serverHost"), QStringLiteral("serverPort"), QStringLiteral("serverDatabase"),
+                  QStringLiteral("serverUser"), QStringLiteral("serverPassword"), QStringLiteral("allowUnencrypted"),
                   QStringLiteral("testConnection"), QStringLiteral("useServer"), QStringLiteral("moveToServer")}));
     QList<QPoint> places;
     for (const QString &name : settingsOrder)

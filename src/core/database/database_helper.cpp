@@ -57,6 +57,10 @@ const Addition kAdditions[] = {
     {10, "payments", ""},
     {10, "shop_profile", "upi_id"},
     {10, "shop_profile", "upi_name"},
+    {11, "days", ""},
+    {11, "cash_movements", ""},
+    {11, "invoices", "day_id"},
+    {11, "credit_notes", "day_id"},
 };
 
 // A barcode names one product; products without one are many.
@@ -142,6 +146,32 @@ const QString kCreatePayments[] = {
     // The shop's UPI ID and the payee name its QR codes carry; none: no code.
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_id TEXT"),
     QStringLiteral("ALTER TABLE shop_profile ADD COLUMN upi_name TEXT"),
+};
+// Each counter's days, from the opening float to the count at the close, and the cash put in or
+// taken out between; each bill and credit note belongs to the day of the counter that made it.
+// Bills made before version 11 belong to none. A counter has at most one day open.
+const QString kCreateDays[] = {
+    QStringLiteral("CREATE TABLE days ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "counter TEXT NOT NULL, "
+                   "opened_at TEXT NOT NULL, "
+                   "opening_float REAL NOT NULL, "
+                   "closed_at TEXT, "
+                   "counted REAL, "
+                   "denominations TEXT)"),
+    QStringLiteral("CREATE UNIQUE INDEX days_open ON days (counter) WHERE closed_at IS NULL"),
+    QStringLiteral("CREATE TABLE cash_movements ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "day_id INTEGER NOT NULL, "
+                   "created_at TEXT NOT NULL, "
+                   "amount REAL NOT NULL, "
+                   "reason TEXT NOT NULL, "
+                   "FOREIGN KEY (day_id) REFERENCES days (id))"),
+    QStringLiteral("CREATE INDEX cash_movements_day ON cash_movements (day_id)"),
+    QStringLiteral("ALTER TABLE invoices ADD COLUMN day_id INTEGER"),
+    QStringLiteral("ALTER TABLE credit_notes ADD COLUMN day_id INTEGER"),
+    QStringLiteral("CREATE INDEX invoices_day ON invoices (day_id) WHERE day_id IS NOT NULL"),
+    QStringLiteral("CREATE INDEX credit_notes_day ON credit_notes (day_id) WHERE day_id IS NOT NULL"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -476,6 +506,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
         db.exec(statement);
     for (const QString &statement : kCreatePayments)
         db.exec(statement);
+    for (const QString &statement : kCreateDays)
+        db.exec(statement);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -592,6 +624,11 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     // Payments in parts: older bills keep one mode, read as one part.
     if (oldVersion < 10) {
         for (const QString &statement : kCreatePayments)
+            db.exec(statement);
+    }
+    // The day's close: earlier bills belong to no day.
+    if (oldVersion < 11) {
+        for (const QString &statement : kCreateDays)
             db.exec(statement);
     }
 }

@@ -88,10 +88,11 @@ bool sameMoney(double a, double b)
 
 const QStringList &ShopCopy::tables()
 {
-    static const QStringList names{QStringLiteral("shop_profile"),      QStringLiteral("customers"),
-                                   QStringLiteral("products"),          QStringLiteral("invoices"),
-                                   QStringLiteral("invoice_items"),     QStringLiteral("credit_notes"),
-                                   QStringLiteral("credit_note_items"), QStringLiteral("payments")};
+    static const QStringList names{
+        QStringLiteral("shop_profile"),      QStringLiteral("customers"),     QStringLiteral("products"),
+        QStringLiteral("invoices"),          QStringLiteral("invoice_items"), QStringLiteral("credit_notes"),
+        QStringLiteral("credit_note_items"), QStringLiteral("payments"),      QStringLiteral("days"),
+        QStringLiteral("cash_movements")};
     return names;
 }
 

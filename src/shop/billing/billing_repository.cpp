@@ -6,6 +6,7 @@
 #include "shop/billing/buyer.h"
 #include "shop/billing/invoice_series.h"
 #include "shop/billing/payment.h"
+#include "shop/till/day_book.h"
 
 #include <QDebug>
 #include <QThread>
@@ -76,13 +77,20 @@ qint64 BillingRepository::insert(Invoice &invoice)
     Database &db = _database.connection();
     _committing = false;
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
+    // The counter's day first: the tables in the order a restore locks them.
+    const std::optional<qint64> day = invoice.counter.isEmpty()
+        ? std::nullopt
+        : std::optional(DayBook::attach(db, invoice.counter, invoice.createdAt));
     if (!invoice.series.isEmpty())
         invoice.invoiceNumber = InvoiceSeries::next(db, invoice.series);
     // Kept on the invoice only once committed: a sale written again finds its buyer again. The
     // buyer is kept after the invoice row, so that a sale takes the tables in the order a
     // restore locks them (invoices first).
     Invoice written = invoice;
-    const qint64 invoiceId = db.insert(QStringLiteral("invoices"), written.toMap());
+    Row row = written.toMap();
+    if (day)
+        row.set(QStringLiteral("day_id"), *day);
+    const qint64 invoiceId = db.insert(QStringLiteral("invoices"), row);
     if (!written.customerId) {
         written.customerId = keepCustomer(db, written, written.createdAtText());
         if (written.customerId)

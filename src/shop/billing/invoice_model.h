@@ -45,6 +45,9 @@ struct Invoice
     // "QM/26-27/": the sale takes the next number of that series when it is recorded. Empty:
     // invoiceNumber is the number.
     QString series;
+    // The counter that records the sale: the bill belongs to that counter's open day (one is
+    // opened when none is). Empty: to no day.
+    QString counter;
     // Sold under the composition scheme: a bill of supply, charging no tax.
     bool billOfSupply = false;
 

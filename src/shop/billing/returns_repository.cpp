@@ -9,6 +9,7 @@
 #include "shop/billing/invoice_model.h"
 #include "shop/billing/invoice_series.h"
 #include "shop/products/units.h"
+#include "shop/till/day_book.h"
 
 #include <QLocale>
 #include <QObject>
@@ -43,6 +44,10 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
 {
     Database &db = _database.connection();
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(request.nowMicros / 1000);
+    // The counter's day first, then the invoice's row: the tables in the order a restore locks
+    // them.
+    const SqlValue day = request.counter.isEmpty() ? SqlValue() : SqlValue(DayBook::attach(db, request.counter, now));
     // The invoice's row first: two returns against one invoice take turns (the second then
     // counts the first), and the tables are taken in the order a restore locks them.
     if (db.execute(QStringLiteral("UPDATE invoices SET payment_mode = payment_mode WHERE id = ?"), {request.invoiceId})
@@ -52,7 +57,6 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
         Invoice::fromMap(db.query(QStringLiteral("SELECT * FROM invoices WHERE id = ?"), {request.invoiceId}).front());
     std::vector<ReturnableLine> lines = CreditNotes::returnable(db, request.invoiceId);
 
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(request.nowMicros / 1000);
     // Section 34(2) of the CGST Act: a credit note for a financial year's supply is issued by
     // 30 November after the year ends.
     const QDate sold = invoice.createdAt.date();
@@ -113,7 +117,8 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
                                         {QStringLiteral("sgst"), rupees(note.sgst())},
                                         {QStringLiteral("igst"), rupees(note.igst())},
                                         {QStringLiteral("total"), rupees(note.total())},
-                                        {QStringLiteral("created_at"), DateTimeText::format(now)}});
+                                        {QStringLiteral("created_at"), DateTimeText::format(now)},
+                                        {QStringLiteral("day_id"), day}});
     for (const CreditNoteLine &line : note.lines) {
         db.insert(QStringLiteral("credit_note_items"),
                   Row{{QStringLiteral("credit_note_id"), noteId},

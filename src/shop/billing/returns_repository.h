@@ -18,6 +18,7 @@ struct ReturnRequest
     QString refundMode = QStringLiteral("Cash");
     QString reason;
     qint64 nowMicros = 0; // the note's moment
+    QString counter{}; // the note belongs to this counter's open day; empty: to none
 };
 
 // Records returns. Synchronous: runs only on the database thread.

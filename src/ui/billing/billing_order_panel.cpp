@@ -484,13 +484,13 @@ void BillingOrderPanel::chooseMode(const QString &mode)
         showUpiCode();
 }
 
-void BillingOrderPanel::showUpiCode()
+void BillingOrderPanel::showUpiCode(std::optional<qint64> part)
 {
     const CartState &cart = _container.read(cartProvider).state();
     OverlayHost *host = OverlayHost::of(this);
     if (cart.items.isEmpty() || !host || !UpiCode::problem(_shop.upiId).isEmpty())
         return;
-    const qint64 amount = cart.figures().grand();
+    const qint64 amount = part.value_or(cart.figures().grand());
     const QString payee = _shop.upiName.trimmed().isEmpty() ? _shop.name : _shop.upiName;
     // The invoice's number is taken only as the sale is recorded (another counter may take the
     // next one first), so the code on screen carries the amount and the payee; the printed
@@ -515,7 +515,12 @@ void BillingOrderPanel::openSplit()
     if (_received->hasFocus())
         _split->setFocus(Qt::OtherFocusReason);
     if (OverlayHost *host = OverlayHost::of(this)) {
-        AppDialog *dialog = SplitPaymentDialog::create(_container);
+        // The UPI part's own code follows, for the customer to scan.
+        AppDialog *dialog = SplitPaymentDialog::create(_container, [this](const QList<Payment> &parts) {
+            for (const Payment &part : parts)
+                if (part.mode == Payments::kUpi)
+                    showUpiCode(part.amount);
+        });
         host->showDialog(dialog, false);
         dialog->findChild<QLineEdit *>(QStringLiteral("splitCash"))->setFocus();
     }

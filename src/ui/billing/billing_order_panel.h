@@ -75,8 +75,8 @@ private:
     void renderLines(const CartState &cart);
     // The payment's row: the cash received and the change, or the split's parts and balance.
     void renderPayment(const CartState &cart);
-    // The UPI code for the bill's amount, for the customer to scan.
-    void showUpiCode();
+    // The UPI code for the bill's amount, or for a part of it paid by UPI, for the customer to scan.
+    void showUpiCode(std::optional<qint64> part = std::nullopt);
     void centreSpinner();
     // The catalogue's product for a cart line, a substitute when it has left the catalogue,
     // or nothing while the catalogue is loading or failed.

@@ -3,11 +3,15 @@
 #include "core/async/deliver.h"
 #include "core/errors/app_error.h"
 #include "core/platform/clock.h"
+#include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
 #include "core/utils/scale_barcode.h"
+#include "services/counter_name.h"
 #include "services/data_service.h"
+#include "services/day_report.h"
 #include "services/scale_layouts.h"
+#include "services/shop_events.h"
 #include "services/state_providers.h"
 #include "shop/billing/buyer.h"
 #include "shop/billing/invoice_series.h"
@@ -18,6 +22,8 @@
 #include "ui/billing/return_dialog.h"
 #include "ui/billing/scan_reader.h"
 #include "ui/theme/app_theme.h"
+#include "ui/till/day_close_dialog.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 
@@ -57,6 +63,7 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
         }
     });
     connect(_order, &BillingOrderPanel::checkoutRequested, this, &BillingScreen::_handleCheckout);
+    connect(&_container.read(shopEventsProvider), &ShopEvents::dayClosed, this, [this] { _dayKnownOpen = false; });
     // The counter's keys work from the text fields too (Ctrl+Delete there removes the line).
     // Installed after the picker's own filter, so they are seen first.
     for (QLineEdit *field : {_picker->searchField(), _order->nameField(), _order->phoneField()})
@@ -340,6 +347,37 @@ void BillingScreen::_handleCheckout()
             _order->cashReceivedField()->setFocus(Qt::OtherFocusReason);
             _order->cashReceivedField()->selectAll();
         }
+        return;
+    }
+    // The first sale after the counter's day was closed opens the next day: its float first.
+    if (!_dayKnownOpen) {
+        _order->setBusy(true);
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(tr("Processing Invoice..."), QColor(0x32, 0x32, 0x32), 1000);
+        const QString counter = CounterName::of(_container.platform().preferences);
+        deliver(_container.read(dataServiceProvider).loadDay(counter), this,
+                [this](const QFuture<std::optional<Day>> &done) {
+                    _order->setBusy(false);
+                    std::optional<Day> day;
+                    try {
+                        day = done.result();
+                    } catch (...) {
+                        // Not known: the sale goes on, and says what the data says.
+                    }
+                    OverlayHost *host = OverlayHost::of(this);
+                    if (day && day->closed() && host) {
+                        AppDialog *dialog =
+                            OpenDayDialog::create(_container, DayReport::timeText(*day->closedAt), [this] {
+                                _dayKnownOpen = true;
+                                _handleCheckout();
+                            });
+                        host->showDialog(dialog, false);
+                        dialog->findChild<QLineEdit *>(QStringLiteral("openingFloat"))->setFocus();
+                        return;
+                    }
+                    _dayKnownOpen = true;
+                    _handleCheckout();
+                });
         return;
     }
     _order->setBusy(true);

@@ -51,4 +51,7 @@ private:
     BillingOrderPanel *_order;
     ScanReader *_scanner;
     QStringList _waitingScans;
+    // Whether this counter's day is known to be open (or to open with the next sale): until the
+    // day is closed again, a sale needs no look at it.
+    bool _dayKnownOpen = false;
 };

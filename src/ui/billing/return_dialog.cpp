@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/number_format.h"
+#include "services/counter_name.h"
 #include "services/data_service.h"
 #include "services/invoice_document.h"
 #include "services/printing_service.h"
@@ -160,6 +161,7 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
         request.refundMode = mode->currentText();
         request.reason = reason->text();
         request.nowMicros = container.platform().clock->nowMicros();
+        request.counter = CounterName::of(container.platform().preferences);
         confirm->setEnabled(false);
         deliver(container.read(dataServiceProvider).recordReturn(request), dialog,
                 [=, &container](const QFuture<CreditNote> &done) {

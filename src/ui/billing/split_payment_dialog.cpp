@@ -58,7 +58,7 @@ QList<Payment> typedParts(const Fields &fields, QString *why)
 
 } // namespace
 
-AppDialog *SplitPaymentDialog::create(ProviderContainer &container)
+AppDialog *SplitPaymentDialog::create(ProviderContainer &container, std::function<void(const QList<Payment> &)> onUsed)
 {
     CartNotifier &cart = container.read(cartProvider);
     const qint64 grand = cart.state().figures().grand();
@@ -141,7 +141,7 @@ AppDialog *SplitPaymentDialog::create(ProviderContainer &container)
     QPushButton *use = dialog->addButton(QObject::tr("Use these Parts"), true);
     use->setObjectName(QStringLiteral("useSplit"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &AppDialog::dismiss);
-    QObject::connect(use, &QPushButton::clicked, dialog, [&cart, dialog, fields, status, grand] {
+    QObject::connect(use, &QPushButton::clicked, dialog, [&cart, dialog, fields, status, grand, onUsed] {
         QString why;
         const QList<Payment> parts = typedParts(fields, &why);
         if (why.isEmpty())
@@ -157,6 +157,8 @@ AppDialog *SplitPaymentDialog::create(ProviderContainer &container)
         }
         cart.setParts(parts);
         dialog->dismiss();
+        if (onUsed)
+            onUsed(parts);
     });
     for (QLineEdit *field : fields.amounts)
         QObject::connect(field, &QLineEdit::returnPressed, use, &QPushButton::click);

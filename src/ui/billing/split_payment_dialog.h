@@ -1,5 +1,11 @@
 #pragma once
 
+#include "shop/billing/payment.h"
+
+#include <QList>
+
+#include <functional>
+
 class AppDialog;
 class ProviderContainer;
 
@@ -8,6 +14,7 @@ class ProviderContainer;
 // Parts" puts them on the cart only when they come to the bill exactly.
 namespace SplitPaymentDialog {
 
-AppDialog *create(ProviderContainer &container);
+// onUsed is called with the parts once they are on the cart and the dialog is closed.
+AppDialog *create(ProviderContainer &container, std::function<void(const QList<Payment> &)> onUsed = {});
 
 } // namespace SplitPaymentDialog

@@ -9,6 +9,7 @@
 #include "shop/products/units.h"
 #include "ui/reports/gst_return_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/till/day_close_dialog.h"
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/data_problem.h"
 #include "ui/widgets/date_picker.h"
@@ -254,6 +255,24 @@ QLayout *ReportsScreen::_buildHeader(const QString &period)
         render();
     });
     header->addWidget(refresh);
+    // The counter's day: its float, cash in and out, the X report and the close.
+    auto *day = new QPushButton(AppIcons::icon(AppIcon::Wallet, AppTheme::primary, 18), tr("Day's Close"), _content);
+    day->setObjectName(QStringLiteral("daysClose"));
+    day->setProperty("flat", true);
+    day->setToolTip(tr("Open the day, cash in and out, X and Z reports (F8)"));
+    day->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(day, &QPushButton::clicked, this, [this] {
+        if (OverlayHost *host = OverlayHost::of(this)) {
+            AppDialog *dialog = DayCloseDialog::create(_container, this);
+            host->showDialog(dialog, false);
+            connect(host, &OverlayHost::dismissed, dialog, [this, dialog](QWidget *panel) {
+                // Sales, refunds and the close may have changed the figures.
+                if (panel == dialog)
+                    _container.read(reportsProvider).refresh();
+            });
+        }
+    });
+    header->addWidget(day);
     return header;
 }
 

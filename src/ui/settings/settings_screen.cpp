@@ -9,6 +9,7 @@
 #include "core/platform/replace_file.h"
 #include "core/providers/provider_container.h"
 #include "services/bill_rounding.h"
+#include "services/counter_name.h"
 #include "services/data_service.h"
 #include "services/invoice_numbers.h"
 #include "services/scale_layouts.h"
@@ -207,6 +208,52 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     });
     numbers->addWidget(prefixField);
     layout->addLayout(numbers);
+    // The name this counter's drawer goes by: its days and Z reports are its own.
+    auto *till = new QHBoxLayout;
+    till->addStretch(1);
+    auto *tillLabel = label(tr("Counter name"), 10, QFont::Medium, AppTheme::onSurfaceVariant, content);
+    till->addWidget(tillLabel);
+    auto *counterField = new QLineEdit(CounterName::of(_container.platform().preferences), content);
+    counterField->setObjectName(QStringLiteral("counterName"));
+    counterField->setAccessibleName(tr("Counter name"));
+    counterField->setToolTip(tr("The name of this counter's cash drawer on its X and Z reports. Counters on one shop "
+                                "server each need their own."));
+    counterField->setMaxLength(40);
+    counterField->setMinimumWidth(counterField->fontMetrics().horizontalAdvance(QStringLiteral("Counter 1 (front)"))
+                                  + 40);
+    tillLabel->setBuddy(counterField);
+    connect(counterField, &QLineEdit::editingFinished, this, [this, counterField] {
+        const QString kept = CounterName::of(_container.platform().preferences);
+        const QString typed = counterField->text().trimmed();
+        if (typed == kept || typed.isEmpty()) {
+            counterField->setText(kept);
+            return;
+        }
+        // A day open under the old name would be left open for good: it is closed first.
+        deliver(_container.read(dataServiceProvider).loadDay(kept), this,
+                [this, counterField, kept, typed](const QFuture<std::optional<Day>> &done) {
+                    std::optional<Day> day;
+                    try {
+                        day = done.result();
+                    } catch (...) {
+                        message(QStringLiteral("❌ ") + describeCurrentException(), AppTheme::danger, 8000);
+                        counterField->setText(kept);
+                        return;
+                    }
+                    if (day && !day->closed()) {
+                        message(tr("❌ The day at %1 is open: close it (Reports, Day's Close) before renaming the "
+                                   "counter.")
+                                    .arg(kept),
+                                AppTheme::danger, 8000);
+                        counterField->setText(kept);
+                        return;
+                    }
+                    CounterName::keep(_container.platform().preferences, typed);
+                    message(tr("This counter is now called %1.").arg(typed), AppTheme::success, 4000);
+                });
+    });
+    till->addWidget(counterField);
+    layout->addLayout(till);
 
     auto *management = new QHBoxLayout;
     management->addWidget(label(tr("Data Management"), 14, QFont::Bold, AppTheme::onSurface, content));
