@@ -22,7 +22,7 @@ QString money(qint64 paise)
 
 QString percent(double rate)
 {
-    return NumberFormat::shortest(rate) + QLatin1Char('%');
+    return NumberFormat::plain(rate) + QLatin1Char('%');
 }
 
 // The modes in the order the counter offers them, then any other found, each once.
@@ -103,9 +103,12 @@ std::vector<DayReport::Line> DayReport::lines(const DayFigures &f, const QDateTi
     lines.push_back({Kind::Total, QStringLiteral("Expected cash"), money(f.expectedCash())});
     if (f.day.counted) {
         if (const std::optional<std::map<int, int>> count = DayBook::readCount(f.day.denominations)) {
-            for (const auto &[note, pieces] : *count)
-                lines.push_back(
-                    {Kind::Row, QStringLiteral("₹%1 × %2").arg(note).arg(pieces), money(qint64(note) * 100 * pieces)});
+            // Largest first, as the drawer is counted.
+            for (const int note : DayBook::denominations()) {
+                if (const auto pieces = count->find(note); pieces != count->end())
+                    lines.push_back({Kind::Row, QStringLiteral("₹%1 × %2").arg(note).arg(pieces->second),
+                                     money(qint64(note) * 100 * pieces->second)});
+            }
         }
         lines.push_back({Kind::Total, QStringLiteral("Counted cash"), money(*f.day.counted)});
         lines.push_back({Kind::Total, QStringLiteral("Difference"), differenceText(*f.difference())});

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -36,5 +37,11 @@ int main(int argc, char **argv)
     // The widgets are tested in the program's own style, palette and style sheet, as shown.
     AppTheme::apply(app);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool's threads end here, each freeing what its libraries keep for it (OpenSSL's state
+    // for a thread that spoke TLS to the shop server), before those libraries' own exit handlers
+    // run; a thread left to the pool's static destructor outlived them and its state was reported
+    // as leaked.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

@@ -189,10 +189,14 @@ qint64 attach(Database &db, const QString &counter, const QDateTime &at)
 {
     if (const std::optional<Day> open = openDay(db, counter))
         return open->id;
-    return db.insert(QStringLiteral("days"),
-                     Row{{QStringLiteral("counter"), counter},
-                         {QStringLiteral("opened_at"), DateTimeText::format(at)},
-                         {QStringLiteral("opening_float"), 0.0}});
+    // Another program under the same counter's name may open the day at the same moment: the
+    // one day it opened is taken then.
+    db.execute(QStringLiteral("INSERT INTO days (counter, opened_at, opening_float) VALUES (?, ?, 0) "
+                              "ON CONFLICT (counter) WHERE closed_at IS NULL DO NOTHING"),
+               {counter, DateTimeText::format(at)});
+    if (const std::optional<Day> open = openDay(db, counter))
+        return open->id;
+    throw AppError(tr("The day at %1 could not be opened.").arg(counter));
 }
 
 void move(Database &db, const QString &counter, qint64 amount, const QString &reason, const QDateTime &at)

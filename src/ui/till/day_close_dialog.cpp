@@ -28,8 +28,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -101,7 +102,7 @@ public:
         columns->setSpacing(16);
         auto *left = new QVBoxLayout;
         left->setSpacing(8);
-        columns->addLayout(left, 1);
+        columns->addLayout(left, 5);
 
         _status = AppTheme::label(tr("Reading the day…"), 11, QFont::DemiBold, AppTheme::onSurface, this);
         _status->setObjectName(QStringLiteral("tillStatus"));
@@ -120,12 +121,12 @@ public:
         actions->addWidget(_closeAction, 1, 1);
         left->addLayout(actions);
 
-        _forms = new QStackedWidget(this);
-        _forms->addWidget(new QWidget(_forms));
-        _forms->addWidget(buildOpenForm());
-        _forms->addWidget(buildMoveForm());
-        _forms->addWidget(buildCloseForm());
-        left->addWidget(_forms);
+        // One form at a time under the actions, each only as tall as its own fields.
+        _forms = {buildOpenForm(), buildMoveForm(), buildCloseForm()};
+        for (QWidget *form : _forms) {
+            form->hide();
+            left->addWidget(form);
+        }
 
         _problem = AppTheme::label(QString(), 10, QFont::DemiBold, AppTheme::danger, this);
         _problem->setObjectName(QStringLiteral("tillProblem"));
@@ -137,13 +138,17 @@ public:
         _kept = new QListWidget(this);
         _kept->setObjectName(QStringLiteral("keptDays"));
         _kept->setAccessibleName(tr("Z reports kept"));
+        _kept->setWordWrap(true);
+        _kept->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _kept->setMinimumHeight(90);
-        left->addWidget(_kept, 1);
+        _kept->setMaximumHeight(140);
+        left->addWidget(_kept);
         _reprint = new QPushButton(AppIcons::icon(AppIcon::Print, AppTheme::primary, 18), tr("Reprint Z Report"), this);
         _reprint->setObjectName(QStringLiteral("reprintZ"));
         _reprint->setProperty("flat", true);
         _reprint->setEnabled(false);
         left->addWidget(_reprint, 0, Qt::AlignLeft);
+        left->addStretch(1);
         connect(_kept, &QListWidget::currentRowChanged, _reprint, [this](int row) { _reprint->setEnabled(row >= 0); });
         connect(_kept, &QListWidget::itemActivated, _reprint, [this] { _reprint->click(); });
         connect(_reprint, &QPushButton::clicked, this, [this] { reprint(); });
@@ -158,13 +163,16 @@ public:
         _figures->setObjectName(QStringLiteral("dayFigures"));
         _figures->setWidgetResizable(true);
         _figures->setFrameShape(QFrame::NoFrame);
-        _figures->setMinimumWidth(300);
+        _figures->setMinimumWidth(340);
+        // The bar always there: the figures are laid out for the width they keep.
+        _figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        _figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         right->addWidget(_figures, 1);
-        columns->addLayout(right, 1);
+        columns->addLayout(right, 6);
 
-        connect(_openAction, &QPushButton::clicked, this, [this] { showForm(1); });
-        connect(_moveAction, &QPushButton::clicked, this, [this] { showForm(2); });
-        connect(_closeAction, &QPushButton::clicked, this, [this] { showForm(3); });
+        connect(_openAction, &QPushButton::clicked, this, [this] { showForm(0); });
+        connect(_moveAction, &QPushButton::clicked, this, [this] { showForm(1); });
+        connect(_closeAction, &QPushButton::clicked, this, [this] { showForm(2); });
         connect(_xAction, &QPushButton::clicked, this, [this] {
             // The figures as they stand now, sales made since the dialog opened included.
             act(_container.read(dataServiceProvider).loadTill(_counter), [this] {
@@ -173,10 +181,10 @@ public:
             });
         });
         setEnabledActions(false);
-        act(_container.read(dataServiceProvider).loadTill(_counter), [] {});
+        // Once read, the keys start on what the day needs next: opening it, or its cash.
+        act(_container.read(dataServiceProvider).loadTill(_counter),
+            [this] { (_openAction->isEnabled() ? _openAction : _moveAction)->setFocus(Qt::OtherFocusReason); });
     }
-
-    QWidget *firstFocus() const { return _openAction->isEnabled() ? _openAction : _moveAction; }
 
 private:
     QPushButton *action(const QString &text, const QString &name, AppIcon icon)
@@ -196,7 +204,7 @@ private:
 
     QWidget *buildOpenForm()
     {
-        auto *form = new QWidget(_forms);
+        auto *form = new QWidget(this);
         auto *layout = new QVBoxLayout(form);
         layout->setContentsMargins(0, 0, 0, 0);
         _float = new QLineEdit(form);
@@ -212,8 +220,10 @@ private:
             const std::optional<qint64> amount = Payments::readAmount(_float->text(), &why);
             if (!why.isEmpty())
                 return say(tr("Opening float: %1").arg(why));
-            act(_container.read(dataServiceProvider).openDay(_counter, amount.value_or(0)),
-                [this] { tell(tr("✅ The day is open.")); });
+            act(_container.read(dataServiceProvider).openDay(_counter, amount.value_or(0)), [this] {
+                tell(tr("✅ The day is open."));
+                _moveAction->setFocus(Qt::OtherFocusReason);
+            });
         };
         connect(open, &QPushButton::clicked, this, confirm);
         connect(_float, &QLineEdit::returnPressed, this, confirm);
@@ -222,7 +232,7 @@ private:
 
     QWidget *buildMoveForm()
     {
-        auto *form = new QWidget(_forms);
+        auto *form = new QWidget(this);
         auto *layout = new QVBoxLayout(form);
         layout->setContentsMargins(0, 0, 0, 0);
         _direction = new QComboBox(form);
@@ -252,6 +262,7 @@ private:
                 _amount->clear();
                 _reason->clear();
                 tell(tr("✅ Recorded."));
+                _moveAction->setFocus(Qt::OtherFocusReason);
             });
         };
         connect(record, &QPushButton::clicked, this, confirm);
@@ -262,11 +273,16 @@ private:
 
     QWidget *buildCloseForm()
     {
-        auto *form = new QWidget(_forms);
+        auto *form = new QWidget(this);
         auto *layout = new QVBoxLayout(form);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(AppTheme::label(tr("Count the drawer: notes and coins of each kind, or one total."), 10,
                                           QFont::Normal, AppTheme::grey, form));
+        // The count against the cash expected, above the fields, in sight as they are typed.
+        _countSums = AppTheme::label(QString(), 10, QFont::DemiBold, AppTheme::onSurface, form);
+        _countSums->setObjectName(QStringLiteral("countSums"));
+        _countSums->setWordWrap(true);
+        layout->addWidget(_countSums);
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(4);
@@ -276,7 +292,7 @@ private:
             field->setObjectName(QStringLiteral("count%1").arg(note));
             field->setAccessibleName(tr("Number of ₹%1").arg(note));
             field->setPlaceholderText(QStringLiteral("0"));
-            field->setMaximumWidth(70);
+            field->setMaximumWidth(64);
             auto *label = new QLabel(QStringLiteral("₹%1 ×").arg(note), form);
             label->setBuddy(field);
             grid->addWidget(label, i / 2, (i % 2) * 2, Qt::AlignRight);
@@ -293,10 +309,6 @@ private:
         _total->setObjectName(QStringLiteral("countedTotal"));
         connect(_total, &QLineEdit::textChanged, this, [this] { showCount(); });
         connect(_total, &QLineEdit::returnPressed, this, [this] { _confirmClose->click(); });
-        _countSums = AppTheme::label(QString(), 10, QFont::DemiBold, AppTheme::onSurface, form);
-        _countSums->setObjectName(QStringLiteral("countSums"));
-        _countSums->setWordWrap(true);
-        layout->addWidget(_countSums);
         _confirmClose = confirmButton(form, tr("Close Day and Print Z Report"), QStringLiteral("confirmClose"));
         layout->addWidget(_confirmClose, 0, Qt::AlignRight);
         connect(_confirmClose, &QPushButton::clicked, this, [this] {
@@ -363,15 +375,17 @@ private:
             QStringLiteral("color: %1;").arg((difference < 0 ? AppTheme::danger : AppTheme::success).name()));
     }
 
+    // Shows the form (0 open, 1 cash in or out, 2 close; -1 none) and starts the keys in it.
     void showForm(int index)
     {
         _problem->hide();
-        _forms->setCurrentIndex(index);
-        if (index == 1)
+        for (size_t i = 0; i < _forms.size(); ++i)
+            _forms[i]->setVisible(int(i) == index);
+        if (index == 0)
             _float->setFocus();
-        else if (index == 2)
+        else if (index == 1)
             _direction->setFocus();
-        else if (index == 3) {
+        else if (index == 2) {
             showCount();
             _pieces.front().second->setFocus();
         }
@@ -412,7 +426,7 @@ private:
                 return;
             }
             render();
-            _forms->setCurrentIndex(0);
+            showForm(-1);
             then();
         });
     }
@@ -444,7 +458,10 @@ private:
                 const QFont::Weight weight = line.kind == DayReport::Line::Kind::Row ? QFont::Normal : QFont::Bold;
                 auto *label =
                     AppTheme::label(line.label, 10, weight, heading ? AppTheme::primary : AppTheme::onSurface, content);
-                label->setWordWrap(true);
+                // A heading or a reason typed at the counter may be long: it wraps, the figure
+                // beside it never.
+                label->setWordWrap(heading || line.label.startsWith(QStringLiteral("In: "))
+                                   || line.label.startsWith(QStringLiteral("Out: ")));
                 if (heading) {
                     label->setContentsMargins(0, 6, 0, 0);
                     grid->addWidget(label, row++, 0, 1, 2);
@@ -454,6 +471,9 @@ private:
                 value->setObjectName(QStringLiteral("figure_") + line.label);
                 value->setAccessibleName(line.label + QStringLiteral(": ") + line.value);
                 value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+                // A range of numbers ("QM/26-27/000001 to …") breaks between them.
+                value->setWordWrap(line.value.contains(QLatin1Char(' '))
+                                   && !line.value.startsWith(QStringLiteral("₹")));
                 value->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 grid->addWidget(label, row, 0);
                 grid->addWidget(value, row++, 1);
@@ -461,13 +481,18 @@ private:
             grid->setRowStretch(row, 1);
         } else {
             _figuresTitle->setText(tr("No figures yet"));
+            auto *none = AppTheme::label(tr("The day's figures show here once the day is open."), 10, QFont::Normal,
+                                         AppTheme::grey, content);
+            none->setWordWrap(true);
+            grid->addWidget(none, 0, 0);
+            grid->setRowStretch(1, 1);
         }
         _figures->setWidget(content);
 
         const qint64 chosen = _kept->currentRow() >= 0 ? _kept->currentItem()->data(Qt::UserRole).toLongLong() : 0;
         _kept->clear();
         for (const Day &day : _till.closedDays) {
-            auto *item = new QListWidgetItem(tr("%1 · opened %2 · closed %3")
+            auto *item = new QListWidgetItem(tr("%1: %2 to %3")
                                                  .arg(day.counter, DayReport::timeText(day.openedAt),
                                                       DayReport::timeText(day.closedAt.value_or(day.openedAt))),
                                              _kept);
@@ -502,7 +527,7 @@ private:
     QLabel *_status;
     QLabel *_problem;
     QPushButton *_openAction, *_moveAction, *_xAction, *_closeAction;
-    QStackedWidget *_forms;
+    std::array<QWidget *, 3> _forms{};
     QLineEdit *_float = nullptr;
     QComboBox *_direction = nullptr;
     QLineEdit *_amount = nullptr, *_reason = nullptr;
@@ -520,7 +545,7 @@ private:
 
 AppDialog *DayCloseDialog::create(ProviderContainer &container, QWidget * /*page*/)
 {
-    auto *dialog = new AppDialog(760);
+    auto *dialog = new AppDialog(900);
     dialog->setObjectName(QStringLiteral("dayCloseDialog"));
     dialog->setHeader(AppIcon::Wallet, AppTheme::primary, tr("Day's Close"));
     dialog->letBodyScroll();
