@@ -504,6 +504,13 @@ TEST_F(ReportsScreenTest, TheDaysCloseCountsTheDrawerAndPrintsTheZReport)
     // The count, by denomination, against the cash expected as it is typed.
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeDay")), Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("count2000"));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("count10")), QStringLiteral("x"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("countSums"))->text(),
+              QStringLiteral("₹10: type how many notes or coins, a whole number from 0."));
+    dialog->findChild<QLineEdit *>(QStringLiteral("count10"))->clear();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("count2000")), QStringLiteral(" "));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("countSums"))->text(),
+              QStringLiteral("Expected cash: ₹3,900.00"));
     for (const auto &[note, pieces] : {std::pair{500, "7"}, {200, "1"}, {100, "1"}, {50, "1"}})
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("count%1").arg(note)), QLatin1String(pieces));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("countSums"))->text(),

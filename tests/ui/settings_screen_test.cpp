@@ -52,6 +52,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }));
     }
     QWidget *dialog() const { return app->overlays()->topPanel(); }
+    // Types the text over what the field holds, and Enter, as the owner does.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
     void click(const char *button) const
     {
         ASSERT_NE(dialog(), nullptr);
@@ -226,13 +235,7 @@ TEST_F(SettingsScreenTest, TheInvoicePrefixIsTypedCheckedAndKept)
     auto *field = screen->findChild<QLineEdit *>(QStringLiteral("invoicePrefix"));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->text().isEmpty());
-    const auto type = [&](const QString &text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-    };
+    const auto type = [&](const QString &text) { retype(field, text); };
     type(QStringLiteral("Q1"));
     EXPECT_TRUE(messageStarts(QStringLiteral("❌ An invoice prefix is 1 to 3 letters from A to Z (\"Q1\" is not)")));
     EXPECT_TRUE(field->text().isEmpty());
@@ -255,13 +258,7 @@ TEST_F(SettingsScreenTest, TheCounterIsRenamedOnlyWithItsDayClosed)
     auto *field = screen->findChild<QLineEdit *>(QStringLiteral("counterName"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), CounterName::of(&t.preferences));
-    const auto type = [&](const QString &text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-    };
+    const auto type = [&](const QString &text) { retype(field, text); };
     type(QStringLiteral(" Front counter "));
     EXPECT_TRUE(messageIs(QStringLiteral("This counter is now called Front counter.")));
     EXPECT_EQ(CounterName::of(&t.preferences), QStringLiteral("Front counter"));

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -364,8 +365,12 @@ private:
         QString why;
         const auto counted = typedCount(&why);
         if (!counted) {
-            _countSums->setText(tr("Expected cash: %1").arg(money(expected)));
-            _countSums->setStyleSheet(QString());
+            // Nothing typed yet shows what is expected; a count that cannot be read says why.
+            const bool blank = std::all_of(_pieces.begin(), _pieces.end(),
+                                           [](const auto &piece) { return piece.second->text().trimmed().isEmpty(); })
+                && _total->text().trimmed().isEmpty();
+            _countSums->setText(blank ? tr("Expected cash: %1").arg(money(expected)) : why);
+            _countSums->setStyleSheet(blank ? QString() : QStringLiteral("color: %1;").arg(AppTheme::danger.name()));
             return;
         }
         const qint64 difference = counted->first - expected;
