@@ -184,7 +184,19 @@ for i in 0 1; do
     [ "$(DISPLAY=${displays[$i]} xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
     sleep 0.05
   done
-  DISPLAY=${displays[$i]} xdotool key ctrl+1
+  # A key sent while the window is named active but before the program has taken the focus
+  # from the closing print dialog is dropped, so the key is sent again until Home shows.
+  home=""
+  for _ in $(seq 6); do
+    DISPLAY=${displays[$i]} xdotool key ctrl+1
+    bus="bus$i"
+    if DISPLAY=${displays[$i]} DBUS_SESSION_BUS_ADDRESS=${!bus} /usr/bin/python3 "$here/screen.py" shows \
+      "Recent Transactions" 5 2>/dev/null; then
+      home=1
+      break
+    fi
+  done
+  [ -n "$home" ] || fail "counter $i never showed Home after Ctrl+1"
   shows "$i" "$(rupees $((105 * total)))" 30
   DISPLAY=${displays[$i]} import -window root "$artefacts/dashboard$i.png"
 done
