@@ -300,6 +300,41 @@ QFuture<DayFigures> DataService::loadDayFigures(qint64 dayId)
     return _thread.submit([db = &_database, dayId] { return DayBook::figures(db->connection(), dayId); });
 }
 
+QFuture<std::vector<CustomerAccount>> DataService::loadCustomers()
+{
+    return _thread.submit([db = &_database] { return CustomerBook::accounts(db->connection()); });
+}
+
+QFuture<CustomerAccount> DataService::saveCustomer(const CustomerEntry &entry)
+{
+    return _thread.submit([db = &_database, clock = &_clock, entry] {
+        const qint64 id = CustomerBook::save(db->connection(), entry, clock->now());
+        if (std::optional<CustomerAccount> account = CustomerBook::account(db->connection(), id))
+            return *account;
+        throw AppError(QStringLiteral("The customer was saved but could not be read back."));
+    });
+}
+
+QFuture<Receipt> DataService::receivePayment(qint64 customerId, const QString &mode, qint64 amount, const QString &note,
+                                             const QString &counter)
+{
+    return _thread.submit([db = &_database, clock = &_clock, customerId, mode, amount, note, counter] {
+        return CustomerBook::receive(db->connection(), customerId, mode, amount, note, counter, clock->now());
+    });
+}
+
+QFuture<Statement> DataService::loadStatement(qint64 customerId, const QDate &from, const QDate &to)
+{
+    return _thread.submit([db = &_database, customerId, from, to] {
+        return CustomerBook::statement(db->connection(), customerId, from, to);
+    });
+}
+
+QFuture<std::vector<CustomerAccount>> DataService::loadDues()
+{
+    return _thread.submit([db = &_database] { return CustomerBook::dues(db->connection()); });
+}
+
 const Provider<DataService> dataServiceProvider{"dataServiceProvider",
                                                 [](ProviderContainer &container) {
                                                     return std::make_unique<DataService>(container.databaseThread(),

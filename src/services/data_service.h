@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shop/customers/customer_book.h"
 #include "shop/till/day_book.h"
 
 #include "core/providers/provider.h"
@@ -121,6 +122,17 @@ public:
     QFuture<TillState> closeDay(const QString &counter, qint64 counted, const std::map<int, int> &count);
     // A kept day's figures, to print its Z report again.
     QFuture<DayFigures> loadDayFigures(qint64 dayId);
+
+    // The customer book with each customer's balance; a customer added or changed, answered with
+    // their account; a payment received from one, numbered as a receipt in the counter's day;
+    // a customer's statement for a period; every customer who owes, the longest owing first.
+    // Each fails with AppError saying why, recording nothing.
+    QFuture<std::vector<CustomerAccount>> loadCustomers();
+    QFuture<CustomerAccount> saveCustomer(const CustomerEntry &entry);
+    QFuture<Receipt> receivePayment(qint64 customerId, const QString &mode, qint64 amount, const QString &note,
+                                    const QString &counter);
+    QFuture<Statement> loadStatement(qint64 customerId, const QDate &from, const QDate &to);
+    QFuture<std::vector<CustomerAccount>> loadDues();
 
     // Ends once every job asked for before it has run.
     QFuture<void> whenIdle();

@@ -91,6 +91,11 @@ std::vector<DayReport::Line> DayReport::lines(const DayFigures &f, const QDateTi
     lines.push_back({Kind::Heading, QStringLiteral("Refunds by mode"), {}});
     addByMode(lines, f.refunds, QStringLiteral("Total refunds"), f.refundsTotal());
 
+    if (!f.received.empty()) {
+        lines.push_back({Kind::Heading, QStringLiteral("Payments received from customers"), {}});
+        addByMode(lines, f.received, QStringLiteral("Total received"), f.receivedTotal());
+    }
+
     lines.push_back({Kind::Heading, QStringLiteral("Cash in and out"), {}});
     for (const CashMovement &movement : f.movements)
         lines.push_back({Kind::Row,
@@ -136,8 +141,8 @@ std::vector<DayReport::Line> DayReport::lines(const DayFigures &f, const QDateTi
     return lines;
 }
 
-QByteArray DayReport::document(const QString &layoutKey, const DayFigures &figures, const ShopDetails &shop,
-                               const QDateTime &now)
+QByteArray LinePaper::document(const QString &layoutKey, const ShopDetails &shop, const QString &title,
+                               const std::vector<Line> &lines, const QString &footer, const QString &pageName)
 {
     PdfDocument document;
     const PageFormat format = InvoiceDocument::pageFormat(layoutKey);
@@ -155,11 +160,11 @@ QByteArray DayReport::document(const QString &layoutKey, const DayFigures &figur
     if (!shop.gstin.isEmpty())
         blocks.push_back(text(QStringLiteral("GSTIN: ") + shop.gstin, normal, size, PdfAlign::Center));
     blocks.push_back(PdfSpaceBlock::make(6));
-    blocks.push_back(text(title(figures).toUpper(), bold, roll ? 12 : 16, PdfAlign::Center));
+    blocks.push_back(text(title.toUpper(), bold, roll ? 12 : 16, PdfAlign::Center));
     blocks.push_back(PdfRuleBlock::make(0.5, 12, roll));
 
     // Each line a label and its figure, the figure kept whole and the label wrapped beside it.
-    for (const Line &line : lines(figures, now)) {
+    for (const Line &line : lines) {
         if (line.kind == Line::Kind::Heading) {
             blocks.push_back(PdfSpaceBlock::make(4));
             blocks.push_back(text(line.label, bold, size));
@@ -177,15 +182,23 @@ QByteArray DayReport::document(const QString &layoutKey, const DayFigures &figur
             PdfRowBlock::make({{text(line.label, face, size), 0, 1}, {PdfSpaceBlock::make(0), 6, 0}, {value, 0, 0}}));
     }
     blocks.push_back(PdfRuleBlock::make(0.5, 12, roll));
-    blocks.push_back(text(QStringLiteral("Counted and checked by: ____________"), normal, size));
+    if (!footer.isEmpty())
+        blocks.push_back(text(footer, normal, size));
 
     PdfFlow flow;
     flow.blocks = std::move(blocks);
-    flow.pageLabel = [normal, figures](int page, int pages) {
-        return pdfText(
-            QStringLiteral("%1, %2: page %3 of %4").arg(title(figures), figures.day.counter).arg(page).arg(pages),
-            normal, 8, PdfAlign::Center);
+    flow.pageLabel = [normal, pageName](int page, int pages) {
+        return pdfText(QStringLiteral("%1: page %2 of %3").arg(pageName).arg(page).arg(pages), normal, 8,
+                       PdfAlign::Center);
     };
     PdfPageLayout::layOut(document, format, flow);
     return document.save();
+}
+
+QByteArray DayReport::document(const QString &layoutKey, const DayFigures &figures, const ShopDetails &shop,
+                               const QDateTime &now)
+{
+    return LinePaper::document(layoutKey, shop, title(figures), lines(figures, now),
+                               QStringLiteral("Counted and checked by: ____________"),
+                               QStringLiteral("%1, %2").arg(title(figures), figures.day.counter));
 }

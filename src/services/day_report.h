@@ -12,7 +12,9 @@
 // A counter's X report (the running figures of an open day, printed at any time) and Z report
 // (the day's close): the same lines on screen and on paper, each figure a sum of the paise the
 // bills, credit notes and cash movements hold.
-namespace DayReport {
+// A paper of labelled figures, one under another, under the shop's name: the day's reports,
+// receipts and statements.
+namespace LinePaper {
 
 struct Line
 {
@@ -21,6 +23,18 @@ struct Line
     QString label;
     QString value;
 };
+
+// The paper on a reprint layout ("Thermal", "Thermal58", "A5", or A4): the shop's name, address
+// and GSTIN, the title, the lines (each figure kept whole, its label wrapped beside it), the
+// footer, and `pageName` with the page's number at the foot of each page.
+QByteArray document(const QString &layoutKey, const ShopDetails &shop, const QString &title,
+                    const std::vector<Line> &lines, const QString &footer, const QString &pageName);
+
+} // namespace LinePaper
+
+namespace DayReport {
+
+using Line = LinePaper::Line;
 
 // "X Report" while the day is open, "Z Report" once it is closed.
 QString title(const DayFigures &figures);

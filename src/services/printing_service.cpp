@@ -9,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "services/day_report.h"
 #include "services/invoice_document.h"
+#include "services/ledger_papers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -102,6 +103,24 @@ QFuture<PrintOutcome> PrintingService::printDayReport(const QString &layoutKey, 
                     + describeCurrentException();
             throw;
         });
+}
+
+QFuture<PrintOutcome> PrintingService::printReceipt(const QString &layoutKey, const Receipt &receipt,
+                                                    const ShopDetails &shop)
+{
+    return print(runInPool([=] { return LedgerPapers::receipt(layoutKey, receipt, shop); }),
+                 jobNameOf(QStringLiteral("Receipt"), receipt.number), InvoiceDocument::pageFormat(layoutKey));
+}
+
+QFuture<PrintOutcome> PrintingService::printStatement(const QString &layoutKey, const Statement &statement,
+                                                      const ShopDetails &shop)
+{
+    const QString who =
+        QString(statement.account.customer.phone).replace(QRegularExpression(QStringLiteral("[^0-9]")), QString());
+    return print(runInPool([=] { return LedgerPapers::statement(layoutKey, statement, shop); }),
+                 jobNameOf(QStringLiteral("Statement"),
+                           who + QLatin1Char('-') + statement.to.toString(QStringLiteral("yyyy-MM-dd"))),
+                 InvoiceDocument::pageFormat(layoutKey));
 }
 
 QFuture<PrintOutcome> PrintingService::printLabels(const std::vector<Product> &products, ShelfLabels::Sheet sheet)

@@ -7,6 +7,7 @@
 #include "services/shelf_labels.h"
 #include "shop/billing/credit_note.h"
 #include "shop/billing/invoice_model.h"
+#include "shop/customers/customer_book.h"
 #include "shop/till/day_book.h"
 
 #include <QByteArray>
@@ -50,6 +51,10 @@ public:
     // A day's X or Z report in the chosen layout, as reprint lays out an invoice.
     QFuture<PrintOutcome> printDayReport(const QString &layoutKey, const DayFigures &figures, const ShopDetails &shop,
                                          const QDateTime &now);
+
+    // A customer's receipt for a payment, or their statement, in the chosen layout.
+    QFuture<PrintOutcome> printReceipt(const QString &layoutKey, const Receipt &receipt, const ShopDetails &shop);
+    QFuture<PrintOutcome> printStatement(const QString &layoutKey, const Statement &statement, const ShopDetails &shop);
 
     // Lays out shelf labels for the products that have a barcode and hands them to the print
     // dialog with the sheet's paper.

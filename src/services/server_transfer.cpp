@@ -16,13 +16,13 @@
 namespace {
 
 // The tables of one shop, locked against every other counter while they are replaced, in the
-// order a sale, a return or a cash movement takes them (the counter's day and its cash, the
-// invoice, its lines and payments, the credit note and its lines, the products' stock, the
-// buyer): one under way is waited for, and never waits on a table the restore holds while
-// holding one it needs.
+// order a sale, a return, a cash movement or a payment received takes them (the counter's day and
+// its cash, the invoice, its lines and payments, the credit note and its lines, the products'
+// stock, the buyer, the receipt): one under way is waited for, and never waits on a table the
+// restore holds while holding one it needs.
 const QString kTables = QStringLiteral(
     "days, cash_movements, invoices, invoice_items, payments, credit_notes, credit_note_items, products, customers, "
-    "shop_profile");
+    "receipts, shop_profile");
 
 // A folder beside `target`, so that the finished file is renamed into place on one volume.
 QTemporaryDir workBeside(const QString &target)

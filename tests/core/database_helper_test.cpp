@@ -72,7 +72,7 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
               (QStringList{QStringLiteral("cash_movements"), QStringLiteral("credit_note_items"),
                            QStringLiteral("credit_notes"), QStringLiteral("customers"), QStringLiteral("days"),
                            QStringLiteral("invoice_items"), QStringLiteral("invoices"), QStringLiteral("payments"),
-                           QStringLiteral("products"), QStringLiteral("shop_profile")}));
+                           QStringLiteral("products"), QStringLiteral("receipts"), QStringLiteral("shop_profile")}));
     EXPECT_EQ(db.userVersion(), DatabaseHelper::kVersion);
     EXPECT_EQ(columns(db, QStringLiteral("invoices")),
               (QStringList{QStringLiteral("id"), QStringLiteral("invoice_number"), QStringLiteral("customer_id"),
@@ -92,10 +92,12 @@ TEST_F(DatabaseHelperTest, NewFileGetsItsTablesAtTheLatestVersion)
                            QStringLiteral("credit_notes_created_at"), QStringLiteral("credit_notes_day"),
                            QStringLiteral("credit_notes_invoice"), QStringLiteral("credit_notes_number"),
                            QStringLiteral("days_open"), QStringLiteral("invoice_items_invoice"),
-                           QStringLiteral("invoices_created_at"), QStringLiteral("invoices_day"),
-                           QStringLiteral("invoices_number"), QStringLiteral("invoices_split"),
-                           QStringLiteral("payments_invoice"), QStringLiteral("products_barcode"),
-                           QStringLiteral("products_scale_code")}));
+                           QStringLiteral("invoices_created_at"), QStringLiteral("invoices_customer"),
+                           QStringLiteral("invoices_day"), QStringLiteral("invoices_number"),
+                           QStringLiteral("invoices_split"), QStringLiteral("payments_invoice"),
+                           QStringLiteral("products_barcode"), QStringLiteral("products_scale_code"),
+                           QStringLiteral("receipts_customer"), QStringLiteral("receipts_day"),
+                           QStringLiteral("receipts_number")}));
 }
 
 // Files of every earlier version keep every row, and their lines gain the product as sold:

@@ -12,6 +12,7 @@
 #include "shop/billing/invoice_figures.h"
 #include "shop/billing/payment.h"
 #include "shop/billing/returns_repository.h"
+#include "shop/customers/customer_book.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/units.h"
 #include "shop/reports/reports_repository.h"
@@ -1067,4 +1068,174 @@ TEST_P(EnginesTest, ACountersDayAddsUpToTheCashInItsDrawer)
     const std::vector<Day> kept = DayBook::closedDays(db);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept.front().id, z.day.id);
+}
+
+// A customer's ledger: a limit of ₹2,000 and ₹1,000 owed when the book began; a ₹750 bill on
+// credit (₹1,750 due); ₹1,000 received in cash (receipt RC/26-27/000001, ₹750 due); the ₹118
+// line of the bill returned against the balance (₹632 due). The statement, the Dues list and the
+// counter's day agree with it to the paisa, and what cannot be owed or paid is refused.
+TEST_P(EnginesTest, ACustomersLedgerAddsUpToThePaisa)
+{
+    Database &db = database->connection();
+    ProductsRepository products(*database, clock);
+    Product rice = product(QStringLiteral("बासमती चावल 5kg"), 632, 0, 0, 20),
+            soap = product(QStringLiteral("Soap"), 100, 0, 18, 20);
+    rice.id = products.addProduct(rice);
+    soap.id = products.addProduct(soap);
+    const QString counter = QStringLiteral("Counter 1");
+    const QDateTime morning(QDate(2026, 12, 18), QTime(9, 0));
+
+    CustomerEntry entry{0,
+                        QStringLiteral("रमेश किराना"),
+                        QStringLiteral("98765 43210"),
+                        QStringLiteral("MG Road"),
+                        QString(),
+                        QStringLiteral("27"),
+                        200000,
+                        100000};
+    const qint64 id = CustomerBook::save(db, entry, morning.addDays(-1));
+    CustomerEntry twin = entry;
+    twin.name = QStringLiteral("Someone");
+    EXPECT_THROW(CustomerBook::save(db, twin, morning), AppError);
+    CustomerEntry wrongPhone = entry;
+    wrongPhone.phone = QStringLiteral("call me");
+    EXPECT_NE(CustomerBook::problem(wrongPhone), QString());
+    std::optional<CustomerAccount> account = CustomerBook::account(db, id);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->balance, 100000);
+    EXPECT_FALSE(account->overLimitWith(75000));
+    EXPECT_TRUE(account->overLimitWith(100001));
+
+    const auto sellOnCredit = [&](const QString &name, const QString &phone, int minute) {
+        CartState cart;
+        cart.items << InvoiceItem::priced(rice, 1) << InvoiceItem::priced(soap, 1);
+        cart.customerName = name;
+        cart.customerPhone = phone;
+        cart.paymentMode = Payments::kCredit;
+        EXPECT_EQ(cart.paymentProblem(), QString());
+        Invoice invoice = CheckoutService::invoiceFor(cart, morning.addSecs(60 * minute).toMSecsSinceEpoch() * 1000,
+                                                      QStringLiteral("QM"));
+        invoice.counter = counter;
+        return BillingRepository(*database).record(invoice);
+    };
+    // On credit only to a customer in the book (or one the bill adds).
+    EXPECT_THROW(sellOnCredit(QString(), QString(), 1), AppError);
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT id FROM invoices")).empty());
+    const Invoice bill = sellOnCredit(QStringLiteral("रमेश किराना"), QStringLiteral("98765 43210"), 2);
+    EXPECT_EQ(bill.customerId, id);
+    EXPECT_EQ(CustomerBook::account(db, id)->balance, 175000);
+    EXPECT_EQ(CustomerBook::account(db, id)->customer.address, QStringLiteral("MG Road")); // kept by a quick bill
+
+    EXPECT_THROW(CustomerBook::receive(db, id, Payments::kCredit, 1000, {}, counter, morning), AppError);
+    EXPECT_THROW(CustomerBook::receive(db, id, Payments::kCash, 0, {}, counter, morning), AppError);
+    EXPECT_THROW(CustomerBook::receive(db, id, Payments::kCash, 175001, {}, counter, morning), AppError);
+    const Receipt receipt =
+        CustomerBook::receive(db, id, Payments::kCash, 100000, QStringLiteral("नकद"), counter, morning.addSecs(3600));
+    EXPECT_EQ(receipt.number, QStringLiteral("RC/26-27/000001"));
+    EXPECT_EQ(std::make_pair(receipt.balanceBefore, receipt.balanceAfter), std::make_pair(175000ll, 75000ll));
+    EXPECT_EQ(CustomerBook::receive(db, id, Payments::kUpi, 1, {}, QString(), morning.addSecs(3601)).number,
+              QStringLiteral("RC/26-27/000002"));
+    db.execute(QStringLiteral("DELETE FROM receipts WHERE receipt_number = 'RC/26-27/000002'"));
+
+    const std::vector<ReturnableLine> lines = CreditNotes::returnable(db, *bill.id);
+    const auto soapLine = std::find_if(lines.begin(), lines.end(), [](const ReturnableLine &line) {
+        return line.item.productName == QStringLiteral("Soap");
+    });
+    ASSERT_NE(soapLine, lines.end());
+    ReturnRequest back{*bill.id,
+                       {{soapLine->invoiceItemId, 1000}},
+                       Payments::kCredit,
+                       QStringLiteral("Torn"),
+                       morning.addSecs(7200).toMSecsSinceEpoch() * 1000};
+    back.counter = counter;
+    EXPECT_EQ(ReturnsRepository(*database).record(back).total(), 11800);
+    EXPECT_EQ(CustomerBook::account(db, id)->balance, 63200);
+
+    // Against the balance only for a bill with a customer.
+    CartState cash;
+    cash.items << InvoiceItem::priced(rice, 1);
+    const Invoice walkIn = BillingRepository(*database).record(
+        CheckoutService::invoiceFor(cash, morning.addSecs(9000).toMSecsSinceEpoch() * 1000, QStringLiteral("QM")));
+    const ReturnRequest notOwed{*walkIn.id,
+                                {{CreditNotes::returnable(db, *walkIn.id).front().invoiceItemId, 1000}},
+                                Payments::kCredit,
+                                QString(),
+                                morning.addSecs(9100).toMSecsSinceEpoch() * 1000};
+    EXPECT_THROW(ReturnsRepository(*database).record(notOwed), AppError);
+
+    const Statement s = CustomerBook::statement(db, id, morning.date(), morning.date());
+    EXPECT_EQ(s.opening, 100000);
+    ASSERT_EQ(s.entries.size(), 3u);
+    EXPECT_EQ(std::make_tuple(s.entries[0].kind, s.entries[0].number, s.entries[0].debit, s.entries[0].balance),
+              std::make_tuple(LedgerEntry::Kind::Bill, bill.invoiceNumber, 75000ll, 175000ll));
+    EXPECT_EQ(std::make_tuple(s.entries[1].kind, s.entries[1].number, s.entries[1].credit, s.entries[1].balance),
+              std::make_tuple(LedgerEntry::Kind::Payment, receipt.number, 100000ll, 75000ll));
+    EXPECT_EQ(std::make_tuple(s.entries[2].kind, s.entries[2].credit, s.entries[2].balance),
+              std::make_tuple(LedgerEntry::Kind::Return, 11800ll, 63200ll));
+    EXPECT_EQ(s.closing, 63200);
+    const Statement before = CustomerBook::statement(db, id, morning.date().addDays(-7), morning.date().addDays(-1));
+    EXPECT_EQ(before.opening, 0);
+    ASSERT_EQ(before.entries.size(), 1u);
+    EXPECT_EQ(before.entries.front().kind, LedgerEntry::Kind::Opening);
+    EXPECT_EQ(before.closing, 100000);
+
+    const std::vector<CustomerAccount> dues = CustomerBook::dues(db);
+    ASSERT_EQ(dues.size(), 1u);
+    EXPECT_EQ(dues.front().balance, 63200);
+    EXPECT_EQ(dues.front().dueSince, bill.createdAt); // the opening ₹1,000 is paid; the bill is not
+    EXPECT_EQ(dues.front().lastPayment, receipt.createdAt);
+
+    // The day: the credit sale is not in the drawer, the cash received is.
+    const DayFigures day = DayBook::figures(db, DayBook::latest(db, counter)->id);
+    EXPECT_EQ(day.sales, (std::map<QString, qint64>{{Payments::kCredit, 75000}}));
+    EXPECT_EQ(day.refunds, (std::map<QString, qint64>{{Payments::kCredit, 11800}}));
+    EXPECT_EQ(day.received, (std::map<QString, qint64>{{Payments::kCash, 100000}}));
+    EXPECT_EQ(day.expectedCash(), 100000);
+}
+
+// Two counters on one customer at once, one selling on credit and one receiving payments: the
+// balance is exact and every receipt has its own number.
+TEST_P(EnginesTest, ASaleAndAPaymentAtOnceLeaveTheBalanceExact)
+{
+    ProductsRepository products(*database, clock);
+    Product tea = product(QStringLiteral("Tea"), 100, 0, 0, 1000);
+    tea.id = products.addProduct(tea);
+    const qint64 id = CustomerBook::save(
+        database->connection(),
+        CustomerEntry{0, QStringLiteral("Anita"), QStringLiteral("9000000001"), {}, {}, {}, std::nullopt, 500000},
+        clock.now());
+    database->close();
+
+    constexpr int kEach = 15;
+    std::thread selling([&] {
+        DatabaseHelper counter(folder.path());
+        if (server)
+            counter.useServer(server->uri());
+        for (int n = 0; n < kEach; ++n) {
+            CartState cart;
+            cart.items << InvoiceItem::priced(tea, 1);
+            cart.customerName = QStringLiteral("Anita");
+            cart.customerPhone = QStringLiteral("9000000001");
+            cart.paymentMode = Payments::kCredit;
+            Invoice invoice = CheckoutService::invoiceFor(cart, clock.nowMicros() + n, QStringLiteral("QM"));
+            invoice.counter = QStringLiteral("Counter 1");
+            BillingRepository(counter).record(invoice);
+        }
+    });
+    std::thread receiving([&] {
+        DatabaseHelper counter(folder.path());
+        if (server)
+            counter.useServer(server->uri());
+        for (int n = 0; n < kEach; ++n)
+            CustomerBook::receive(counter.connection(), id, Payments::kUpi, 5000, {}, QStringLiteral("Counter 2"),
+                                  clock.now());
+    });
+    selling.join();
+    receiving.join();
+    Database &db = database->connection();
+    EXPECT_EQ(CustomerBook::account(db, id)->balance, 500000 + kEach * 10000 - kEach * 5000);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(DISTINCT receipt_number) AS n FROM receipts"))
+                  .front()
+                  .integer(QStringLiteral("n")),
+              kEach);
 }

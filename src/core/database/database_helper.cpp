@@ -61,6 +61,9 @@ const Addition kAdditions[] = {
     {11, "cash_movements", ""},
     {11, "invoices", "day_id"},
     {11, "credit_notes", "day_id"},
+    {12, "customers", "credit_limit"},
+    {12, "customers", "opening_balance"},
+    {12, "receipts", ""},
 };
 
 // A barcode names one product; products without one are many.
@@ -172,6 +175,28 @@ const QString kCreateDays[] = {
     QStringLiteral("ALTER TABLE credit_notes ADD COLUMN day_id INTEGER"),
     QStringLiteral("CREATE INDEX invoices_day ON invoices (day_id) WHERE day_id IS NOT NULL"),
     QStringLiteral("CREATE INDEX credit_notes_day ON credit_notes (day_id) WHERE day_id IS NOT NULL"),
+};
+// The customer book's ledger: how much credit a customer is given (none: no limit), what they
+// owed when the shop began keeping the book here, and the payments received from them, each a
+// receipt in its own yearly series. A customer's balance is the opening balance, the credit
+// parts of their bills, less the credit notes put against the balance and the receipts.
+const QString kCreateLedger[] = {
+    QStringLiteral("ALTER TABLE customers ADD COLUMN credit_limit REAL"),
+    QStringLiteral("ALTER TABLE customers ADD COLUMN opening_balance REAL NOT NULL DEFAULT 0"),
+    QStringLiteral("CREATE TABLE receipts ("
+                   "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "receipt_number TEXT NOT NULL, "
+                   "customer_id INTEGER NOT NULL, "
+                   "mode TEXT NOT NULL, "
+                   "amount REAL NOT NULL, "
+                   "note TEXT, "
+                   "created_at TEXT NOT NULL, "
+                   "day_id INTEGER, "
+                   "FOREIGN KEY (customer_id) REFERENCES customers (id))"),
+    QStringLiteral("CREATE UNIQUE INDEX receipts_number ON receipts (receipt_number)"),
+    QStringLiteral("CREATE INDEX receipts_customer ON receipts (customer_id)"),
+    QStringLiteral("CREATE INDEX receipts_day ON receipts (day_id) WHERE day_id IS NOT NULL"),
+    QStringLiteral("CREATE INDEX invoices_customer ON invoices (customer_id) WHERE customer_id IS NOT NULL"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
@@ -508,6 +533,8 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
         db.exec(statement);
     for (const QString &statement : kCreateDays)
         db.exec(statement);
+    for (const QString &statement : kCreateLedger)
+        db.exec(statement);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -629,6 +656,11 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
     // The day's close: earlier bills belong to no day.
     if (oldVersion < 11) {
         for (const QString &statement : kCreateDays)
+            db.exec(statement);
+    }
+    // Customers on credit: every earlier customer owes nothing and has no limit.
+    if (oldVersion < 12) {
+        for (const QString &statement : kCreateLedger)
             db.exec(statement);
     }
 }

@@ -92,7 +92,7 @@ const QStringList &ShopCopy::tables()
         QStringLiteral("shop_profile"),      QStringLiteral("customers"),     QStringLiteral("products"),
         QStringLiteral("invoices"),          QStringLiteral("invoice_items"), QStringLiteral("credit_notes"),
         QStringLiteral("credit_note_items"), QStringLiteral("payments"),      QStringLiteral("days"),
-        QStringLiteral("cash_movements")};
+        QStringLiteral("cash_movements"),    QStringLiteral("receipts")};
     return names;
 }
 

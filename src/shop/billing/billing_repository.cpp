@@ -9,7 +9,10 @@
 #include "shop/till/day_book.h"
 
 #include <QDebug>
+#include <QObject>
 #include <QThread>
+
+#include <algorithm>
 
 SaleNotRecordedError::SaleNotRecordedError(const QString &cause)
     : AppError(QStringLiteral("The shop server stopped answering before the sale was saved (%1). The sale was not "
@@ -56,7 +59,11 @@ std::optional<qint64> keepCustomer(Database &db, const Invoice &invoice, const Q
     const SqlValue state = invoice.customerState.isEmpty() ? SqlValue() : SqlValue(invoice.customerState);
     if (found) {
         const qint64 id = found->id;
-        db.execute(QStringLiteral("UPDATE customers SET name = ?, phone = ?, address = ?, gstin = ?, state = ? "
+        // What the bill left blank keeps what the book has: a quick bill to a regular
+        // customer never wipes their address, GSTIN or state.
+        db.execute(QStringLiteral("UPDATE customers SET name = COALESCE(NULLIF(?, ''), name), phone = COALESCE("
+                                  "NULLIF(?, ''), phone), address = COALESCE(NULLIF(?, ''), address), gstin = "
+                                  "COALESCE(NULLIF(?, ''), gstin), state = COALESCE(NULLIF(?, ''), state) "
                                   "WHERE id = ?"),
                    {name, phone, address, gstin.isEmpty() ? SqlValue() : SqlValue(gstin), state, id});
         return id;
@@ -97,6 +104,12 @@ qint64 BillingRepository::insert(Invoice &invoice)
             db.execute(QStringLiteral("UPDATE invoices SET customer_id = ? WHERE id = ?"),
                        {*written.customerId, invoiceId});
     }
+    // A bill on credit is owed by a customer in the book, found or added by the bill's buyer.
+    const bool onCredit = std::any_of(invoice.payments.begin(), invoice.payments.end(),
+                                      [](const Payment &part) { return part.mode == Payments::kCredit; });
+    if (onCredit && !written.customerId)
+        throw AppError(QObject::tr("A bill on credit needs its customer: give the buyer's name and phone, or pick "
+                                   "them from the customer book. Nothing was recorded."));
     for (const InvoiceItem &item : invoice.items) {
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
         // Held to the thousandth, so that measured sales add up exactly.

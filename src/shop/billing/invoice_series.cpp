@@ -56,8 +56,11 @@ QString InvoiceSeries::next(Database &db, const QString &stem, Kind kind)
         db.query(kind == Kind::Invoices
                      ? QStringLiteral("SELECT MAX(invoice_number) AS last FROM invoices WHERE invoice_number >= ? AND "
                                       "invoice_number <= ?")
-                     : QStringLiteral("SELECT MAX(note_number) AS last FROM credit_notes WHERE note_number >= ? AND "
-                                      "note_number <= ?"),
+                     : kind == Kind::CreditNotes
+                     ? QStringLiteral("SELECT MAX(note_number) AS last FROM credit_notes WHERE note_number >= ? AND "
+                                      "note_number <= ?")
+                     : QStringLiteral("SELECT MAX(receipt_number) AS last FROM receipts WHERE receipt_number >= ? AND "
+                                      "receipt_number <= ?"),
                  {lowest, highest});
     qint64 last = 0;
     if (!rows.empty() && !rows.front().isNull(QStringLiteral("last")))

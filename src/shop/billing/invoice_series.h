@@ -30,8 +30,8 @@ QString typedNumber(const QString &text);
 // The number after the highest one recorded with the stem ("QM/26-27/000001" for the first),
 // read in the sale's own transaction so that no number is skipped or taken twice. Throws
 // AppError when the year's series is full.
-// Which numbers a series counts: the invoices', or the credit notes'.
-enum class Kind { Invoices, CreditNotes };
+// Which numbers a series counts: the invoices', the credit notes' or the receipts'.
+enum class Kind { Invoices, CreditNotes, Receipts };
 QString next(Database &db, const QString &stem, Kind kind = Kind::Invoices);
 
 } // namespace InvoiceSeries

@@ -46,8 +46,8 @@ QString problem(const QList<Payment> &parts, qint64 grand)
     if (parts.isEmpty())
         return tr("No payment is given for the bill.");
     for (const Payment &part : parts) {
-        if (!modes().contains(part.mode))
-            return tr("\"%1\" is not a payment mode: pay in Cash, UPI or Card.").arg(part.mode);
+        if (!modes().contains(part.mode) && part.mode != kCredit)
+            return tr("\"%1\" is not a payment mode: pay in Cash, UPI, Card or on Credit.").arg(part.mode);
         if (part.amount <= 0 && grand > 0)
             return tr("The %1 part is %2: each part must be above ₹0.00.")
                 .arg(part.mode, NumberFormat::rupeesFromPaisa(part.amount));

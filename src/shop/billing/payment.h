@@ -26,6 +26,8 @@ namespace Payments {
 inline const QString kCash = QStringLiteral("Cash");
 inline const QString kUpi = QStringLiteral("UPI");
 inline const QString kCard = QStringLiteral("Card");
+// Owed by a customer in the customer book, paid later against their balance.
+inline const QString kCredit = QStringLiteral("Credit");
 // The mode stored on a bill paid in parts of more than one mode.
 inline const QString kSplit = QStringLiteral("Split");
 const QStringList &modes();

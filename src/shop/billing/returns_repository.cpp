@@ -8,6 +8,7 @@
 #include "core/utils/number_format.h"
 #include "shop/billing/invoice_model.h"
 #include "shop/billing/invoice_series.h"
+#include "shop/billing/payment.h"
 #include "shop/products/units.h"
 #include "shop/till/day_book.h"
 
@@ -67,6 +68,11 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
                         "until %3 only. Nothing was recorded.")
                 .arg(invoice.invoiceNumber, InvoiceSeries::financialYear(sold),
                      QLocale(QLocale::English, QLocale::India).toString(lastDay, QStringLiteral("d MMMM yyyy"))));
+    // Put against what the customer owes only for a customer in the book.
+    if (request.refundMode == Payments::kCredit && !invoice.customerId)
+        throw AppError(QObject::tr("Invoice %1 has no customer from the customer book: refund it in Cash, UPI or "
+                                   "Card. Nothing was recorded.")
+                           .arg(invoice.invoiceNumber));
     CreditNote note;
     note.invoiceId = request.invoiceId;
     note.refundMode = request.refundMode;

@@ -79,6 +79,14 @@ qint64 DayFigures::refundsTotal() const
     return sum;
 }
 
+qint64 DayFigures::receivedTotal() const
+{
+    qint64 sum = 0;
+    for (const auto &[mode, amount] : received)
+        sum += amount;
+    return sum;
+}
+
 qint64 DayFigures::cashIn() const
 {
     qint64 sum = 0;
@@ -101,7 +109,7 @@ qint64 DayFigures::expectedCash() const
         const auto found = byMode.find(Payments::kCash);
         return found == byMode.end() ? 0 : found->second;
     };
-    return day.openingFloat + of(sales) - of(refunds) + cashIn() - cashOut();
+    return day.openingFloat + of(sales) + of(received) - of(refunds) + cashIn() - cashOut();
 }
 
 std::optional<qint64> DayFigures::difference() const
@@ -260,6 +268,9 @@ DayFigures figures(Database &db, qint64 dayId)
         f.lastCreditNote = row.text(QStringLiteral("note_number"));
         f.refunds[row.text(QStringLiteral("refund_mode"))] += NumberFormat::toPaisa(row.real(QStringLiteral("total")));
     }
+    for (const Row &row :
+         db.query(QStringLiteral("SELECT mode, amount FROM receipts WHERE day_id = ? ORDER BY id"), {dayId}))
+        f.received[row.text(QStringLiteral("mode"))] += NumberFormat::toPaisa(row.real(QStringLiteral("amount")));
     for (const Row &row : db.query(QStringLiteral("SELECT created_at, amount, reason FROM cash_movements "
                                                   "WHERE day_id = ? ORDER BY id"),
                                    {dayId}))

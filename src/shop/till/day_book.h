@@ -49,6 +49,7 @@ struct DayFigures
     Day day;
     std::map<QString, qint64> sales; // by mode, a split bill's parts in their modes
     std::map<QString, qint64> refunds; // by mode
+    std::map<QString, qint64> received; // payments from customers against their balance, by mode
     std::vector<CashMovement> movements;
     std::vector<DayTaxRow> gst;
     QString firstInvoice, lastInvoice, firstCreditNote, lastCreditNote;
@@ -57,9 +58,11 @@ struct DayFigures
 
     qint64 salesTotal() const;
     qint64 refundsTotal() const;
+    qint64 receivedTotal() const;
     qint64 cashIn() const;
     qint64 cashOut() const; // above zero
-    // The float, the cash taken less the cash given back, and the cash put in less taken out.
+    // The float, the cash taken (sales and payments received) less the cash given back, and the
+    // cash put in less taken out. Credit sales are not in the drawer.
     qint64 expectedCash() const;
     // Counted less expected: below zero a shortage, above an excess; nothing until counted.
     std::optional<qint64> difference() const;
