@@ -16,6 +16,8 @@
 #include "shop/products/products_repository.h"
 #include "shop/reports/reports_repository.h"
 
+#include <algorithm>
+
 DataService::DataService(DatabaseThread &thread, DatabaseHelper &database, const Clock &clock)
     : _thread(thread)
     , _database(database)
@@ -117,6 +119,12 @@ QFuture<InvoiceDetails> DataService::loadInvoiceDetails(const Invoice &invoice)
             details.invoice.items.append(InvoiceItem::fromMap(line));
         details.invoice.payments = Payments::ofInvoice(db->connection(), invoice.id.value_or(0),
                                                        details.invoice.paymentMode, details.invoice.total);
+        const auto &parts = details.invoice.payments;
+        if (details.invoice.customerId && std::any_of(parts.begin(), parts.end(), [](const Payment &part) {
+                return part.mode == Payments::kCredit;
+            }))
+            details.invoice.balanceBefore = CustomerBook::balanceBeforeBill(
+                db->connection(), *details.invoice.customerId, details.invoice.invoiceNumber);
         details.shop = ShopDetailsHelper::getDetails(*db);
         details.creditNotes = CreditNotes::ofInvoice(db->connection(), invoice.id.value_or(0));
         return details;
@@ -303,6 +311,17 @@ QFuture<DayFigures> DataService::loadDayFigures(qint64 dayId)
 QFuture<std::vector<CustomerAccount>> DataService::loadCustomers()
 {
     return _thread.submit([db = &_database] { return CustomerBook::accounts(db->connection()); });
+}
+
+QFuture<std::optional<CustomerAccount>> DataService::findAccount(const QString &gstin, const QString &phone)
+{
+    return _thread.submit([db = &_database, gstin, phone]() -> std::optional<CustomerAccount> {
+        const std::optional<Customer> found =
+            Buyer::find(db->connection(), gstin, gstin.trimmed().isEmpty() ? phone : QString());
+        if (!found)
+            return std::nullopt;
+        return CustomerBook::account(db->connection(), found->id);
+    });
 }
 
 QFuture<CustomerAccount> DataService::saveCustomer(const CustomerEntry &entry)

@@ -128,6 +128,9 @@ public:
     // a customer's statement for a period; every customer who owes, the longest owing first.
     // Each fails with AppError saying why, recording nothing.
     QFuture<std::vector<CustomerAccount>> loadCustomers();
+    // The account of the book's customer with this GSTIN, else with this phone; none when
+    // neither is there.
+    QFuture<std::optional<CustomerAccount>> findAccount(const QString &gstin, const QString &phone);
     QFuture<CustomerAccount> saveCustomer(const CustomerEntry &entry);
     QFuture<Receipt> receivePayment(qint64 customerId, const QString &mode, qint64 amount, const QString &note,
                                     const QString &counter);

@@ -642,6 +642,16 @@ std::vector<std::pair<QString, QString>> InvoiceDocument::paymentLines(const Inv
             lines.push_back({QStringLiteral("Change:"), rs(part.change())});
         }
     }
+    // On credit: what the customer owed, this bill's part, and what they owe now.
+    qint64 credit = 0;
+    for (const Payment &part : invoice.payments)
+        if (part.mode == Payments::kCredit)
+            credit += part.amount;
+    if (invoice.balanceBefore && credit > 0) {
+        lines.push_back({QStringLiteral("Previous balance:"), rs(*invoice.balanceBefore)});
+        lines.push_back({QStringLiteral("This bill on credit:"), rs(credit)});
+        lines.push_back({QStringLiteral("Balance due:"), rs(*invoice.balanceBefore + credit)});
+    }
     return lines;
 }
 

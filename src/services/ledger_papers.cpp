@@ -43,7 +43,8 @@ QString dateText(const QDateTime &at)
 QString changeText(const LedgerEntry &entry)
 {
     const qint64 change = entry.debit - entry.credit;
-    return (change < 0 ? QStringLiteral("−") : QStringLiteral("+")) + money(change < 0 ? -change : change);
+    // The sign held to its amount: a line never breaks between them.
+    return (change < 0 ? QStringLiteral("−\u2060") : QStringLiteral("+\u2060")) + money(change < 0 ? -change : change);
 }
 
 QString entryText(const LedgerEntry &entry)

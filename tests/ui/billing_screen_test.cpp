@@ -4,6 +4,7 @@
 #include "core/utils/shop_details_helper.h"
 #include "services/counter_name.h"
 #include "services/state_providers.h"
+#include "shop/customers/customer_book.h"
 #include "shop/products/products_repository.h"
 #include "shop/products/products_table_model.h"
 #include "shop/till/day_book.h"
@@ -1391,4 +1392,54 @@ TEST_F(BillingScreenTest, TheFirstSaleAfterTheCloseOpensTheNextDayWithItsFloat)
     QTest::keyClick(screen, Qt::Key_F12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return invoices() == 2u; }));
     EXPECT_EQ(app->overlays()->count(), 0);
+}
+
+// A bill on credit: refused without the customer's phone; over the customer's limit it asks, and
+// Cancel records nothing; confirmed, it is recorded and printed with what they owed before, the
+// bill's credit and what they owe now.
+TEST_F(BillingScreenTest, ABillOnCreditAsksOverTheLimitAndPrintsTheBalance)
+{
+    auto saved = t.databaseThread->submit([&] {
+        return CustomerBook::save(
+            t.database.connection(),
+            CustomerEntry{0, QStringLiteral("सीता"), QStringLiteral("9876543210"), {}, {}, {}, 100000, 90000},
+            t.clock.now());
+    });
+    ASSERT_TRUE(waitFor(saved));
+    const auto invoices = [&] {
+        auto count = t.databaseThread->submit(
+            [&] { return t.database.database().query(QStringLiteral("SELECT id FROM invoices")).size(); });
+        EXPECT_TRUE(waitFor(count));
+        return count.result();
+    };
+    clickProduct(QStringLiteral("Stapler")); // ₹106.20
+    QTest::keyClick(screen, Qt::Key_F11);
+    EXPECT_EQ(cart().state().paymentMode, Payments::kCredit);
+    screen->order()->nameField()->insert(QStringLiteral("सीता")); // as an input method types it
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->messenger()->currentText().contains(QStringLiteral("phone")); }))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), screen->order()->phoneField());
+
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("9876543210"));
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QWidget *ask = app->overlays()->topPanel();
+    EXPECT_EQ(ask->objectName(), QStringLiteral("overLimit"));
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    EXPECT_EQ(invoices(), 0u);
+    EXPECT_EQ(cart().state().items.size(), 1);
+
+    QTest::keyClick(screen, Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    QTest::mouseClick(app->overlays()->topPanel()->findChild<QPushButton *>(QStringLiteral("sellOverLimit")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.printer.jobs.size() == 1 && !screen->order()->isBusy(); }))
+        << app->messenger()->currentText().toStdString();
+    EXPECT_EQ(invoices(), 1u);
+    const QString paper = readPdf(t.printer.jobs.back().bytes).text.simplified();
+    for (const char *printed :
+         {"Previous balance: ₹900.00", "This bill on credit: ₹106.20", "Balance due: ₹1,006.20", "सीता"})
+        EXPECT_TRUE(paper.contains(QString::fromUtf8(printed))) << printed << "\n" << paper.toStdString();
 }

@@ -373,8 +373,8 @@ TEST_F(HistoryTest, OnlyAClickOutsideClosesAnOverlay)
     auto *days = calendar->findChild<QTableView *>();
     keepsOpen(app->overlays()->topPanel(), days->viewport());
 
-    t.container->read(navigationProvider).setIndex(5);
-    auto *settings = qobject_cast<SettingsScreen *>(app->homeScreen()->page(5));
+    t.container->read(navigationProvider).setIndex(6);
+    auto *settings = qobject_cast<SettingsScreen *>(app->homeScreen()->page(6));
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isLoaded(); }));
     QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("editProfile")), Qt::LeftButton);
     ASSERT_TRUE(opens(1));

@@ -307,9 +307,9 @@ TEST_F(ReportsScreenTest, AnUnreadableDataFileIsSaidPlainly)
     }
     EXPECT_EQ(screen->textOf(QStringLiteral("totalSales")), QString()); // no figures of nothing
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("openSettings")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.container->read(navigationProvider).index() == 5; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.container->read(navigationProvider).index() == 6; }));
     // Settings, where the restore is, says the same where the profile would stand, not blanks.
-    QWidget *settings = app->homeScreen()->page(5);
+    QWidget *settings = app->homeScreen()->page(6);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QWidget *card = settings->findChild<QWidget *>(QStringLiteral("dataProblem"));
         return card && card->isVisible();

@@ -46,8 +46,8 @@ protected:
     {
         app = std::make_unique<MyApp>(*t.container);
         app->show();
-        t.container->read(navigationProvider).setIndex(5);
-        screen = qobject_cast<SettingsScreen *>(app->homeScreen()->page(5));
+        t.container->read(navigationProvider).setIndex(6);
+        screen = qobject_cast<SettingsScreen *>(app->homeScreen()->page(6));
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isLoaded(); }));
     }

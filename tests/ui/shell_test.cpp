@@ -65,9 +65,10 @@ TEST_F(ShellTest, OpensAtHomeWithTheFrame)
     HomeScreen *home = app->homeScreen();
     EXPECT_EQ(home->currentPage(), home->page(0));
     EXPECT_TRUE(home->destination(0)->isChecked());
-    const QStringList labels{QStringLiteral("Home"),  QStringLiteral("Billing"), QStringLiteral("Invoices"),
-                             QStringLiteral("Stock"), QStringLiteral("Reports"), QStringLiteral("Settings")};
-    for (int i = 0; i < 6; ++i)
+    const QStringList labels{QStringLiteral("Home"),    QStringLiteral("Billing"), QStringLiteral("Invoices"),
+                             QStringLiteral("Stock"),   QStringLiteral("Reports"), QStringLiteral("Customers"),
+                             QStringLiteral("Settings")};
+    for (int i = 0; i < int(labels.size()); ++i)
         EXPECT_EQ(home->destination(i)->text(), labels[i]);
 }
 
@@ -342,12 +343,12 @@ TEST_F(ShellTest, TabReachesEveryActionInReadingOrder)
     EXPECT_LT(at(QStringLiteral("customerPhone")), at(QStringLiteral("plus")));
     // The modes, the cash received beside PRINT INVOICE, and CLEAR last, never on the way to
     // the customer's fields.
-    EXPECT_EQ(billingOrder.mid(billingOrder.size() - 7).join(QLatin1Char(' ')).toStdString(),
-              "Cash UPI Card Split cashReceived printInvoice clearCart")
+    EXPECT_EQ(billingOrder.mid(billingOrder.size() - 8).join(QLatin1Char(' ')).toStdString(),
+              "Cash UPI Card Credit Split cashReceived printInvoice clearCart")
         << billingOrder.join(QLatin1Char(' ')).toStdString();
 
-    QTest::keyClick(app.get(), Qt::Key_6, Qt::ControlModifier);
-    QWidget *settings = home->page(5);
+    QTest::keyClick(app.get(), Qt::Key_7, Qt::ControlModifier);
+    QWidget *settings = home->page(6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->findChild<QWidget *>(QStringLiteral("editProfile")); }));
     settings->findChild<QWidget *>(QStringLiteral("editProfile"))->setFocus(Qt::TabFocusReason);
     QStringList settingsOrder{QStringLiteral("editProfile")};

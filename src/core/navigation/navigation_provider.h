@@ -6,14 +6,14 @@
 
 #include <optional>
 
-// The index of the page the home screen shows, 0 (Home) to 5 (Settings).
+// The index of the page the home screen shows, 0 (Home) to 6 (Settings).
 class NavigationNotifier final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NavigationNotifier)
 
 public:
-    static constexpr int kPageCount = 6;
+    static constexpr int kPageCount = 7;
     static constexpr int kStockPage = 3;
 
     NavigationNotifier() = default;

@@ -6,6 +6,7 @@
 #include "shop/billing/buyer.h"
 #include "shop/billing/invoice_series.h"
 #include "shop/billing/payment.h"
+#include "shop/customers/customer_book.h"
 #include "shop/till/day_book.h"
 
 #include <QDebug>
@@ -118,6 +119,8 @@ qint64 BillingRepository::insert(Invoice &invoice)
                    {item.quantity, item.productId});
     }
     Payments::record(db, invoiceId, invoice.payments);
+    invoice.balanceBefore =
+        onCredit ? CustomerBook::balanceBeforeBill(db, *written.customerId, invoice.invoiceNumber) : std::nullopt;
     _committing = true;
     transaction.commit();
     _committing = false;

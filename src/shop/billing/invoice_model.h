@@ -50,6 +50,9 @@ struct Invoice
     QString counter;
     // Sold under the composition scheme: a bill of supply, charging no tax.
     bool billOfSupply = false;
+    // For a bill on credit: what its customer owed before it, printed with the balance now due.
+    // Read with the bill's details, never stored; none for other bills.
+    std::optional<qint64> balanceBefore; // paise
 
     // Whether the buyer gave a GSTIN: a B2B invoice.
     bool registeredBuyer() const { return customerGstin && !customerGstin->trimmed().isEmpty(); }

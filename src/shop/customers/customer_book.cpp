@@ -363,6 +363,17 @@ Statement statement(Database &db, qint64 customerId, const QDate &from, const QD
     return s;
 }
 
+std::optional<qint64> balanceBeforeBill(Database &db, qint64 customerId, const QString &invoiceNumber)
+{
+    const std::optional<CustomerAccount> found = account(db, customerId);
+    if (!found)
+        return std::nullopt;
+    for (const LedgerEntry &entry : ledger(db, *found, joinedOf(db, customerId)))
+        if (entry.kind == LedgerEntry::Kind::Bill && entry.number == invoiceNumber)
+            return entry.balance - entry.debit;
+    return std::nullopt;
+}
+
 std::vector<CustomerAccount> dues(Database &db)
 {
     std::vector<CustomerAccount> owing;

@@ -98,6 +98,10 @@ Receipt receive(Database &db, qint64 customerId, const QString &mode, qint64 amo
 // The customer's statement from `from` to `to`, both days included.
 Statement statement(Database &db, qint64 customerId, const QDate &from, const QDate &to);
 
+// What the customer owed just before the bill with this number, when it is on credit to them;
+// none when it is not.
+std::optional<qint64> balanceBeforeBill(Database &db, qint64 customerId, const QString &invoiceNumber);
+
 // Every customer who owes, the longest owing first.
 std::vector<CustomerAccount> dues(Database &db);
 

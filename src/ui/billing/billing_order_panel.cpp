@@ -168,8 +168,9 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _cash = _buildPaymentToggle(Payments::kCash);
     _upi = _buildPaymentToggle(Payments::kUpi);
     _card = _buildPaymentToggle(Payments::kCard);
+    _credit = _buildPaymentToggle(Payments::kCredit);
     _split = _buildPaymentToggle(Payments::kSplit);
-    for (QAbstractButton *tile : {_cash, _upi, _card, _split})
+    for (QAbstractButton *tile : {_cash, _upi, _card, _credit, _split})
         modes->addWidget(tile);
     actionsLayout->addLayout(modes);
 
@@ -325,7 +326,7 @@ void BillingOrderPanel::render()
     if (_name->text() != cart.customerName)
         _name->setText(cart.customerName);
 
-    for (QAbstractButton *tile : {_cash, _upi, _card, _split}) {
+    for (QAbstractButton *tile : {_cash, _upi, _card, _credit, _split}) {
         tile->setChecked(cart.paymentMode == tile->text());
         tile->update();
     }
@@ -384,7 +385,8 @@ void BillingOrderPanel::renderLines(const CartState &cart)
     QWidget::setTabOrder(previous, _cash);
     QWidget::setTabOrder(_cash, _upi);
     QWidget::setTabOrder(_upi, _card);
-    QWidget::setTabOrder(_card, _split);
+    QWidget::setTabOrder(_card, _credit);
+    QWidget::setTabOrder(_credit, _split);
     QWidget::setTabOrder(_split, _received);
     QWidget::setTabOrder(_received, _checkout);
     // CLEAR comes last, after PRINT INVOICE: never the next stop on the way to the customer.
@@ -559,12 +561,14 @@ QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
     const AppIcon icon = text == Payments::kCash ? AppIcon::Banknote
         : text == Payments::kUpi                 ? AppIcon::QrCode
         : text == Payments::kCard                ? AppIcon::Card
+        : text == Payments::kCredit              ? AppIcon::Person
                                                  : AppIcon::Wallet;
     auto *tile = new BillingParts::PaymentTile(text, icon, this);
-    tile->setToolTip(text == Payments::kCash       ? tr("Paid in cash (F6)")
-                         : text == Payments::kUpi  ? tr("Paid by UPI (F7)")
-                         : text == Payments::kCard ? tr("Paid by card (F9)")
-                                                   : tr("Paid in parts: cash, UPI and card (F10)"));
+    tile->setToolTip(text == Payments::kCash         ? tr("Paid in cash (F6)")
+                         : text == Payments::kUpi    ? tr("Paid by UPI (F7)")
+                         : text == Payments::kCard   ? tr("Paid by card (F9)")
+                         : text == Payments::kCredit ? tr("On credit, owed by a customer in the book (F11)")
+                                                     : tr("Paid in parts: cash, UPI and card (F10)"));
     connect(tile, &QAbstractButton::clicked, this, [this, text] {
         if (text == Payments::kSplit)
             openSplit();

@@ -101,6 +101,7 @@ private:
     QAbstractButton *_cash;
     QAbstractButton *_upi;
     QAbstractButton *_card;
+    QAbstractButton *_credit;
     QAbstractButton *_split;
     QWidget *_payRow;
     QLineEdit *_received;

@@ -2,6 +2,7 @@
 
 #include "core/utils/number_format.h"
 #include "shop/billing/cart_provider.h"
+#include "shop/billing/payment.h"
 #include "shop/products/units.h"
 #include "ui/billing/billing_product_delegate.h"
 #include "ui/theme/app_theme.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QString BillingParts::twoDecimals(double value)
 {
@@ -134,9 +137,20 @@ void BillingParts::PaymentTile::paintEvent(QPaintEvent *)
     const QColor ink = on ? kSelectedInk : AppTheme::grey;
     const QFont font = AppTheme::font(10, on ? QFont::Bold : QFont::Medium);
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-    const qreal left = (width() - (22 + 8 + textWidth)) / 2.0;
-    p.drawPixmap(QPointF(left, (height() - 22) / 2.0), AppIcons::pixmap(_icon, ink, 22));
+    // A narrow tile (five modes in a small window) keeps the name and drops the icon; one too
+    // narrow for the name shows the icon alone (the name stays its tooltip and accessible name).
+    // Every tile of the row decides alike, by the widest mode's name, so that the row is even.
+    const int widest =
+        std::max(textWidth, QFontMetrics(AppTheme::font(10, QFont::Bold)).horizontalAdvance(Payments::kCredit));
+    const bool withIcon = width() >= 22 + 8 + widest + 12;
+    const bool withText = withIcon || width() >= textWidth + 8;
+    const int content = withIcon ? 30 + textWidth : withText ? textWidth : 22;
+    const qreal left = (width() - content) / 2.0;
+    if (withIcon || !withText)
+        p.drawPixmap(QPointF(left, (height() - 22) / 2.0), AppIcons::pixmap(_icon, ink, 22));
     p.setPen(ink);
     p.setFont(font);
-    p.drawText(QRectF(left + 30, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (withText)
+        p.drawText(QRectF(left + (withIcon ? 30 : 0), 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
 }

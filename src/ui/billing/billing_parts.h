@@ -31,8 +31,8 @@ class PaymentTile final : public QAbstractButton
 public:
     PaymentTile(const QString &text, AppIcon icon, QWidget *parent);
     static constexpr int kTileHeight = 44;
-    QSize sizeHint() const override { return {84, kTileHeight}; }
-    QSize minimumSizeHint() const override { return {64, kTileHeight}; }
+    QSize sizeHint() const override { return {66, kTileHeight}; }
+    QSize minimumSizeHint() const override { return {48, kTileHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

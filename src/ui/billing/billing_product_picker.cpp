@@ -28,7 +28,7 @@ const char *const kShortcutHint =
     "F2 or / search  ·  ↑ ↓ ← → pick  ·  Enter add  ·  Esc clear search  ·  Ctrl+↑ ↓ line  ·  Ctrl+= / Ctrl+- "
     "quantity  ·  F8 type quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F5 buyer  ·  F6 Cash (again: cash "
     "received)  ·  F7 UPI  ·  "
-    "F9 Card  ·  F10 split  ·  F12 or "
+    "F9 Card  ·  F11 credit  ·  F10 split  ·  F12 or "
     "Ctrl+P print";
 
 using AppTheme::label;

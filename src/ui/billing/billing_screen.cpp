@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "core/providers/provider_container.h"
 #include "core/utils/barcode.h"
+#include "core/utils/number_format.h"
 #include "core/utils/scale_barcode.h"
 #include "services/counter_name.h"
 #include "services/data_service.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent)
@@ -246,6 +248,9 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
     case Qt::Key_F10:
         _order->openSplit();
         return true;
+    case Qt::Key_F11:
+        cart.updatePaymentMode(Payments::kCredit);
+        return true;
     case Qt::Key_F8:
         _order->typeCurrentQuantity();
         return true;
@@ -349,6 +354,60 @@ void BillingScreen::_handleCheckout()
         }
         return;
     }
+    // On credit: to a customer the book knows by phone (or adds), within their limit or with
+    // the cashier's word that it may go over.
+    qint64 onCredit = 0;
+    for (const Payment &part : cart.state().payments())
+        if (part.mode == Payments::kCredit)
+            onCredit += part.amount;
+    if (onCredit > 0 && !_creditChecked) {
+        const CartState &bill = cart.state();
+        if (bill.customerName.trimmed().isEmpty() || bill.customerPhone.trimmed().isEmpty()) {
+            if (Messenger *messenger = Messenger::of(this))
+                messenger->showNow(
+                    tr("⚠️ A bill on credit needs the customer's name and phone (F3, F4): the customer "
+                       "book keeps what they owe under them."),
+                    BillingParts::kWarning, 6000);
+            (bill.customerName.trimmed().isEmpty() ? _order->nameField() : _order->phoneField())->setFocus();
+            return;
+        }
+        _order->setBusy(true);
+        deliver(_container.read(dataServiceProvider).findAccount(bill.customerGstin, bill.customerPhone), this,
+                [this, onCredit](const QFuture<std::optional<CustomerAccount>> &done) {
+                    _order->setBusy(false);
+                    std::optional<CustomerAccount> account;
+                    try {
+                        account = done.result();
+                    } catch (...) {
+                        // Not known: the sale says what the data says.
+                    }
+                    OverlayHost *host = OverlayHost::of(this);
+                    if (account && account->overLimitWith(onCredit) && host) {
+                        const AppDialog::Confirmation ask = AppDialog::confirmation(
+                            460, QStringLiteral("overLimit"), AppIcon::Warning, AppTheme::warning,
+                            tr("Over the Credit Limit"),
+                            tr("%1 owes %2 with a credit limit of %3. This bill puts %4 more on credit: %5 would "
+                               "be due.")
+                                .arg(account->customer.name, NumberFormat::rupeesFromPaisa(account->balance),
+                                     NumberFormat::rupeesFromPaisa(*account->creditLimit),
+                                     NumberFormat::rupeesFromPaisa(onCredit),
+                                     NumberFormat::rupeesFromPaisa(account->balance + onCredit)),
+                            AppTheme::onSurface, tr("Sell on Credit Anyway"), QStringLiteral("sellOverLimit"), true);
+                        connect(ask.confirm, &QPushButton::clicked, this, [this, dialog = ask.dialog] {
+                            dialog->dismiss();
+                            _creditChecked = true;
+                            _handleCheckout();
+                        });
+                        connect(ask.cancel, &QPushButton::clicked, ask.dialog, &AppDialog::dismiss);
+                        host->showDialog(ask.dialog, false);
+                        ask.cancel->setFocus();
+                        return;
+                    }
+                    _creditChecked = true;
+                    _handleCheckout();
+                });
+        return;
+    }
     // The first sale after the counter's day was closed opens the next day: its float first.
     if (!_dayKnownOpen) {
         _order->setBusy(true);
@@ -380,6 +439,7 @@ void BillingScreen::_handleCheckout()
                 });
         return;
     }
+    _creditChecked = false; // the next bill is checked again
     _order->setBusy(true);
     Messenger *messenger = Messenger::of(this);
     // Each outcome is said at once, in place of older ones: none waits behind another.

@@ -53,5 +53,6 @@ private:
     QStringList _waitingScans;
     // Whether this counter's day is known to be open (or to open with the next sale): until the
     // day is closed again, a sale needs no look at it.
+    bool _creditChecked = false; // this bill's credit was checked against the customer's limit
     bool _dayKnownOpen = false;
 };

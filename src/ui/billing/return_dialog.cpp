@@ -117,8 +117,12 @@ AppDialog *ReturnDialog::open(QWidget *from, ProviderContainer &container, const
     mode->setAccessibleName(QObject::tr("Refund mode"));
     // The refund goes back the way the bill was paid; a bill paid in parts is refunded in cash
     // unless the cashier picks another mode.
-    mode->addItems(Payments::modes());
-    mode->setCurrentText(Payments::modes().contains(invoice.paymentMode) ? invoice.paymentMode : Payments::kCash);
+    // A bill to a customer in the book may be put against what they owe instead.
+    QStringList modes = Payments::modes();
+    if (invoice.customerId)
+        modes << Payments::kCredit;
+    mode->addItems(modes);
+    mode->setCurrentText(modes.contains(invoice.paymentMode) ? invoice.paymentMode : Payments::kCash);
     mode->setMinimumHeight(36);
     auto *modeLabel = AppTheme::label(QObject::tr("Refund in"), 9, QFont::Medium, AppTheme::onSurfaceVariant, dialog);
     modeLabel->setBuddy(mode);

@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "ui/billing/billing_screen.h"
 #include "ui/billing/invoice_history_screen.h"
+#include "ui/customers/customers_screen.h"
 #include "ui/home/dashboard_page.h"
 #include "ui/products/products_screen.h"
 #include "ui/reports/reports_screen.h"
@@ -37,6 +38,7 @@ const Destination kDestinations[] = {
     {"Invoices", AppIcon::Receipt, [](ProviderContainer &c) -> QWidget * { return new InvoiceHistoryScreen(c); }},
     {"Stock", AppIcon::Inventory, [](ProviderContainer &c) -> QWidget * { return new ProductsScreen(c); }},
     {"Reports", AppIcon::Insights, [](ProviderContainer &c) -> QWidget * { return new ReportsScreen(c); }},
+    {"Customers", AppIcon::Person, [](ProviderContainer &c) -> QWidget * { return new CustomersScreen(c); }},
     {"Settings", AppIcon::Settings, [](ProviderContainer &c) -> QWidget * { return new SettingsScreen(c); }},
 };
 static_assert(std::size(kDestinations) == NavigationNotifier::kPageCount);
