@@ -24,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
@@ -1442,4 +1443,55 @@ TEST_F(BillingScreenTest, ABillOnCreditAsksOverTheLimitAndPrintsTheBalance)
     for (const char *printed :
          {"Previous balance: ₹900.00", "This bill on credit: ₹106.20", "Balance due: ₹1,006.20", "सीता"})
         EXPECT_TRUE(paper.contains(QString::fromUtf8(printed))) << printed << "\n" << paper.toStdString();
+
+    // A payment from the counter: the customer found by the phone typed (Ctrl+R).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));
+    QTest::keyClicks(screen->order()->phoneField(), QStringLiteral("9876543210"));
+    QTest::keyClick(screen->order()->phoneField(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 1; }));
+    auto *due = app->overlays()->topPanel()->findChild<QLabel *>(QStringLiteral("paymentDue"));
+    ASSERT_NE(due, nullptr);
+    EXPECT_EQ(due->text(), QStringLiteral("सीता (9876543210): ₹1,006.20 due."));
+    auto *amount = app->overlays()->topPanel()->findChild<QLineEdit *>(QStringLiteral("paymentAmount"));
+    QTest::keyClicks(amount, QStringLiteral("6.20"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app->messenger()->currentText().contains(QStringLiteral("₹1,000.00 now due"));
+    })) << app->messenger()->currentText().toStdString();
+}
+
+// A customer in the book is picked by the start of their name, and the bill takes their phone
+// and details.
+TEST_F(BillingScreenTest, ACustomerIsPickedFromTheBookByName)
+{
+    auto saved = t.databaseThread->submit([&] {
+        return CustomerBook::save(t.database.connection(),
+                                  CustomerEntry{0,
+                                                QStringLiteral("Anita Rao"),
+                                                QStringLiteral("9000000001"),
+                                                QStringLiteral("4 Park Street"),
+                                                {},
+                                                QStringLiteral("27"),
+                                                std::nullopt,
+                                                0},
+                                  t.clock.now());
+    });
+    ASSERT_TRUE(waitFor(saved));
+    screen->order()->reloadBook();
+    QCompleter *book = screen->order()->bookCompleter();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book->model()->rowCount() == 1; }));
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    QLineEdit *name = screen->order()->nameField();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("ani"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return book->popup()->isVisible(); }));
+    EXPECT_EQ(book->popup()->model()->index(0, 0).data().toString(), QStringLiteral("Anita Rao · 9000000001"));
+    QTest::keyClick(book->popup(), Qt::Key_Down);
+    QTest::keyClick(book->popup(), Qt::Key_Return);
+    EXPECT_EQ(cart().state().customerName, QStringLiteral("Anita Rao"));
+    EXPECT_EQ(cart().state().customerPhone, QStringLiteral("9000000001"));
+    EXPECT_EQ(cart().state().customerAddress, QStringLiteral("4 Park Street"));
+    EXPECT_EQ(screen->order()->phoneField()->text(), QStringLiteral("9000000001"));
+    EXPECT_EQ(name->text(), QStringLiteral("Anita Rao"));
 }

@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +131,27 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
                     if (cart.state().customerGstin.isEmpty() && cart.state().customerState.isEmpty())
                         cart.updateBuyer(found->gstin, found->address, found->state);
                 });
+    });
+    // The customer book's names as the cashier types one: picked, the bill takes the customer's
+    // name, phone and details. Names only are matched, from their start, so a scanner's digits
+    // typed into the name never pick one.
+    _bookModel = new QStandardItemModel(this);
+    _book = new QCompleter(_bookModel, this);
+    _book->setCompletionRole(Qt::UserRole);
+    _book->setCaseSensitivity(Qt::CaseInsensitive);
+    _book->setFilterMode(Qt::MatchStartsWith);
+    _book->setCompletionMode(QCompleter::PopupCompletion);
+    _name->setCompleter(_book);
+    connect(_book, QOverload<const QModelIndex &>::of(&QCompleter::activated), this, [this](const QModelIndex &index) {
+        const QString name = index.data(Qt::UserRole).toString();
+        const QString phone = index.data(Qt::UserRole + 1).toString();
+        CartNotifier &cart = _container.read(cartProvider);
+        cart.updateCustomer(name, phone);
+        if (cart.state().customerGstin.isEmpty() && cart.state().customerState.isEmpty())
+            cart.updateBuyer(index.data(Qt::UserRole + 2).toString(), index.data(Qt::UserRole + 3).toString(),
+                             index.data(Qt::UserRole + 4).toString());
+        _name->setText(name);
+        _phone->setText(phone);
     });
     panelLayout->addWidget(customer);
 
@@ -479,6 +502,33 @@ void BillingOrderPanel::setShop(const ShopDetails &shop)
     render();
 }
 
+void BillingOrderPanel::reloadBook()
+{
+    deliver(_container.read(dataServiceProvider).loadCustomers(), this,
+            [this](const QFuture<std::vector<CustomerAccount>> &done) {
+                std::vector<CustomerAccount> accounts;
+                try {
+                    accounts = done.result();
+                } catch (...) {
+                    return; // the book could not be read: names are typed in full
+                }
+                _bookModel->clear();
+                for (const CustomerAccount &account : accounts) {
+                    const Customer &c = account.customer;
+                    QString shown = c.name + QStringLiteral(" · ") + c.phone;
+                    if (account.balance > 0)
+                        shown += tr(" · owes %1").arg(NumberFormat::rupeesFromPaisa(account.balance));
+                    auto *item = new QStandardItem(shown);
+                    item->setData(c.name, Qt::UserRole);
+                    item->setData(c.phone, Qt::UserRole + 1);
+                    item->setData(c.gstin, Qt::UserRole + 2);
+                    item->setData(c.address, Qt::UserRole + 3);
+                    item->setData(c.state, Qt::UserRole + 4);
+                    _bookModel->appendRow(item);
+                }
+            });
+}
+
 void BillingOrderPanel::chooseMode(const QString &mode)
 {
     _container.read(cartProvider).updatePaymentMode(mode);
@@ -568,7 +618,7 @@ QAbstractButton *BillingOrderPanel::_buildPaymentToggle(const QString &text)
                          : text == Payments::kUpi    ? tr("Paid by UPI (F7)")
                          : text == Payments::kCard   ? tr("Paid by card (F9)")
                          : text == Payments::kCredit ? tr("On credit, owed by a customer in the book (F11)")
-                                                     : tr("Paid in parts: cash, UPI and card (F10)"));
+                                                     : tr("Paid in parts: cash, UPI, card and credit (F10)"));
     connect(tile, &QAbstractButton::clicked, this, [this, text] {
         if (text == Payments::kSplit)
             openSplit();

@@ -12,10 +12,12 @@
 struct CartState;
 class ProviderContainer;
 class QAbstractButton;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QStandardItemModel;
 class QVBoxLayout;
 
 // The counter's right side: the current order with its customer, lines, totals, payment
@@ -58,6 +60,10 @@ public:
     // While a checkout runs, the button shows a spinner and takes no clicks.
     void setBusy(bool busy);
     bool isBusy() const { return _busy; }
+    // Reads the customer book again for the name field's suggestions: a customer picked by name
+    // (or by phone, typed in the phone field) fills the bill's buyer.
+    void reloadBook();
+    QCompleter *bookCompleter() const { return _book; }
 
 signals:
     void checkoutRequested();
@@ -102,6 +108,8 @@ private:
     QAbstractButton *_upi;
     QAbstractButton *_card;
     QAbstractButton *_credit;
+    QCompleter *_book = nullptr;
+    QStandardItemModel *_bookModel = nullptr;
     QAbstractButton *_split;
     QWidget *_payRow;
     QLineEdit *_received;

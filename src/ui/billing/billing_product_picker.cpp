@@ -29,7 +29,7 @@ const char *const kShortcutHint =
     "quantity  ·  F8 type quantity  ·  Ctrl+Del remove  ·  F3 name  ·  F4 phone  ·  F5 buyer  ·  F6 Cash (again: cash "
     "received)  ·  F7 UPI  ·  "
     "F9 Card  ·  F11 credit  ·  F10 split  ·  F12 or "
-    "Ctrl+P print";
+    "Ctrl+P print  ·  Ctrl+R payment received";
 
 using AppTheme::label;
 using BillingParts::emptyState;

@@ -22,6 +22,7 @@
 #include "ui/billing/billing_product_picker.h"
 #include "ui/billing/return_dialog.h"
 #include "ui/billing/scan_reader.h"
+#include "ui/customers/customer_dialogs.h"
 #include "ui/theme/app_theme.h"
 #include "ui/till/day_close_dialog.h"
 #include "ui/widgets/app_dialog.h"
@@ -263,6 +264,12 @@ bool BillingScreen::handleCounterKey(QKeyEvent *event, bool inField)
             return true;
         }
         break;
+    case Qt::Key_R:
+        if (ctrl) {
+            receivePayment();
+            return true;
+        }
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (ctrl) {
@@ -299,6 +306,7 @@ void BillingScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     _scanner->setActive(true);
+    _order->reloadBook();
     // What the checkout says shows beside the order panel and above the key hint, never on them.
     if (Messenger *messenger = Messenger::of(this)) {
         messenger->keepClear(_order);
@@ -328,6 +336,52 @@ void BillingScreen::showEvent(QShowEvent *event)
     // The counter starts in the search field, so the page's keys work at once.
     if (!isAncestorOf(QApplication::focusWidget()))
         _picker->searchField()->setFocus();
+}
+
+void BillingScreen::receivePayment()
+{
+    const CartState &bill = _container.read(cartProvider).state();
+    if (bill.customerPhone.trimmed().isEmpty() && bill.customerGstin.trimmed().isEmpty()) {
+        if (Messenger *messenger = Messenger::of(this))
+            messenger->showNow(tr("⚠️ Type the customer's phone (F4) to receive a payment from them."),
+                               BillingParts::kWarning, 5000);
+        _order->phoneField()->setFocus();
+        return;
+    }
+    const QString phone = bill.customerPhone.trimmed();
+    deliver(_container.read(dataServiceProvider).findAccount(bill.customerGstin, phone), this,
+            [this, phone](const QFuture<std::optional<CustomerAccount>> &done) {
+                std::optional<CustomerAccount> account;
+                try {
+                    account = done.result();
+                } catch (...) {
+                    if (Messenger *messenger = Messenger::of(this))
+                        messenger->showNow(tr("❌ Could not read the customer book: %1").arg(describeCurrentException()),
+                                           AppTheme::danger, 6000);
+                    return;
+                }
+                OverlayHost *host = OverlayHost::of(this);
+                if (!account) {
+                    if (Messenger *messenger = Messenger::of(this))
+                        messenger->showNow(tr("⚠️ No customer in the book has the phone %1.").arg(phone),
+                                           BillingParts::kWarning, 5000);
+                    return;
+                }
+                if (!host)
+                    return;
+                AppDialog *dialog =
+                    ReceivePaymentDialog::create(_container, *account, this, [this](const Receipt &receipt) {
+                        if (Messenger *messenger = Messenger::of(this))
+                            messenger->showNow(tr("✅ Receipt %1: %2 from %3; %4 now due")
+                                                   .arg(receipt.number, NumberFormat::rupeesFromPaisa(receipt.amount),
+                                                        receipt.customerName,
+                                                        NumberFormat::rupeesFromPaisa(receipt.balanceAfter)),
+                                               AppTheme::success, 6000);
+                        _order->reloadBook();
+                    });
+                host->showDialog(dialog, false);
+                dialog->findChild<QLineEdit *>(QStringLiteral("paymentAmount"))->setFocus();
+            });
 }
 
 void BillingScreen::_handleCheckout()

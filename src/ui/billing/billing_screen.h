@@ -38,6 +38,9 @@ protected:
 private:
     // Records the sale and prints it, then says how it went. One at a time.
     void _handleCheckout();
+    // A payment from the bill's customer (found in the book by phone) against what they owe,
+    // with its receipt (Ctrl+R).
+    void receivePayment();
     // The counter's keys; true when the key was one of them.
     bool handleCounterKey(QKeyEvent *event, bool inField);
     void addWaitingScans();

@@ -17,9 +17,16 @@
 
 namespace {
 
+// The modes a bill may be split across: the counter's, and credit for a customer in the book.
+const QStringList &splitModes()
+{
+    static const QStringList modes = Payments::modes() + QStringList{Payments::kCredit};
+    return modes;
+}
+
 struct Fields
 {
-    std::array<QLineEdit *, 3> amounts{}; // in the order of Payments::modes()
+    std::array<QLineEdit *, 4> amounts{}; // in the order of splitModes()
     QLineEdit *received = nullptr;
 };
 
@@ -28,7 +35,7 @@ QList<Payment> typedParts(const Fields &fields, QString *why)
 {
     QList<Payment> parts;
     for (size_t i = 0; i < fields.amounts.size(); ++i) {
-        const QString mode = Payments::modes().at(qsizetype(i));
+        const QString mode = splitModes().at(qsizetype(i));
         QString reason;
         const std::optional<qint64> amount = Payments::readAmount(fields.amounts[i]->text(), &reason);
         if (!reason.isEmpty()) {
@@ -77,9 +84,9 @@ AppDialog *SplitPaymentDialog::create(ProviderContainer &container, std::functio
 
     Fields fields;
     const QList<Payment> &now = cart.state().parts;
-    const std::array<AppIcon, 3> icons{AppIcon::Banknote, AppIcon::QrCode, AppIcon::Card};
+    const std::array<AppIcon, 4> icons{AppIcon::Banknote, AppIcon::QrCode, AppIcon::Card, AppIcon::Person};
     for (size_t i = 0; i < fields.amounts.size(); ++i) {
-        const QString mode = Payments::modes().at(qsizetype(i));
+        const QString mode = splitModes().at(qsizetype(i));
         auto *field = new QLineEdit;
         for (const Payment &part : now) {
             if (part.mode == mode)
