@@ -1456,7 +1456,7 @@ TEST_F(BillingScreenTest, ABillOnCreditAsksOverTheLimitAndPrintsTheBalance)
     QTest::keyClicks(amount, QStringLiteral("6.20"));
     QTest::keyClick(amount, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return app->messenger()->currentText().contains(QStringLiteral("₹1,000.00 now due"));
+        return app->messenger()->currentText().contains(QStringLiteral("₹1,000.00 due"));
     })) << app->messenger()->currentText().toStdString();
 }
 

@@ -369,16 +369,8 @@ void BillingScreen::receivePayment()
                 }
                 if (!host)
                     return;
-                AppDialog *dialog =
-                    ReceivePaymentDialog::create(_container, *account, this, [this](const Receipt &receipt) {
-                        if (Messenger *messenger = Messenger::of(this))
-                            messenger->showNow(tr("✅ Receipt %1: %2 from %3; %4 now due")
-                                                   .arg(receipt.number, NumberFormat::rupeesFromPaisa(receipt.amount),
-                                                        receipt.customerName,
-                                                        NumberFormat::rupeesFromPaisa(receipt.balanceAfter)),
-                                               AppTheme::success, 6000);
-                        _order->reloadBook();
-                    });
+                AppDialog *dialog = ReceivePaymentDialog::create(_container, *account, this,
+                                                                 [this](const Receipt &) { _order->reloadBook(); });
                 host->showDialog(dialog, false);
                 dialog->findChild<QLineEdit *>(QStringLiteral("paymentAmount"))->setFocus();
             });

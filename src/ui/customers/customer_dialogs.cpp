@@ -232,6 +232,11 @@ AppDialog *ReceivePaymentDialog::create(ProviderContainer &container, const Cust
                     return;
                 }
                 dialog->dismiss();
+                if (Messenger *messenger = from ? Messenger::of(from) : nullptr)
+                    messenger->showNow(tr("✅ Receipt %1: %2 from %3; %4")
+                                           .arg(receipt.number, NumberFormat::rupeesFromPaisa(receipt.amount),
+                                                receipt.customerName, owing(receipt.balanceAfter).toLower()),
+                                       AppTheme::success, 6000);
                 onReceived(receipt);
                 if (from)
                     printOn(container, from, tr("receipt"),

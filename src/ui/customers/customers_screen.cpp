@@ -236,33 +236,32 @@ std::optional<CustomerAccount> CustomersScreen::selected() const
 
 void CustomersScreen::addCustomer()
 {
-    if (OverlayHost *host = OverlayHost::of(this))
-        host->showDialog(CustomerDialog::create(_container, std::nullopt,
-                                                [this](const CustomerAccount &saved) {
-                                                    if (Messenger *messenger = Messenger::of(this))
-                                                        messenger->showMessage(
-                                                            tr("✅ %1 is in the customer book").arg(saved.customer.name),
-                                                            AppTheme::success, 4000);
-                                                    reload();
-                                                }),
-                         false);
+    openCustomer(std::nullopt);
 }
 
 void CustomersScreen::editCustomer()
 {
-    const std::optional<CustomerAccount> account = selected();
-    if (!account)
+    if (const std::optional<CustomerAccount> account = selected())
+        openCustomer(account);
+}
+
+void CustomersScreen::openCustomer(const std::optional<CustomerAccount> &account)
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
         return;
-    if (OverlayHost *host = OverlayHost::of(this))
-        host->showDialog(CustomerDialog::create(_container, account,
-                                                [this](const CustomerAccount &saved) {
-                                                    if (Messenger *messenger = Messenger::of(this))
-                                                        messenger->showMessage(
-                                                            tr("✅ %1 is saved").arg(saved.customer.name),
-                                                            AppTheme::success, 4000);
-                                                    reload();
-                                                }),
-                         false);
+    const bool adding = !account;
+    host->showDialog(
+        CustomerDialog::create(
+            _container, account,
+            [this, adding](const CustomerAccount &saved) {
+                if (Messenger *messenger = Messenger::of(this))
+                    messenger->showMessage(
+                        (adding ? tr("✅ %1 is in the customer book") : tr("✅ %1 is saved")).arg(saved.customer.name),
+                        AppTheme::success, 4000);
+                reload();
+            }),
+        false);
 }
 
 void CustomersScreen::receivePayment()
@@ -271,19 +270,8 @@ void CustomersScreen::receivePayment()
     if (!account)
         return;
     if (OverlayHost *host = OverlayHost::of(this))
-        host->showDialog(ReceivePaymentDialog::create(
-                             _container, *account, this,
-                             [this](const Receipt &receipt) {
-                                 if (Messenger *messenger = Messenger::of(this))
-                                     messenger->showNow(tr("✅ Receipt %1: %2 from %3; %4 now due")
-                                                            .arg(receipt.number,
-                                                                 NumberFormat::rupeesFromPaisa(receipt.amount),
-                                                                 receipt.customerName,
-                                                                 NumberFormat::rupeesFromPaisa(receipt.balanceAfter)),
-                                                        AppTheme::success, 6000);
-                                 reload();
-                             }),
-                         false);
+        host->showDialog(
+            ReceivePaymentDialog::create(_container, *account, this, [this](const Receipt &) { reload(); }), false);
 }
 
 void CustomersScreen::showStatement()

@@ -36,6 +36,7 @@ private:
     std::optional<CustomerAccount> selected() const;
     void addCustomer();
     void editCustomer();
+    void openCustomer(const std::optional<CustomerAccount> &account);
     void receivePayment();
     void showStatement();
 
