@@ -1121,8 +1121,17 @@ TEST_P(EnginesTest, ACustomersLedgerAddsUpToThePaisa)
     // On credit only to a customer in the book (or one the bill adds).
     EXPECT_THROW(sellOnCredit(QString(), QString(), 1), AppError);
     EXPECT_TRUE(db.query(QStringLiteral("SELECT id FROM invoices")).empty());
+    ReportsRepository reports(*database);
+    const ReportsState unsold = ReportsState::load(reports, morning);
     const Invoice bill = sellOnCredit(QStringLiteral("रमेश किराना"), QStringLiteral("98765 43210"), 2);
     EXPECT_EQ(bill.customerId, id);
+    EXPECT_EQ(bill.balanceBefore, 100000);
+    const ReportsState after = ReportsState::load(reports, morning);
+    EXPECT_EQ(unsold.withSale(bill).day, after.day);
+    EXPECT_EQ(unsold.withSale(bill).allTime, after.allTime);
+    EXPECT_DOUBLE_EQ(after.day.credit, 750.0);
+    EXPECT_DOUBLE_EQ(after.day.cash + after.day.upi + after.day.card + after.day.credit + after.day.online,
+                     after.day.net());
     EXPECT_EQ(CustomerBook::account(db, id)->balance, 175000);
     EXPECT_EQ(CustomerBook::account(db, id)->customer.address, QStringLiteral("MG Road")); // kept by a quick bill
 
@@ -1184,6 +1193,12 @@ TEST_P(EnginesTest, ACustomersLedgerAddsUpToThePaisa)
     EXPECT_EQ(dues.front().balance, 63200);
     EXPECT_EQ(dues.front().dueSince, bill.createdAt); // the opening ₹1,000 is paid; the bill is not
     EXPECT_EQ(dues.front().lastPayment, receipt.createdAt);
+
+    // The reports count the credit sale less its return on credit, and nothing as online.
+    const ReportsState now = ReportsState::load(reports, morning);
+    EXPECT_DOUBLE_EQ(now.day.credit, 632.0);
+    EXPECT_DOUBLE_EQ(now.day.online, 0.0);
+    EXPECT_DOUBLE_EQ(now.allTime.credit, 632.0);
 
     // The day: the credit sale is not in the drawer, the cash received is.
     const DayFigures day = DayBook::figures(db, DayBook::latest(db, counter)->id);

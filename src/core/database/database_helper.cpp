@@ -197,6 +197,8 @@ const QString kCreateLedger[] = {
     QStringLiteral("CREATE INDEX receipts_customer ON receipts (customer_id)"),
     QStringLiteral("CREATE INDEX receipts_day ON receipts (day_id) WHERE day_id IS NOT NULL"),
     QStringLiteral("CREATE INDEX invoices_customer ON invoices (customer_id) WHERE customer_id IS NOT NULL"),
+    // The credit parts alone, so that the book's balances never read every payment.
+    QStringLiteral("CREATE INDEX payments_credit ON payments (invoice_id) WHERE mode = 'Credit'"),
 };
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "

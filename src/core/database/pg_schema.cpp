@@ -101,7 +101,8 @@ const QString kLedgerTables =
                    "CREATE UNIQUE INDEX receipts_number ON receipts (receipt_number);"
                    "CREATE INDEX receipts_customer ON receipts (customer_id);"
                    "CREATE INDEX receipts_day ON receipts (day_id) WHERE day_id IS NOT NULL;"
-                   "CREATE INDEX invoices_customer ON invoices (customer_id) WHERE customer_id IS NOT NULL;");
+                   "CREATE INDEX invoices_customer ON invoices (customer_id) WHERE customer_id IS NOT NULL;"
+                   "CREATE INDEX payments_credit ON payments (invoice_id) WHERE mode = 'Credit';");
 
 QString tables()
 {

@@ -22,7 +22,8 @@ std::vector<SqlValue> createdWithin(const QString &prefix)
 
 // The credit notes issued in the period whose created_at begins with the prefix (every one for
 // an empty prefix): returns_count, returns (refunded), returns_cash, returns_upi, returns_card,
-// returns_online (any other mode), returns_cgst, returns_sgst, returns_igst; each 0 for none.
+// returns_credit (put against a customer's balance), returns_online (any other mode), returns_cgst,
+// returns_sgst, returns_igst; each 0 for none.
 Row returnsWithin(Database &db, const QString &prefix)
 {
     QString sql = QStringLiteral(
@@ -30,7 +31,8 @@ Row returnsWithin(Database &db, const QString &prefix)
         "SUM(CASE WHEN refund_mode = 'Cash' THEN total ELSE 0 END) AS returns_cash, "
         "SUM(CASE WHEN refund_mode = 'UPI' THEN total ELSE 0 END) AS returns_upi, "
         "SUM(CASE WHEN refund_mode = 'Card' THEN total ELSE 0 END) AS returns_card, "
-        "SUM(CASE WHEN refund_mode NOT IN ('Cash', 'UPI', 'Card') THEN total ELSE 0 END) AS returns_online, "
+        "SUM(CASE WHEN refund_mode = 'Credit' THEN total ELSE 0 END) AS returns_credit, "
+        "SUM(CASE WHEN refund_mode NOT IN ('Cash', 'UPI', 'Card', 'Credit') THEN total ELSE 0 END) AS returns_online, "
         "SUM(cgst) AS returns_cgst, SUM(sgst) AS returns_sgst, SUM(igst) AS returns_igst FROM credit_notes");
     std::vector<SqlValue> bound;
     if (!prefix.isEmpty()) {
@@ -39,10 +41,10 @@ Row returnsWithin(Database &db, const QString &prefix)
     }
     const std::vector<Row> rows = db.query(sql, bound);
     Row sums;
-    const QStringList keys{QStringLiteral("returns"),        QStringLiteral("returns_cash"),
-                           QStringLiteral("returns_upi"),    QStringLiteral("returns_card"),
-                           QStringLiteral("returns_online"), QStringLiteral("returns_cgst"),
-                           QStringLiteral("returns_sgst"),   QStringLiteral("returns_igst")};
+    const QStringList keys{
+        QStringLiteral("returns"),      QStringLiteral("returns_cash"),   QStringLiteral("returns_upi"),
+        QStringLiteral("returns_card"), QStringLiteral("returns_online"), QStringLiteral("returns_credit"),
+        QStringLiteral("returns_cgst"), QStringLiteral("returns_sgst"),   QStringLiteral("returns_igst")};
     for (const QString &key : keys)
         sums.set(key, rows.empty() ? 0.0 : rows.front().realOr(key, 0));
     sums.set(QStringLiteral("returns_count"),
@@ -51,14 +53,15 @@ Row returnsWithin(Database &db, const QString &prefix)
 }
 
 // The parts of the bills paid in several modes, made in the period whose created_at begins with
-// the prefix (every one for an empty prefix), by mode: split_cash, split_upi, split_card; each 0
-// for none. Bills paid in one mode are counted by their own mode.
+// the prefix (every one for an empty prefix), by mode: split_cash, split_upi, split_card,
+// split_credit; each 0 for none. Bills paid in one mode are counted by their own mode.
 Row splitsWithin(Database &db, const QString &prefix)
 {
     QString sql =
         QStringLiteral("SELECT SUM(CASE WHEN p.mode = 'Cash' THEN p.amount ELSE 0 END) AS split_cash, "
                        "SUM(CASE WHEN p.mode = 'UPI' THEN p.amount ELSE 0 END) AS split_upi, "
-                       "SUM(CASE WHEN p.mode = 'Card' THEN p.amount ELSE 0 END) AS split_card "
+                       "SUM(CASE WHEN p.mode = 'Card' THEN p.amount ELSE 0 END) AS split_card, "
+                       "SUM(CASE WHEN p.mode = 'Credit' THEN p.amount ELSE 0 END) AS split_credit "
                        "FROM invoices i JOIN payments p ON p.invoice_id = i.id WHERE i.payment_mode = 'Split'");
     std::vector<SqlValue> bound;
     if (!prefix.isEmpty()) {
@@ -67,7 +70,7 @@ Row splitsWithin(Database &db, const QString &prefix)
     }
     const std::vector<Row> rows = db.query(sql, bound);
     Row sums;
-    for (const char *key : {"split_cash", "split_upi", "split_card"}) {
+    for (const char *key : {"split_cash", "split_upi", "split_card", "split_credit"}) {
         const QString name = QString::fromLatin1(key);
         sums.set(name, rows.empty() ? 0.0 : rows.front().realOr(name, 0));
     }
@@ -96,17 +99,20 @@ Row ReportsRepository::getDailyStats(const QDateTime &date)
                        "SUM(case when payment_mode = 'Cash' then total else 0 end) as cash_sales, "
                        "SUM(case when payment_mode = 'UPI' then total else 0 end) as upi_sales, "
                        "SUM(case when payment_mode = 'Card' then total else 0 end) as card_sales, "
-                       "SUM(case when payment_mode NOT IN ('Cash', 'UPI', 'Card', 'Split') then total else 0 end) "
+                       "SUM(case when payment_mode = 'Credit' then total else 0 end) as credit_sales, "
+                       "SUM(case when payment_mode NOT IN ('Cash', 'UPI', 'Card', 'Credit', 'Split') then total else 0 "
+                       "end) "
                        "as online_sales FROM invoices WHERE ")
             + kCreatedWithin,
         createdWithin(day));
     Row stats =
         !rows.empty() ? rows.front() : Row{{QStringLiteral("count"), qint64(0)}, {QStringLiteral("total_sales"), 0.0},
                                            {QStringLiteral("cash_sales"), 0.0},  {QStringLiteral("upi_sales"), 0.0},
-                                           {QStringLiteral("card_sales"), 0.0},  {QStringLiteral("online_sales"), 0.0}};
+                                           {QStringLiteral("card_sales"), 0.0},  {QStringLiteral("online_sales"), 0.0},
+                                           {QStringLiteral("credit_sales"), 0.0}};
     // A bill paid in parts counts each part in its mode.
     const Row splits = splitsWithin(_database.connection(), day);
-    for (const char *mode : {"cash", "upi", "card"}) {
+    for (const char *mode : {"cash", "upi", "card", "credit"}) {
         const QString sales = QString::fromLatin1(mode) + QStringLiteral("_sales");
         if (const double part = splits.realOr(QStringLiteral("split_") + QLatin1String(mode), 0); part != 0)
             stats.set(sales, plus(stats.realOr(sales, 0), part));

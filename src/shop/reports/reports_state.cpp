@@ -23,6 +23,7 @@ void takeReturns(SalesFigures &f, const Row &returns)
     f.upi = less(f.upi, sum("returns_upi"));
     f.card = less(f.card, sum("returns_card"));
     f.online = less(f.online, sum("returns_online"));
+    f.credit = less(f.credit, sum("returns_credit"));
 }
 
 } // namespace
@@ -41,6 +42,7 @@ SalesFigures SalesFigures::ofDay(const Row &dailyStats, const Row &monthlyGst)
     f.upi = dailyStats.realOr(QStringLiteral("upi_sales"), 0);
     f.card = dailyStats.realOr(QStringLiteral("card_sales"), 0);
     f.online = dailyStats.realOr(QStringLiteral("online_sales"), 0);
+    f.credit = dailyStats.realOr(QStringLiteral("credit_sales"), 0);
     takeReturns(f, dailyStats);
     // Net of the month's credit notes already.
     f.cgst = monthlyGst.realOr(QStringLiteral("cgst"), 0);
@@ -65,6 +67,8 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns,
             f.card += total;
         else if (mode == QStringLiteral("Online"))
             f.online += total;
+        else if (mode == QStringLiteral("Credit"))
+            f.credit += total;
         f.cgst += list.cgst(i);
         f.sgst += list.sgst(i);
         f.igst += list.igst(i);
@@ -74,6 +78,7 @@ SalesFigures SalesFigures::ofAll(const InvoiceList &list, const Row &allReturns,
     f.cash += split("split_cash");
     f.upi += split("split_upi");
     f.card += split("split_card");
+    f.credit += split("split_credit");
     takeReturns(f, allReturns);
     const auto returned = [&allReturns](const char *key) { return allReturns.realOr(QString::fromLatin1(key), 0); };
     f.cgst = less(f.cgst, returned("returns_cgst"));
@@ -145,15 +150,18 @@ ReportsState ReportsState::withSale(const Invoice &invoice) const
             return "upi";
         if (name == Payments::kCard)
             return "card";
+        if (name == Payments::kCredit)
+            return "credit";
         // Over all time only "Online" counts as online; on the day every other mode does.
         return onDay || name == QStringLiteral("Online") ? "online" : nullptr;
     };
     const auto figure = [](SalesFigures &f, const char *key) -> double * {
         const QLatin1String name(key);
-        return name == QLatin1String("cash") ? &f.cash
-            : name == QLatin1String("upi")   ? &f.upi
-            : name == QLatin1String("card")  ? &f.card
-                                             : &f.online;
+        return name == QLatin1String("cash")  ? &f.cash
+            : name == QLatin1String("upi")    ? &f.upi
+            : name == QLatin1String("card")   ? &f.card
+            : name == QLatin1String("credit") ? &f.credit
+                                              : &f.online;
     };
 
     next.allTime.total += invoice.total;

@@ -22,6 +22,7 @@ struct SalesFigures
     qint64 count = 0;
     double returns = 0;
     qint64 returnCount = 0;
+    double credit = 0; // sold on credit to customers in the book: owed, not taken
 
     double net() const;
 

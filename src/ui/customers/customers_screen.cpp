@@ -157,8 +157,9 @@ void CustomersScreen::reload()
 void CustomersScreen::render()
 {
     const std::optional<CustomerAccount> before = selected();
+    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
     const QString typed = _search->text().trimmed();
-    const QString digits = QString(typed).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QString digits = QString(typed).remove(notDigit);
     _shown.clear();
     for (size_t i = 0; i < _accounts.size(); ++i) {
         const Customer &c = _accounts[i].customer;

@@ -292,6 +292,11 @@ QLayout *ReportsScreen::_buildFigures(const SalesFigures &f)
         _buildStatCard(tr("UPI"), NumberFormat::rupees(f.upi), kTeal, AppIcon::QrCode, QStringLiteral("upi")), 1);
     figures->addWidget(
         _buildStatCard(tr("Card"), NumberFormat::rupees(f.card), kPurple, AppIcon::Card, QStringLiteral("card")), 1);
+    // Sold on credit: owed by customers in the book, not taken; shown once there is any.
+    if (f.credit != 0)
+        figures->addWidget(_buildStatCard(tr("On Credit"), NumberFormat::rupees(f.credit), kOrange, AppIcon::Person,
+                                          QStringLiteral("credit")),
+                           1);
     // Bills are paid in cash, by UPI or by card; older bills of another mode show under their own card.
     if (f.online != 0)
         figures->addWidget(_buildStatCard(tr("Online"), NumberFormat::rupees(f.online), AppTheme::grey, AppIcon::Globe,
