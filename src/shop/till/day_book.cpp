@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <numeric>
+
 namespace {
 
 QString tr(const char *text)
@@ -61,30 +63,28 @@ DayTaxRow &rateRow(std::vector<DayTaxRow> &rows, double rate)
     return *at;
 }
 
+// The amounts of every mode together.
+qint64 totalOf(const std::map<QString, qint64> &byMode)
+{
+    return std::accumulate(byMode.begin(), byMode.end(), qint64(0),
+                           [](qint64 sum, const auto &mode) { return sum + mode.second; });
+}
+
 } // namespace
 
 qint64 DayFigures::salesTotal() const
 {
-    qint64 sum = 0;
-    for (const auto &[mode, amount] : sales)
-        sum += amount;
-    return sum;
+    return totalOf(sales);
 }
 
 qint64 DayFigures::refundsTotal() const
 {
-    qint64 sum = 0;
-    for (const auto &[mode, amount] : refunds)
-        sum += amount;
-    return sum;
+    return totalOf(refunds);
 }
 
 qint64 DayFigures::receivedTotal() const
 {
-    qint64 sum = 0;
-    for (const auto &[mode, amount] : received)
-        sum += amount;
-    return sum;
+    return totalOf(received);
 }
 
 qint64 DayFigures::cashIn() const
