@@ -103,7 +103,7 @@ std::vector<Line> statementLines(const Statement &s)
 QByteArray statement(const QString &layoutKey, const Statement &s, const ShopDetails &shop)
 {
     return LinePaper::document(layoutKey, shop, QStringLiteral("Statement of Account"), statementLines(s),
-                               QStringLiteral("Balance due: ") + balanceText(s.closing),
+                               QStringLiteral("Closing balance: ") + balanceText(s.closing),
                                QStringLiteral("Statement of ") + s.account.customer.name);
 }
 

@@ -55,7 +55,9 @@ protected:
         ASSERT_NE(screen, nullptr);
         app->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
-        screen->findChild<QLineEdit *>(QStringLiteral("customerSearch"))->setFocus();
+        // The page opens with the keys in its search.
+        auto *search = screen->findChild<QLineEdit *>(QStringLiteral("customerSearch"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
     }
     // A key as the keyboard sends it: to the widget with the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -213,7 +215,7 @@ TEST_F(CustomersScreenTest, TheWorkedLedgerOnScreenAndOnPaper)
     EXPECT_EQ(t.printer.jobs.back().name, QStringLiteral("Statement_9876543210-2026-12-18"));
     const QString statement = readPdf(t.printer.jobs.back().bytes).text.simplified();
     for (const char *printed : {"STATEMENT OF ACCOUNT", "Opening balance ₹0.00", "−₹1,000.00 ₹750.00",
-                                "−₹118.00 ₹632.00", "Closing balance ₹632.00", "Balance due: ₹632.00 due"})
+                                "−₹118.00 ₹632.00", "Closing balance ₹632.00", "Closing balance: ₹632.00 due"})
         EXPECT_TRUE(statement.contains(QString::fromUtf8(printed))) << printed << "\n" << statement.toStdString();
     QTest::keyClick(dialog(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->overlays()->count() == 0; }));

@@ -15,6 +15,7 @@
 #include "ui/widgets/overlay_host.h"
 #include "ui/widgets/page_scaffold.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -132,6 +133,11 @@ CustomersScreen::CustomersScreen(ProviderContainer &container, QWidget *parent)
 void CustomersScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The search takes the keys, so a name or phone can be typed at once, unless a form opened
+    // over the page already has them.
+    const OverlayHost *host = OverlayHost::of(this);
+    if (!isAncestorOf(QApplication::focusWidget()) && !(host && host->count() > 0))
+        _search->setFocus();
     reload();
 }
 
