@@ -8,7 +8,9 @@
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/invoice_figures.h"
 #include "shop/billing/invoice_model.h"
+#include "shop/billing/invoice_series.h"
 #include "shop/products/products_repository.h"
+#include "shop/till/day_book.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,7 +54,7 @@ Product productAt(int n)
 }
 
 void sell(int counter, const QString &uri, const QString &scratch, std::chrono::steady_clock::time_point end,
-          const std::vector<Product> &products, CounterResult &result)
+          std::chrono::milliseconds pace, const std::vector<Product> &products, CounterResult &result)
 {
     try {
         const QString folder = QDir(scratch).filePath(QStringLiteral("counter%1").arg(counter));
@@ -61,10 +63,19 @@ void sell(int counter, const QString &uri, const QString &scratch, std::chrono::
         database.useServer(uri);
         BillingRepository billing(database);
         ProductsRepository catalogue(database, Clock::system());
+        const QString name = QStringLiteral("Counter %1").arg(counter + 1);
+        // The counter starts as the program does: the catalogue read, the day opened with its
+        // float, and the day's figures shown.
+        catalogue.getAllProducts();
+        const Day day = DayBook::open(database.connection(), name, 200000, QDateTime::currentDateTime());
+        DayBook::figures(database.connection(), day.id);
         std::mt19937 pick(unsigned(counter) * 7919u + 1u);
         QElapsedTimer sinceBackup;
         sinceBackup.start();
+        std::uniform_int_distribution<qint64> wait(0, 2 * pace.count());
         while (std::chrono::steady_clock::now() < end) {
+            if (pace.count() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait(pick)));
             Invoice sale;
             sale.paymentMode = counter % 2 ? QStringLiteral("UPI") : QStringLiteral("Cash");
             sale.customerName = QString(QLatin1String(""));
@@ -76,7 +87,9 @@ void sell(int counter, const QString &uri, const QString &scratch, std::chrono::
                 sale.items.append(InvoiceItem::priced(products[size_t(n)], 1 + qint64(pick() % 3)));
             sale.setFigures(InvoiceFigures::of(sale.items, false));
             sale.createdAt = QDateTime::currentDateTime();
-            sale.invoiceNumber = QStringLiteral("INV-") + QString::number(sale.createdAt.toMSecsSinceEpoch());
+            sale.counter = name;
+            sale.series = InvoiceSeries::stem(QStringLiteral("QM"), sale.createdAt.date());
+            sale.invoiceNumber = sale.series;
             QElapsedTimer took;
             took.start();
             const Invoice recorded = billing.record(sale);
@@ -120,7 +133,8 @@ double FleetReport::percentileMs(double share) const
     return sorted[at];
 }
 
-FleetReport runCounterFleet(const QString &uri, int counters, std::chrono::milliseconds length, const QString &scratch)
+FleetReport runCounterFleet(const QString &uri, int counters, std::chrono::milliseconds length, const QString &scratch,
+                            std::chrono::milliseconds pace)
 {
     FleetReport report;
     report.counters = counters;
@@ -142,7 +156,7 @@ FleetReport runCounterFleet(const QString &uri, int counters, std::chrono::milli
     clock.start();
     const auto end = std::chrono::steady_clock::now() + length;
     for (int c = 0; c < counters; ++c)
-        threads.emplace_back([&, c] { sell(c, uri, scratch, end, products, results[size_t(c)]); });
+        threads.emplace_back([&, c] { sell(c, uri, scratch, end, pace, products, results[size_t(c)]); });
     for (std::thread &t : threads)
         t.join();
     report.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -176,6 +190,15 @@ FleetReport runCounterFleet(const QString &uri, int counters, std::chrono::milli
     for (const QString &number : told) {
         if (!stored.count(number))
             report.problems << QStringLiteral("%1 was told recorded but is not stored").arg(number);
+    }
+    // The series' numbers run 1, 2, 3 ... with none skipped (a day's sales stay in one year).
+    qint64 expected = 0;
+    for (const QString &number : stored) {
+        const qint64 serial = number.section(QLatin1Char('/'), -1).toLongLong();
+        if (serial != ++expected) {
+            report.problems << QStringLiteral("%1 follows number %2 of its series").arg(number).arg(expected - 1);
+            break;
+        }
     }
     std::map<qint64, qint64> sold;
     for (const Row &row : server->query(QStringLiteral("SELECT product_id, SUM(quantity) AS sold FROM invoice_items "

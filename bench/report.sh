@@ -53,8 +53,11 @@ rows.append(("Five-line sale on the shop server", f"{sale:.2f} ms on the file", 
 rows.append(("A sale at one counter heard at another", "through the server", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms', "< 1000 ms"))
 rows.append(("A sale at one counter on another's Dashboard", f'{ms(find("BM_SaleHeardAtAnotherCounter")):.2f} ms to the notice', f'{ms(find("BM_SaleOnAnotherCountersDashboard")):.2f} ms', "< 1000 ms"))
 fleet = runs[find("BM_TwentyCountersOnTheServer")]
-rows.append(("20 counters selling on the server at once", f'{fleet["sales_per_second"]:.0f} sales/s, p50 {fleet["p50_ms"]:.0f} ms',
+rows.append(("20 counters on the server, a sale a second each", f'{fleet["sales_per_second"]:.0f} sales/s, p50 {fleet["p50_ms"]:.0f} ms',
              f'p99 {fleet["p99_ms"]:.0f} ms', "p99 < 50 ms"))
+flat = runs[find("BM_TwentyCountersFlatOut")]
+rows.append(("20 counters on the server, flat out", f'p50 {flat["p50_ms"]:.0f} ms, p99 {flat["p99_ms"]:.0f} ms',
+             f'{flat["sales_per_second"]:.0f} sales/s', "(capacity)"))
 rows.append(("Billing search keystroke, 50,000 products", "", f'{ms("BM_BillingSearchKeystroke"):.1f} ms', "< 16 ms"))
 rows.append(("Scale code scanned to its line, 50,000 products", "", f'{ms("BM_ScaleCodeScan"):.1f} ms', "< 16 ms"))
 rows.append(("Customer name keystroke, 80 lines", "", f'{ms("BM_CustomerKeystroke"):.2f} ms', "< 2 ms"))

@@ -14,6 +14,7 @@
 #include "shop/billing/billing_repository.h"
 #include "shop/billing/cart_state.h"
 #include "shop/billing/credit_note.h"
+#include "shop/billing/invoice_series.h"
 #include "shop/billing/returns_repository.h"
 #include "support/cutting_proxy.h"
 #include "support/refusing_server.h"
@@ -580,6 +581,133 @@ TEST_F(PgTest, CountersSellingAtOnceTakeNumbersOfTheirOwn)
     for (int n = 1; n <= 50; ++n)
         expected << QStringLiteral("QM/25-26/%1").arg(n, 6, 10, QLatin1Char('0'));
     EXPECT_EQ(numbers, expected);
+}
+
+namespace {
+
+// Two products on the server, "चाय" before "कॉफ़ी" by id, 100 of each in stock.
+std::pair<Product, Product> twoProducts(Database &db)
+{
+    std::vector<Product> made;
+    for (const char *name : {"चाय", "कॉफ़ी"}) {
+        Product p;
+        p.name = QString::fromUtf8(name);
+        p.sellingPrice = 100;
+        p.gstPercentage = 5;
+        p.id = db.insert(QStringLiteral("products"),
+                         Row{{QStringLiteral("name"), p.name},
+                             {QStringLiteral("purchase_price"), 80.0},
+                             {QStringLiteral("selling_price"), 100.0},
+                             {QStringLiteral("gst_percentage"), 5.0},
+                             {QStringLiteral("stock_quantity"), qint64(100)},
+                             {QStringLiteral("created_at"), QStringLiteral("2025-12-01T09:00:00.000")}});
+        made.push_back(p);
+    }
+    return {made[0], made[1]};
+}
+
+// What became of a sale recorded at a counter of its own: empty when it was recorded.
+std::future<QString> sellAtAnotherCounter(const QString &uri, const Invoice &sale)
+{
+    return std::async(std::launch::async, [uri, sale] {
+        try {
+            QTemporaryDir own;
+            DatabaseHelper counter(own.path());
+            counter.useServer(uri);
+            BillingRepository(counter).record(sale);
+            return QString();
+        } catch (...) {
+            return describeCurrentException();
+        }
+    });
+}
+
+} // namespace
+
+// Two counters sell the same two products, their lines in the opposite order, while a third
+// holds the first product's row: when it lets go, both sales go through, where one of them used
+// to meet the other in a deadlock and fail.
+TEST_F(PgTest, SalesOfTheSameProductsInAnotherOrderWaitForEachOther)
+{
+    QTemporaryDir folder;
+    DatabaseHelper setup(folder.path());
+    setup.useServer(uri);
+    const auto [tea, coffee] = twoProducts(setup.connection());
+    const auto saleOf = [](const Product &first, const Product &second, qint64 micros) {
+        CartState cart;
+        cart.items << InvoiceItem::priced(first, 1) << InvoiceItem::priced(second, 1);
+        return CheckoutService::invoiceFor(cart, micros);
+    };
+    auto holder = PgConnection::open(uri);
+    holder->begin(Database::TransactionMode::Immediate);
+    // As another sale's stock change holds it.
+    holder->query(QStringLiteral("SELECT id FROM products WHERE id = ? FOR NO KEY UPDATE"), {*tea.id});
+    auto watcher = PgConnection::open(uri);
+    const auto waiting = [&](qint64 count) {
+        return QTest::qWaitFor(
+            [&] {
+                return watcher->query(QStringLiteral("SELECT COUNT(*) AS n FROM pg_locks WHERE NOT granted"))
+                           .front()
+                           .integer(QStringLiteral("n"))
+                    >= count;
+            },
+            10000);
+    };
+    std::future<QString> first = sellAtAnotherCounter(uri, saleOf(tea, coffee, 1765726500000000));
+    ASSERT_TRUE(waiting(1));
+    std::future<QString> second = sellAtAnotherCounter(uri, saleOf(coffee, tea, 1765726600000000));
+    ASSERT_TRUE(waiting(2));
+    holder->commit();
+    for (std::future<QString> *sale : {&first, &second}) {
+        ASSERT_EQ(sale->wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(sale->get(), QString());
+    }
+    for (const Row &row : watcher->query(QStringLiteral("SELECT stock_quantity FROM products")))
+        EXPECT_EQ(row.real(QStringLiteral("stock_quantity")), 98);
+}
+
+// A counter numbering in a series waits for its turn while another has taken the next number
+// and not yet committed, and then takes the number after it: it no longer meets the other at
+// the unique index and starts its sale again.
+TEST_F(PgTest, ACounterWaitsItsTurnInTheSeries)
+{
+    QTemporaryDir folder;
+    DatabaseHelper setup(folder.path());
+    setup.useServer(uri);
+    const Product tea = twoProducts(setup.connection()).first;
+    CartState cart;
+    cart.items << InvoiceItem::priced(tea, 1);
+    const qint64 at = QDateTime(QDate(2026, 12, 18), QTime(10, 0)).toMSecsSinceEpoch() * 1000;
+
+    auto first = PgConnection::open(uri);
+    first->begin(Database::TransactionMode::Immediate);
+    const QString stem = InvoiceSeries::stem(QStringLiteral("QM"), QDate(2026, 12, 18));
+    const QString taken = InvoiceSeries::next(*first, stem);
+    EXPECT_EQ(taken, QStringLiteral("QM/26-27/000001"));
+    std::future<QString> second =
+        sellAtAnotherCounter(uri, CheckoutService::invoiceFor(cart, at, QStringLiteral("QM")));
+    auto watcher = PgConnection::open(uri);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return watcher
+                       ->query(QStringLiteral("SELECT COUNT(*) AS n FROM pg_locks WHERE NOT granted AND locktype = "
+                                              "'advisory'"))
+                       .front()
+                       .integer(QStringLiteral("n"))
+                > 0;
+        },
+        10000))
+        << "the second counter did not wait for its turn";
+    first->execute(QStringLiteral("INSERT INTO invoices (invoice_number, subtotal, cgst, sgst, total, payment_mode, "
+                                  "created_at) VALUES (?, 100, 2.5, 2.5, 105, 'Cash', '2026-12-18T10:00:00.000')"),
+                   {taken});
+    first->commit();
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(second.get(), QString());
+    QStringList numbers;
+    for (const Row &row : watcher->query(QStringLiteral("SELECT invoice_number FROM invoices ORDER BY invoice_number")))
+        numbers << row.text(QStringLiteral("invoice_number"));
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("QM/26-27/000001"), QStringLiteral("QM/26-27/000002")}));
 }
 
 // A counter hears of a sale and of a stock change made at another as they commit (the time

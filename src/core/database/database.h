@@ -100,4 +100,9 @@ public:
     virtual void commit() = 0;
     // Ends an open transaction, if any, keeping nothing of it; never throws.
     virtual void rollback() noexcept = 0;
+    // Inside a transaction: waits for, then holds until the transaction ends, the lock named
+    // `name`, so that writers of one thing (a numbering series) take turns instead of meeting
+    // at a unique index and starting again. On the file a write transaction already holds the
+    // whole file, so this waits for nothing there.
+    virtual void holdLock(const QString &name) = 0;
 };

@@ -582,6 +582,18 @@ void PgConnection::rollback() noexcept
     }
 }
 
+void PgConnection::holdLock(const QString &name)
+{
+    // An advisory lock of the transaction, keyed by the name's hash: the same key on every
+    // counter, whatever its build, so the key is taken from SHA-256 and not from qHash.
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray("quillmart:" + name.toUtf8()), QCryptographicHash::Sha256);
+    qint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = qint64((quint64(key) << 8) | quint8(digest[i]));
+    query(QStringLiteral("SELECT pg_advisory_xact_lock(?::bigint)"), {key});
+}
+
 int PgConnection::socket() const
 {
     return PQsocket(_connection);

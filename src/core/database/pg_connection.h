@@ -97,6 +97,7 @@ public:
     void begin(TransactionMode mode) override;
     void commit() override;
     void rollback() noexcept override;
+    void holdLock(const QString &name) override;
 
     // The longest the server may stay silent while an answer is awaited: then the connection is
     // taken as broken (PgError, connection lost) instead of the counter waiting without end.

@@ -172,6 +172,11 @@ void SqlConnection::rollback() noexcept
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void SqlConnection::holdLock(const QString &)
+{
+    // The file's write lock, held by the transaction, already lets one writer in at a time.
+}
+
 qint64 SqlConnection::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(_db);

@@ -66,6 +66,7 @@ public:
     void begin(TransactionMode mode) override;
     void commit() override;
     void rollback() noexcept override;
+    void holdLock(const QString &name) override;
 
     // The row id of the last successful INSERT on this connection.
     qint64 lastInsertId() const;

@@ -7,6 +7,7 @@
 #include "shop/billing/invoice_series.h"
 #include "shop/billing/payment.h"
 #include "shop/customers/customer_book.h"
+#include "shop/products/stock_moves.h"
 #include "shop/till/day_book.h"
 
 #include <QDebug>
@@ -86,9 +87,8 @@ qint64 BillingRepository::insert(Invoice &invoice)
     _committing = false;
     SqlTransaction transaction(db, SqlTransaction::Mode::Immediate);
     // The counter's day first: the tables in the order a restore locks them.
-    const std::optional<qint64> day = invoice.counter.isEmpty()
-        ? std::nullopt
-        : std::optional(DayBook::attach(db, invoice.counter, invoice.createdAt));
+    const SqlValue day =
+        invoice.counter.isEmpty() ? SqlValue() : SqlValue(DayBook::attach(db, invoice.counter, invoice.createdAt));
     if (!invoice.series.isEmpty())
         invoice.invoiceNumber = InvoiceSeries::next(db, invoice.series);
     // Kept on the invoice only once committed: a sale written again finds its buyer again. The
@@ -96,8 +96,7 @@ qint64 BillingRepository::insert(Invoice &invoice)
     // restore locks them (invoices first).
     Invoice written = invoice;
     Row row = written.toMap();
-    if (day)
-        row.set(QStringLiteral("day_id"), *day);
+    row.set(QStringLiteral("day_id"), day);
     const qint64 invoiceId = db.insert(QStringLiteral("invoices"), row);
     if (!written.customerId) {
         written.customerId = keepCustomer(db, written, written.createdAtText());
@@ -111,14 +110,13 @@ qint64 BillingRepository::insert(Invoice &invoice)
     if (onCredit && !written.customerId)
         throw AppError(QObject::tr("A bill on credit needs its customer: give the buyer's name and phone, or pick "
                                    "them from the customer book. Nothing was recorded."));
-    for (const InvoiceItem &item : invoice.items) {
+    for (const InvoiceItem &item : invoice.items)
         db.insert(QStringLiteral("invoice_items"), item.toMap(invoiceId));
-        // Held to the thousandth, so that measured sales add up exactly.
-        db.execute(QStringLiteral("UPDATE products SET stock_quantity = round((stock_quantity - ?) * 1000) / 1000 "
-                                  "WHERE id = ?"),
-                   {item.quantity, item.productId});
-    }
     Payments::record(db, invoiceId, invoice.payments);
+    std::vector<StockMoves::Move> sold;
+    for (const InvoiceItem &item : invoice.items)
+        sold.push_back({item.productId, -item.quantity});
+    StockMoves::apply(db, std::move(sold));
     invoice.balanceBefore =
         onCredit ? CustomerBook::balanceBeforeBill(db, *written.customerId, invoice.invoiceNumber) : std::nullopt;
     _committing = true;

@@ -50,6 +50,12 @@ QString InvoiceSeries::problem(const QString &prefix)
 QString InvoiceSeries::next(Database &db, const QString &stem, Kind kind)
 {
     // The numbers of a year have the same width, so the highest is the last one given.
+    // Counters numbering in one series take turns from here to their commit; without the turn,
+    // two would read the same highest number and one would meet the other at the unique index.
+    db.holdLock((kind == Kind::Invoices          ? QStringLiteral("invoices ")
+                     : kind == Kind::CreditNotes ? QStringLiteral("credit notes ")
+                                                 : QStringLiteral("receipts "))
+                + stem);
     const QString lowest = stem + QString(kDigits, QLatin1Char('0'));
     const QString highest = stem + QString(kDigits, QLatin1Char('9'));
     const std::vector<Row> rows =

@@ -9,6 +9,7 @@
 #include "shop/billing/invoice_model.h"
 #include "shop/billing/invoice_series.h"
 #include "shop/billing/payment.h"
+#include "shop/products/stock_moves.h"
 #include "shop/products/units.h"
 #include "shop/till/day_book.h"
 
@@ -136,11 +137,12 @@ CreditNote ReturnsRepository::insert(const ReturnRequest &request)
                       {QStringLiteral("sgst"), rupees(line.sgst)},
                       {QStringLiteral("igst"), rupees(line.igst)},
                       {QStringLiteral("total"), rupees(line.total())}});
-        // The goods go back on the shelf, to the thousandth.
-        db.execute(QStringLiteral("UPDATE products SET stock_quantity = round((stock_quantity + ?) * 1000) / 1000 "
-                                  "WHERE id = ?"),
-                   {double(line.quantity) / 1000, line.productId});
     }
+    // The goods go back on the shelf.
+    std::vector<StockMoves::Move> back;
+    for (const CreditNoteLine &line : note.lines)
+        back.push_back({line.productId, double(line.quantity) / 1000});
+    StockMoves::apply(db, std::move(back));
     transaction.commit();
     note.id = noteId;
     return note;
