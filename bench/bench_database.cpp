@@ -92,6 +92,8 @@ QString benchServerUri()
         const QString admin = qEnvironmentVariable("QUILLMART_BENCH_PG_URI");
         if (admin.isEmpty())
             return {};
+        // The file as this release keeps it (a seed made by an older one is upgraded first).
+        DatabaseHelper(benchDatabaseFolder()).connection();
         auto local = SqlConnection::open(QDir(benchDatabaseFolder()).filePath(DatabaseHelper::kFileName),
                                          SqlConnection::Mode::ReadOnlyUntrusted);
         const qint64 invoices =

@@ -624,6 +624,38 @@ std::future<QString> sellAtAnotherCounter(const QString &uri, const Invoice &sal
 
 } // namespace
 
+// A long list comes through the cursor whole and in order, batch after batch; a reader that
+// stops early, or fails, leaves the connection ready for the next statement.
+TEST_F(PgTest, ALongListIsReadWholeAndAReaderMayStopEarly)
+{
+    auto db = PgConnection::open(uri);
+    const QString numbers = QStringLiteral("SELECT n, n * 0.5::float8 AS half, 'नंबर ' || n AS name FROM "
+                                           "generate_series(1, 12345) AS n ORDER BY n");
+    qint64 count = 0;
+    bool inOrder = true;
+    db->read(numbers, {}, [&](RowCursor &rows) {
+        while (rows.step()) {
+            ++count;
+            inOrder = inOrder && rows.integer(0) == count && rows.real(1) == double(count) / 2
+                && QString::fromUtf8(rows.utf8(2)) == QStringLiteral("नंबर %1").arg(count);
+        }
+    });
+    EXPECT_EQ(count, 12345);
+    EXPECT_TRUE(inOrder);
+
+    db->read(numbers, {}, [](RowCursor &rows) {
+        for (int i = 0; i < 6000 && rows.step(); ++i) { }
+    });
+    EXPECT_EQ(db->query(QStringLiteral("SELECT 7 AS seven")).front().integer(QStringLiteral("seven")), 7);
+    EXPECT_THROW(db->read(numbers, {},
+                          [](RowCursor &rows) {
+                              rows.step();
+                              throw AppError(QStringLiteral("the reader failed"));
+                          }),
+                 AppError);
+    EXPECT_EQ(db->query(QStringLiteral("SELECT 7 AS seven")).front().integer(QStringLiteral("seven")), 7);
+}
+
 // Two counters sell the same two products, their lines in the opposite order, while a third
 // holds the first product's row: when it lets go, both sales go through, where one of them used
 // to meet the other in a deadlock and fail.

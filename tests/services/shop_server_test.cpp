@@ -639,6 +639,28 @@ TEST(ServerFeedTest, ARefusedPasswordIsNotTriedAgain)
     // Nothing more for longer than a retry would wait.
     EXPECT_FALSE(lost.wait(2500));
     EXPECT_EQ(refusing.logins(), tried);
+    // Nor at the pages' actions: the data's own connection is refused once, and every action
+    // after is told of the refusal without asking the server.
+    const auto anAction = [&] {
+        QFuture<QString> done = t.databaseThread->submit([&] {
+            try {
+                t.database.connection();
+                return QStringLiteral("reached");
+            } catch (const PgError &e) {
+                return e.isLoginRefused() ? QStringLiteral("refused") : e.message();
+            }
+        });
+        return waitFor(done) ? done.result() : QStringLiteral("no answer");
+    };
+    for (int action = 0; action < 3; ++action)
+        EXPECT_EQ(anAction(), QStringLiteral("refused"));
+    EXPECT_EQ(refusing.logins(), tried + 1);
+    // A password typed again is tried, once.
+    ASSERT_TRUE(
+        waitFor(t.databaseThread->submit([&] { t.database.useServer(uri, QStringLiteral("again"), kPlainAllowed); })));
+    EXPECT_EQ(anAction(), QStringLiteral("refused"));
+    EXPECT_EQ(anAction(), QStringLiteral("refused"));
+    EXPECT_EQ(refusing.logins(), tried + 2);
     ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { t.database.useServer({}); })));
 }
 

@@ -390,7 +390,16 @@ Database &DatabaseHelper::connection()
     if (_serverConnection && !_serverConnection->isOpen())
         _serverConnection.reset();
     if (!_serverConnection) {
-        auto server = PgConnection::open(_server.uri, _server.password, _server.trust);
+        if (_loginRefused)
+            throw *_loginRefused;
+        std::unique_ptr<PgConnection> server;
+        try {
+            server = PgConnection::open(_server.uri, _server.password, _server.trust);
+        } catch (const PgError &e) {
+            if (e.isLoginRefused())
+                _loginRefused = e;
+            throw;
+        }
         // The first certificate seen is the one trusted from now on.
         if (_server.trust.certificate.isEmpty())
             _server.trust.certificate = server->certificate();
@@ -411,6 +420,7 @@ void DatabaseHelper::useServer(QString uri, QString password, ServerTrust trust)
 {
     checkThread();
     _serverConnection.reset();
+    _loginRefused.reset();
     _server = {std::move(uri), std::move(password), std::move(trust)};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class Database;
@@ -58,7 +59,9 @@ public:
     // useServer() was called. Repositories and reports reach the data only through this.
     // A server connection that broke is opened again on the next use, and the server's
     // tables are made or checked at each opening. Throws PgError when the server cannot be
-    // reached.
+    // reached. Once the server has refused the password, that refusal is thrown again without
+    // asking the server, until useServer() is given a password again: a wrong password tried
+    // at every action would trip a lockout or an intrusion filter.
     Database &connection();
     // connection() as the server's, while the data is on one.
     PgConnection &server();
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<SqlConnection> _db;
     ServerSettings _server;
     std::unique_ptr<PgConnection> _serverConnection;
+    std::optional<PgError> _loginRefused;
     bool _openedOnce = false;
     bool _suspect = false; // found damaged: checked at each opening until it passes
     std::function<void()> _onReplaced;

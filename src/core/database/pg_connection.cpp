@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,6 +118,24 @@ PGresult *awaitAnswer(pg_conn *connection, bool sent, std::chrono::milliseconds 
     }
 }
 
+// A number as the server writes it, read in place: no copy, and the same whatever the
+// program's locale. Text that is not one reads as 0, as Qt's conversions give it.
+qint64 wholeIn(const PGresult *result, int row, int column)
+{
+    const char *text = PQgetvalue(result, row, column);
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text, text + PQgetlength(result, row, column), value);
+    return error == std::errc() ? value : 0;
+}
+
+double realIn(const PGresult *result, int row, int column)
+{
+    const char *text = PQgetvalue(result, row, column);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text, text + PQgetlength(result, row, column), value);
+    return error == std::errc() ? value : 0;
+}
+
 SqlValue valueOf(const PGresult *result, int row, int column)
 {
     if (PQgetisnull(result, row, column))
@@ -126,17 +145,17 @@ SqlValue valueOf(const PGresult *result, int row, int column)
     case kInt2:
     case kInt4:
     case kInt8:
-        return qint64(QByteArray(text).toLongLong());
+        return wholeIn(result, row, column);
     case kBool:
         return qint64(text[0] == 't' ? 1 : 0);
     case kNumeric:
         // A whole sum of whole numbers stays whole, as SQLite gives it.
         if (!std::strpbrk(text, ".eEN"))
-            return qint64(std::strtoll(text, nullptr, 10));
-        return QByteArray(text).toDouble();
+            return wholeIn(result, row, column);
+        return realIn(result, row, column);
     case kFloat4:
     case kFloat8:
-        return QByteArray(text).toDouble();
+        return realIn(result, row, column);
     case kBytea: {
         size_t length = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
@@ -405,27 +424,41 @@ Result runText(pg_conn *connection, const QByteArray &sql, std::chrono::millisec
 }
 
 // A server-side cursor's rows, fetched a batch at a time: a long list never sits whole in
-// the client's memory twice.
+// the client's memory twice. The next batch is asked for as soon as one arrives, so that the
+// server makes it while this one is read.
 class PgCursor final : public RowCursor
 {
 public:
     PgCursor(pg_conn *connection, QByteArray name, std::chrono::milliseconds limit)
         : _connection(connection)
-        , _fetch("FETCH 5000 FROM " + name)
+        , _fetch("FETCH " + QByteArray::number(kBatch) + " FROM " + name)
         , _limit(limit)
     {
-        fetch();
+        arrive(PQsendQuery(_connection, _fetch.constData()) == 1);
         for (int c = 0; c < PQnfields(_result.get()); ++c)
             _names.push_back(QString::fromUtf8(PQfname(_result.get(), c)));
+    }
+    PgCursor(const PgCursor &) = delete;
+    PgCursor &operator=(const PgCursor &) = delete;
+
+    // Takes the answer to a batch asked for and not read, so that the connection may be used
+    // again. Throws what the server said.
+    void finish()
+    {
+        if (_asked) {
+            _asked = false;
+            checked(_connection, awaitAnswer(_connection, true, _limit));
+        }
     }
 
     bool step() override
     {
         if (++_row < PQntuples(_result.get()))
             return true;
-        if (PQntuples(_result.get()) == 0)
+        if (!_asked)
             return false;
-        fetch();
+        _asked = false;
+        arrive(true);
         _row = 0;
         return PQntuples(_result.get()) > 0;
     }
@@ -436,6 +469,10 @@ public:
 
     qint64 integer(int column) const override
     {
+        // The usual case read in place: a long list reads millions of these.
+        const Oid type = PQftype(_result.get(), column);
+        if ((type == kInt8 || type == kInt4 || type == kInt2) && !isNull(column))
+            return wholeIn(_result.get(), _row, column);
         const SqlValue v = value(column);
         if (const auto *i = std::get_if<qint64>(&v))
             return *i;
@@ -444,6 +481,9 @@ public:
 
     double real(int column) const override
     {
+        const Oid type = PQftype(_result.get(), column);
+        if ((type == kFloat8 || type == kFloat4) && !isNull(column))
+            return realIn(_result.get(), _row, column);
         const SqlValue v = value(column);
         if (const auto *d = std::get_if<double>(&v))
             return *d;
@@ -454,6 +494,9 @@ public:
 
     double decimal(int column) const override
     {
+        const Oid type = PQftype(_result.get(), column);
+        if ((type == kFloat8 || type == kFloat4) && !isNull(column))
+            return realIn(_result.get(), _row, column);
         const SqlValue v = value(column);
         if (const auto *d = std::get_if<double>(&v))
             return *d;
@@ -470,7 +513,19 @@ public:
     SqlValue value(int column) const override { return valueOf(_result.get(), _row, column); }
 
 private:
-    void fetch() { _result = runText(_connection, _fetch, _limit); }
+    static constexpr int kBatch = 5000;
+
+    // The batch asked for arrives (`sent` false: the asking failed, and libpq says why); a full
+    // one means there may be more, asked for at once.
+    void arrive(bool sent)
+    {
+        _result = checked(_connection, awaitAnswer(_connection, sent, _limit));
+        if (PQntuples(_result.get()) == kBatch) {
+            if (PQsendQuery(_connection, _fetch.constData()) != 1)
+                checked(_connection, nullptr); // throws what libpq says
+            _asked = true;
+        }
+    }
 
     [[noreturn]] void wrongKind(int column, const SqlValue &v, const char *wanted) const
     {
@@ -482,6 +537,7 @@ private:
     QByteArray _fetch;
     std::chrono::milliseconds _limit;
     Result _result{nullptr, &PQclear};
+    bool _asked = false; // the next batch, asked for and not yet read
     int _row = -1;
     std::vector<QString> _names;
 };
@@ -528,7 +584,17 @@ void PgConnection::read(const QString &sql, const std::vector<SqlValue> &params,
         const QByteArray name = "quillmart_rows_" + QByteArray::number(++_cursors);
         execute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(QString::fromLatin1(name)) + sql, params);
         PgCursor cursor(_connection, name, _silenceLimit);
-        use(cursor);
+        try {
+            use(cursor);
+        } catch (...) {
+            try {
+                cursor.finish(); // the connection free for the rollback
+            } catch (...) {
+                // What the reader failed with is what is said.
+            }
+            throw;
+        }
+        cursor.finish();
         exec(QStringLiteral("CLOSE %1").arg(QString::fromLatin1(name)));
         if (own)
             exec(QStringLiteral("COMMIT"));

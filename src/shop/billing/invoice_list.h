@@ -25,7 +25,15 @@ class InvoiceList
 public:
     using Ptr = std::shared_ptr<const InvoiceList>;
 
-    // Reads every remaining row of the statement, which must select the invoices columns.
+    // The invoices' columns the list holds, for a statement to select: only these, so that a
+    // shop server sends no more than is kept.
+    static QString columns()
+    {
+        return QStringLiteral("id, invoice_number, customer_id, customer_name, customer_phone, subtotal, cgst, sgst, "
+                              "igst, total, payment_mode, created_at");
+    }
+    // Reads every remaining row of the statement, which must select those columns (an igst
+    // may be missing: rows older than it read none).
     // `expected` rows are made room for at once (a guess is fine).
     static Ptr read(RowCursor &statement, qsizetype expected = 0);
     // The list with the invoice (recorded, so with its id) first, then every row of `list`.

@@ -202,15 +202,17 @@ InvoiceList::Ptr ReportsRepository::getRecentInvoices()
         ? 0
         : qsizetype(qMin<qint64>(last.integer(QStringLiteral("last")), 50'000'000));
     InvoiceList::Ptr list;
-    db.read(QStringLiteral("SELECT * FROM invoices ORDER BY created_at DESC"), {},
-            [&](RowCursor &rows) { list = InvoiceList::read(rows, expected); });
+    db.read(QStringLiteral("SELECT ") + InvoiceList::columns()
+                + QStringLiteral(" FROM invoices ORDER BY created_at DESC"),
+            {}, [&](RowCursor &rows) { list = InvoiceList::read(rows, expected); });
     return list;
 }
 
 InvoiceList::Ptr ReportsRepository::getInvoicesOfDay(const QDateTime &date)
 {
     InvoiceList::Ptr list;
-    _database.connection().read(QStringLiteral("SELECT * FROM invoices WHERE ") + kCreatedWithin
+    _database.connection().read(QStringLiteral("SELECT ") + InvoiceList::columns()
+                                    + QStringLiteral(" FROM invoices WHERE ") + kCreatedWithin
                                     + QStringLiteral(" ORDER BY created_at DESC"),
                                 createdWithin(date.toString(QStringLiteral("yyyy-MM-dd"))),
                                 [&](RowCursor &rows) { list = InvoiceList::read(rows); });
