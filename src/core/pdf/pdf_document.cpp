@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
@@ -13,6 +14,33 @@
 #include <pango/pangofc-fontmap.h>
 
 namespace {
+
+// A face's description from the file itself: its family, weight and slant.
+PangoFontDescription *describeFile(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    int count = 0;
+    FcPattern *pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr, &count);
+    if (!pattern)
+        return nullptr;
+    FcChar8 *family = nullptr;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    PangoFontDescription *description = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
+        FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
+        description = pango_font_description_new();
+        pango_font_description_set_family(description, reinterpret_cast<const char *>(family));
+        pango_font_description_set_weight(description, PangoWeight(FcWeightToOpenType(weight)));
+        pango_font_description_set_style(description,
+                                         slant == FC_SLANT_ITALIC        ? PANGO_STYLE_ITALIC
+                                             : slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
+                                                                         : PANGO_STYLE_NORMAL);
+    }
+    FcPatternDestroy(pattern);
+    return description;
+}
 
 // Each thread that writes documents keeps one font map, so faces and fontconfig's
 // matching are loaded once per run rather than per document. Pango objects never
@@ -22,6 +50,10 @@ class ThreadFonts
 public:
     ~ThreadFonts()
     {
+        for (const auto &[path, description] : _descriptions) {
+            if (description)
+                pango_font_description_free(description);
+        }
         if (_map)
             g_object_unref(_map);
     }
@@ -57,10 +89,21 @@ public:
         return true;
     }
 
+    // The file's description, read from it once (reading it parses the whole face); null when
+    // it cannot be read. Owned by this object.
+    const PangoFontDescription *description(const QString &path)
+    {
+        const auto found = _descriptions.find(path);
+        if (found != _descriptions.end())
+            return found->second;
+        return _descriptions.emplace(path, describeFile(path)).first->second;
+    }
+
 private:
     PangoFontMap *_map = nullptr;
     bool _ownConfig = false;
     QSet<QString> _files;
+    std::map<QString, PangoFontDescription *> _descriptions;
 };
 
 thread_local ThreadFonts threadFonts;
@@ -69,33 +112,6 @@ cairo_status_t append(void *closure, const unsigned char *data, unsigned int len
 {
     static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(data), qsizetype(length));
     return CAIRO_STATUS_SUCCESS;
-}
-
-// A face's description from the file itself: its family, weight and slant.
-PangoFontDescription *describeFile(const QString &path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    int count = 0;
-    FcPattern *pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr, &count);
-    if (!pattern)
-        return nullptr;
-    FcChar8 *family = nullptr;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-    PangoFontDescription *description = nullptr;
-    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
-        FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
-        description = pango_font_description_new();
-        pango_font_description_set_family(description, reinterpret_cast<const char *>(family));
-        pango_font_description_set_weight(description, PangoWeight(FcWeightToOpenType(weight)));
-        pango_font_description_set_style(description,
-                                         slant == FC_SLANT_ITALIC        ? PANGO_STYLE_ITALIC
-                                             : slant == FC_SLANT_OBLIQUE ? PANGO_STYLE_OBLIQUE
-                                                                         : PANGO_STYLE_NORMAL);
-    }
-    FcPatternDestroy(pattern);
-    return description;
 }
 
 // Cairo gives every page a transparency group. These documents paint nothing transparent,
@@ -172,17 +188,12 @@ std::optional<PdfFont> PdfDocument::loadTrueType(const QString &path)
 {
     if (!QFile::exists(path))
         return std::nullopt;
-    PangoFontDescription *description = describeFile(path);
-    if (!description)
+    const PangoFontDescription *description = threadFonts.description(path);
+    if (!description || !threadFonts.add(path))
         return std::nullopt;
-    std::optional<PdfFont> font;
-    if (threadFonts.add(path)) {
-        // The context must see the font map's new configuration before it matches.
-        pango_context_changed(_context);
-        font.emplace(_context, description);
-    }
-    pango_font_description_free(description);
-    return font;
+    // The context must see the font map's new configuration before it matches.
+    pango_context_changed(_context);
+    return PdfFont(_context, description);
 }
 
 PdfCanvas PdfDocument::addPage(double width, double height)
