@@ -66,7 +66,7 @@ refresh = runs[find("BM_RefreshAgainstBare")]
 rows.append(("Reports refresh", f'{refresh["bare_ms"]:.0f} ms bare', f'{refresh["typed_over_bare"]:.2f} x', "<= 1.3 x"))
 server_refresh = runs[find("BM_RefreshServer")]
 rows.append(("Reports refresh on the shop server", f'{server_refresh["file_ms"]:.0f} ms on the file',
-             f'{server_refresh["server_ms"]:.0f} ms = {server_refresh["server_over_file"]:.2f} x', "(no target)"))
+             f'{server_refresh["server_ms"]:.0f} ms = {server_refresh["server_over_file"]:.2f} x', "<= 1.3 x"))
 gstr1 = runs[find("BM_GstReturnMonth")]
 for each in (gstr1, runs[find("BM_GstReturn45kMonth")]):
     rows.append((f'GSTR-1 export, {each["invoices"]:.0f}-invoice month', f'{each["bare_ms"]:.0f} ms bare',
