@@ -78,6 +78,11 @@ QFuture<void> DataService::saveShopDetails(const ShopDetails &d)
     return _thread.submit([db = &_database, d] { ShopDetailsHelper::saveDetails(*db, d); });
 }
 
+QFuture<void> DataService::saveRoundToRupee(bool on)
+{
+    return _thread.submit([db = &_database, on] { ShopDetailsHelper::setRoundToRupee(*db, on); });
+}
+
 QFuture<RecordedSale> DataService::recordSale(const Invoice &invoice)
 {
     return _thread.submit([db = &_database, invoice] {

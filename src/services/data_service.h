@@ -78,6 +78,8 @@ public:
     // Whether the shop has recorded any invoice yet.
     QFuture<bool> hasInvoices();
     QFuture<void> saveShopDetails(const ShopDetails &details);
+    // Every counter's bills rounded to the rupee, or not.
+    QFuture<void> saveRoundToRupee(bool on);
 
     // Records the sale (invoice, lines and stock in one transaction) and reads the shop
     // profile for its document, in one job.

@@ -2,7 +2,6 @@
 
 #include "core/platform/clock.h"
 #include "core/providers/provider_container.h"
-#include "services/bill_rounding.h"
 #include "services/checkout_service.h"
 #include "services/data_service.h"
 #include "services/printing_service.h"
@@ -38,7 +37,5 @@ const Provider<CartNotifier> cartProvider{
         auto recorded = [events](const Invoice &invoice) { emit events->saleRecorded(invoice); };
         // Its stock is read again with the whole catalogue.
         auto sold = [&container] { container.invalidate(productsProvider); };
-        auto cart = std::make_unique<CartNotifier>(std::move(checkout), std::move(recorded), std::move(sold));
-        cart->setRoundToRupee(BillRounding::isOn(container.platform().preferences));
-        return cart;
+        return std::make_unique<CartNotifier>(std::move(checkout), std::move(recorded), std::move(sold));
     }};

@@ -371,6 +371,9 @@ TEST_P(EnginesTest, DaysAndMonthsHoldTheirOwnSales)
 // The shop's profile is saved over itself, never doubled.
 TEST_P(EnginesTest, TheShopProfileIsOneRow)
 {
+    // The shop's rounding may be chosen before the profile is ever saved; saving it keeps it.
+    ShopDetailsHelper::setRoundToRupee(*database, true);
+    EXPECT_TRUE(ShopDetailsHelper::getDetails(*database).roundToRupee);
     ShopDetailsHelper::saveDetails(*database, QStringLiteral("Sharma Kirana"), QStringLiteral("R. Sharma"),
                                    QStringLiteral("MG Road"), QStringLiteral("98260 00000"), QString());
     ShopDetailsHelper::saveDetails(*database, QStringLiteral("शर्मा किराना"), QStringLiteral("R. Sharma"),
@@ -381,10 +384,14 @@ TEST_P(EnginesTest, TheShopProfileIsOneRow)
     EXPECT_EQ(shop.address, QStringLiteral("MG Road, Indore"));
     EXPECT_EQ(shop.gstin, QStringLiteral("23ABCDE1234F1Z8"));
     EXPECT_FALSE(shop.turnoverAbove5Cr);
+    EXPECT_TRUE(shop.roundToRupee);
     EXPECT_EQ(ShopDetailsHelper::hsnDigits(*database), 4);
     ShopDetails larger = shop;
     larger.turnoverAbove5Cr = true;
     ShopDetailsHelper::saveDetails(*database, larger);
+    EXPECT_EQ(ShopDetailsHelper::getDetails(*database), larger);
+    ShopDetailsHelper::setRoundToRupee(*database, false);
+    larger.roundToRupee = false;
     EXPECT_EQ(ShopDetailsHelper::getDetails(*database), larger);
     EXPECT_EQ(ShopDetailsHelper::hsnDigits(*database), 6);
     EXPECT_EQ(database->connection()

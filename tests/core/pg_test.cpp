@@ -190,7 +190,7 @@ TEST_F(PgTest, AnOlderServerIsUpgradedKeepingEveryRow)
             "ALTER TABLE products DROP COLUMN unit, DROP COLUMN mrp, DROP COLUMN scale_code, "
             "ALTER COLUMN stock_quantity TYPE bigint;"
             "ALTER TABLE shop_profile DROP COLUMN turnover_above_5cr, DROP COLUMN composition, DROP COLUMN upi_id, "
-            "DROP COLUMN upi_name;"
+            "DROP COLUMN upi_name, DROP COLUMN round_to_rupee;"
             "DROP TABLE receipts; DROP INDEX invoices_customer; DROP INDEX payments_credit;"
             "ALTER TABLE customers DROP COLUMN state, DROP COLUMN credit_limit, DROP COLUMN opening_balance;"
             "DROP TABLE cash_movements; DROP TABLE days; ALTER TABLE invoices DROP COLUMN day_id;"

@@ -244,7 +244,7 @@ TEST_F(CheckoutInvoiceTest, AProfileReadFailureKeepsTheSaleAndFailsOnlyThePrint)
     t.database.database().exec(
         QStringLiteral("DROP TABLE shop_profile; CREATE VIEW shop_profile AS SELECT 1 AS id, 'x' AS name, NULL AS "
                        "owner_name, NULL AS address, NULL AS phone, json('{') AS gstin, 0 AS turnover_above_5cr, 0 AS "
-                       "composition, NULL AS upi_id, NULL AS upi_name"));
+                       "composition, NULL AS upi_id, NULL AS upi_name, 0 AS round_to_rupee"));
     t.database.close();
     CartState cart;
     cart.items = invoice().items;

@@ -130,7 +130,11 @@ TEST_F(OneFigureTest, TheCounterPaperDetailsReportsAndReturnAgree)
     CartNotifier &cart = t.container->read(cartProvider);
     for (const Bill &bill : bills) {
         SCOPED_TRACE(bill.what);
-        BillRounding::set(*t.container, bill.rounded);
+        bool kept = false;
+        BillRounding::set(*t.container, bill.rounded, billing,
+                          [&kept](const QString &error) { kept = error.isEmpty(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kept; }));
+        ASSERT_EQ(cart.state().roundToRupee, bill.rounded);
         for (const auto &[name, quantity] : bill.lines) {
             if (bill.printed && name == bill.lines.front().first)
                 cart.addWeighed(productNamed(name), quantity, bill.printed);

@@ -174,7 +174,8 @@ TEST_F(SettingsScreenTest, TheSwitchIsStoredAndSurvivesARestart)
 }
 
 // Rounding bills to the rupee: off at first, and the next bill at the counter is made the
-// chosen way at once; the choice is kept.
+// chosen way at once; the choice is the shop's, kept in its profile for every counter, and
+// saving the profile leaves it as it is.
 TEST_F(SettingsScreenTest, RoundingBillsToTheRupeeTakesEffectAtOnce)
 {
     CartNotifier &cart = t.container->read(cartProvider);
@@ -192,12 +193,41 @@ TEST_F(SettingsScreenTest, RoundingBillsToTheRupeeTakesEffectAtOnce)
     EXPECT_TRUE(messageIs(QStringLiteral("Bills are now rounded to the rupee.")));
     EXPECT_EQ(cart.state().figures().roundOff, -25);
     EXPECT_EQ(cart.state().figures().grand(), 30300);
-    EXPECT_EQ(t.preferences.values.value(QStringLiteral("billing/roundToRupee")), QVariant(true));
     app.reset();
+    // Saving the profile, at this counter or another, keeps the shop's rounding.
+    ShopDetails shop;
+    auto renamed = t.databaseThread->submit([&] {
+        shop = ShopDetailsHelper::getDetails(t.database);
+        ShopDetails typed = shop;
+        typed.roundToRupee = false;
+        typed.name = QStringLiteral("Gupta General Stores");
+        ShopDetailsHelper::saveDetails(t.database, typed);
+    });
+    ASSERT_TRUE(waitFor(renamed));
+    EXPECT_TRUE(shop.roundToRupee);
     open();
-    EXPECT_TRUE(screen->roundToRupeeSwitch()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->roundToRupeeSwitch()->isChecked(); }));
     QTest::mouseClick(screen->roundToRupeeSwitch(), Qt::LeftButton);
-    EXPECT_EQ(cart.state().figures().roundOff, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cart.state().figures().roundOff == 0; }));
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { shop = ShopDetailsHelper::getDetails(t.database); })));
+    EXPECT_FALSE(shop.roundToRupee);
+    EXPECT_EQ(shop.name, QStringLiteral("Gupta General Stores"));
+}
+
+// A counter that rounded its bills on its own before the choice was the shop's gives its
+// choice to the shop the first time the profile is read, and lets its own go.
+TEST_F(SettingsScreenTest, ACountersOwnRoundingBecomesTheShops)
+{
+    app.reset();
+    t.preferences.values.insert(QStringLiteral("billing/roundToRupee"), true);
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->roundToRupeeSwitch()->isChecked(); }));
+    EXPECT_TRUE(t.container->read(cartProvider).state().roundToRupee);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return t.preferences.values.value(QStringLiteral("billing/roundToRupee")) == QVariant(false); }));
+    ShopDetails shop;
+    ASSERT_TRUE(waitFor(t.databaseThread->submit([&] { shop = ShopDetailsHelper::getDetails(t.database); })));
+    EXPECT_TRUE(shop.roundToRupee);
 }
 
 // The scale's layouts are typed as the owner says them, kept for the counter, and refused with

@@ -90,7 +90,7 @@ public:
     // Runs one statement and returns the number of rows it changed.
     virtual qint64 execute(const QString &sql, const std::vector<SqlValue> &params = {}) = 0;
     // INSERT INTO table (columns of values) VALUES (...); returns the new row's id. With
-    // `replace`, a row of the same id is replaced.
+    // `replace`, a row of the same id takes these values, keeping its other columns.
     virtual qint64 insert(const QString &table, const Row &values, bool replace = false) = 0;
     // UPDATE table SET columns of values WHERE where; returns the rows changed.
     qint64 update(const QString &table, const Row &values, const QString &where,

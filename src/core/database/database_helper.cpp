@@ -64,6 +64,7 @@ const Addition kAdditions[] = {
     {12, "customers", "credit_limit"},
     {12, "customers", "opening_balance"},
     {12, "receipts", ""},
+    {13, "shop_profile", "round_to_rupee"},
 };
 
 // A barcode names one product; products without one are many.
@@ -200,6 +201,10 @@ const QString kCreateLedger[] = {
     // The credit parts alone, so that the book's balances never read every payment.
     QStringLiteral("CREATE INDEX payments_credit ON payments (invoice_id) WHERE mode = 'Credit'"),
 };
+// The shop's usual rounding of a bill's grand total to the rupee, one choice for every counter.
+// 0 or 1.
+const QString kAddRounding =
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN round_to_rupee INTEGER NOT NULL DEFAULT 0");
 const QString kCreateShopProfile = QStringLiteral("CREATE TABLE shop_profile ("
                                                   "id INTEGER PRIMARY KEY CHECK (id = 1), "
                                                   "name TEXT, "
@@ -547,6 +552,7 @@ void DatabaseHelper::_createDB(SqlConnection &db, int /*version*/)
         db.exec(statement);
     for (const QString &statement : kCreateLedger)
         db.exec(statement);
+    db.exec(kAddRounding);
     db.exec(kCreateBarcodeIndex);
     db.exec(kCreateCreatedAtIndex);
     db.exec(kCreateLinesIndex);
@@ -675,4 +681,7 @@ void DatabaseHelper::_onUpgrade(SqlConnection &db, int oldVersion, int /*newVers
         for (const QString &statement : kCreateLedger)
             db.exec(statement);
     }
+    // Rounding to the rupee was each counter's own choice: the shop's starts off.
+    if (oldVersion < 13)
+        db.exec(kAddRounding);
 }

@@ -21,7 +21,7 @@ class SqlConnection;
 class DatabaseHelper
 {
 public:
-    static constexpr int kVersion = 12;
+    static constexpr int kVersion = 13;
     static inline const QString kFileName = QStringLiteral("quillmart.db");
 
     // The program's helper, on "quillmart.db" in the application data folder of the folders seam.

@@ -104,6 +104,11 @@ const QString kLedgerTables =
                    "CREATE INDEX invoices_customer ON invoices (customer_id) WHERE customer_id IS NOT NULL;"
                    "CREATE INDEX payments_credit ON payments (invoice_id) WHERE mode = 'Credit';");
 
+// The shop's usual rounding of a bill's grand total to the rupee: made with the others and by
+// the upgrade to version 13.
+const QString kRounding =
+    QStringLiteral("ALTER TABLE shop_profile ADD COLUMN round_to_rupee bigint NOT NULL DEFAULT 0;");
+
 QString tables()
 {
     return QStringLiteral("CREATE TABLE quillmart_meta (key text PRIMARY KEY, value text NOT NULL);"
@@ -288,6 +293,9 @@ void upgrade(PgConnection &db, int from)
         db.exec(kLedgerTables);
         addReferencesOf(db, "receipts");
     }
+    // Rounding to the rupee was each counter's own choice: the shop's starts off.
+    if (from < 13)
+        db.exec(kRounding);
 }
 
 } // namespace
@@ -355,6 +363,7 @@ void PgSchema::ensure(PgConnection &db)
         db.exec(kPaymentTables);
         db.exec(kDayTables);
         db.exec(kLedgerTables);
+        db.exec(kRounding);
         db.exec(kNotices);
         addReferences(db, true);
         db.execute(QStringLiteral("INSERT INTO quillmart_meta (key, value) VALUES ('schema_version', ?)"),

@@ -131,16 +131,21 @@ qint64 SqlConnection::insert(const QString &table, const Row &values, bool repla
 {
     QStringList columns;
     QStringList marks;
+    QStringList updates;
     std::vector<SqlValue> params;
     for (const auto &[column, value] : values.cells()) {
         columns << column;
         marks << QStringLiteral("?");
         params.push_back(value);
+        if (column != QLatin1String("id"))
+            updates << column + QStringLiteral(" = excluded.") + column;
     }
-    const QString verb = replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
-    execute(verb + QStringLiteral(" INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            params);
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // As the server does: the row of that id keeps the columns not given.
+    if (replace && !updates.isEmpty())
+        sql += QStringLiteral(" ON CONFLICT (id) DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    execute(sql, params);
     return sqlite3_last_insert_rowid(_db);
 }
 

@@ -19,6 +19,9 @@ struct ShopDetails
     // without an ID, bills carry no UPI code.
     QString upiId{};
     QString upiName{};
+    // The shop's bills end in whole rupees, the difference printed as "Round off". Kept apart
+    // from the profile: saving the profile leaves it as it is (ShopDetailsHelper::setRoundToRupee).
+    bool roundToRupee = false;
 
     // The state code of the shop's GSTIN ("23"); empty without a valid one.
     QString stateCode() const;

@@ -22,6 +22,7 @@ ShopDetails ShopDetailsHelper::getDetails(DatabaseHelper &database)
     details.composition = row.integer(QStringLiteral("composition")) != 0;
     details.upiId = row.textOr(QStringLiteral("upi_id"));
     details.upiName = row.textOr(QStringLiteral("upi_name"));
+    details.roundToRupee = row.integer(QStringLiteral("round_to_rupee")) != 0;
     return details;
 }
 
@@ -47,6 +48,13 @@ void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const ShopDetails 
                                      {QStringLiteral("upi_id"), d.upiId.trimmed()},
                                      {QStringLiteral("upi_name"), d.upiName.trimmed()}},
                                  true);
+}
+
+void ShopDetailsHelper::setRoundToRupee(DatabaseHelper &database, bool on)
+{
+    database.connection().insert(
+        QStringLiteral("shop_profile"),
+        Row{{QStringLiteral("id"), qint64(1)}, {QStringLiteral("round_to_rupee"), qint64(on ? 1 : 0)}}, true);
 }
 
 void ShopDetailsHelper::saveDetails(DatabaseHelper &database, const QString &name, const QString &ownerName,

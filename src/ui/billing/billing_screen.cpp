@@ -8,6 +8,7 @@
 #include "core/utils/barcode.h"
 #include "core/utils/number_format.h"
 #include "core/utils/scale_barcode.h"
+#include "services/bill_rounding.h"
 #include "services/counter_name.h"
 #include "services/data_service.h"
 #include "services/day_report.h"
@@ -313,8 +314,8 @@ void BillingScreen::showEvent(QShowEvent *event)
         if (auto *hint = _picker->findChild<QWidget *>(QStringLiteral("shortcutHint")))
             messenger->keepClear(hint);
     }
-    // The shop's state and scheme price the lines: read again each time the page shows, so a
-    // profile saved in Settings holds for the next bill.
+    // The shop's state, scheme and rounding make the bill: read again each time the page shows,
+    // so a profile saved in Settings, here or at another counter, holds for the next bill.
     deliver(_container.read(dataServiceProvider).loadShopDetails(), this, [this](const QFuture<ShopDetails> &done) {
         ShopDetails shop;
         try {
@@ -323,6 +324,7 @@ void BillingScreen::showEvent(QShowEvent *event)
             return; // the profile cannot be read: the bill stays as priced
         }
         _order->setShop(shop);
+        BillRounding::follow(_container, shop, this);
         const ProductsState &catalogue = _container.read(productsProvider).state();
         _container.read(cartProvider)
             .setShop(shop.stateCode(), shop.composition, [&catalogue](qint64 id) -> std::optional<Product> {

@@ -126,12 +126,20 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, QWidget *parent)
     _roundingSwitch = new ToggleSwitch(content);
     _roundingSwitch->setObjectName(QStringLiteral("roundToRupeeSwitch"));
     _roundingSwitch->setAccessibleName(tr("Round the grand total to the rupee"));
-    _roundingSwitch->setToolTip(tr("Bills end in whole rupees, the difference printed as \"Round off\""));
-    _roundingSwitch->setChecked(BillRounding::isOn(_container.platform().preferences));
+    _roundingSwitch->setToolTip(
+        tr("Every counter's bills end in whole rupees, the difference printed as \"Round off\""));
     connect(_roundingSwitch, &QAbstractButton::clicked, this, [this](bool on) {
-        BillRounding::set(_container, on);
-        message(on ? tr("Bills are now rounded to the rupee.") : tr("Bills now show their exact total."),
-                AppTheme::success, 4000);
+        BillRounding::set(_container, on, this, [this, on](const QString &error) {
+            if (!error.isEmpty()) {
+                _roundingSwitch->setChecked(!on);
+                message(tr("❌ Could not change how bills are rounded: ") + error, AppTheme::danger);
+                return;
+            }
+            if (_details)
+                _details->roundToRupee = on;
+            message(on ? tr("Bills are now rounded to the rupee.") : tr("Bills now show their exact total."),
+                    AppTheme::success, 4000);
+        });
     });
     bills->addWidget(_roundingSwitch);
     layout->addLayout(bills);
@@ -315,6 +323,7 @@ QString SettingsScreen::profileText(const QString &role) const
 void SettingsScreen::renderProfile()
 {
     _profileCard->setDetails(_details.value_or(ShopDetails{}));
+    _roundingSwitch->setChecked(_details && _details->roundToRupee);
 }
 
 void SettingsScreen::_refreshShopDetails()
@@ -323,6 +332,7 @@ void SettingsScreen::_refreshShopDetails()
         delete _profileProblem;
         try {
             _details = done.result();
+            _details->roundToRupee = BillRounding::follow(_container, *_details, this);
             _profileCard->show();
         } catch (...) {
             // The page still opens, for its backups and restores; where the profile stands, what
