@@ -64,7 +64,7 @@ import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 tables = sorted(r[0] for r in db.execute("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))
 assert tables == ["cash_movements", "credit_note_items", "credit_notes", "customers", "days", "invoice_items", "invoices", "payments", "products", "receipts", "shop_profile"], tables
-assert db.execute("PRAGMA user_version").fetchone()[0] == 12
+assert db.execute("PRAGMA user_version").fetchone()[0] == 13
 PY
 import -window root "$artefacts/start.png"
 step "database and screenshot ok"

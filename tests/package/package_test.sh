@@ -81,7 +81,7 @@ start_and_close() {
   python3 - "$db" <<'PY' || fail "the database"
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-assert db.execute("PRAGMA user_version").fetchone()[0] == 12
+assert db.execute("PRAGMA user_version").fetchone()[0] == 13
 assert db.execute("SELECT COUNT(*) FROM products").fetchone()[0] >= 0
 PY
   eval "$(xdotool getwindowgeometry --shell "$window")"
