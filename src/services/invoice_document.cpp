@@ -658,7 +658,8 @@ std::vector<std::pair<QString, QString>> InvoiceDocument::paymentLines(const Inv
 QString InvoiceDocument::roundOffText(qint64 paisa)
 {
     const QString amount = NumberFormat::rupeesFromPaisa(paisa < 0 ? -paisa : paisa);
-    return (paisa < 0 ? QStringLiteral("- ") : QStringLiteral("+ ")) + amount;
+    // Signed as every other amount is: "+₹0.47", "-₹0.25".
+    return (paisa < 0 ? QStringLiteral("-") : QStringLiteral("+")) + amount;
 }
 
 QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &shop, const QString &fontsDir)

@@ -29,7 +29,7 @@
 
 namespace {
 
-// Whole paise from money as the program writes it: "₹1,29,900.00", "-₹20.00", "+ ₹0.40".
+// Whole paise from money as the program writes it: "₹1,29,900.00", "-₹20.00", "+₹0.40".
 qint64 paise(QString text)
 {
     const bool negative = text.contains(QLatin1Char('-'));

@@ -3,6 +3,7 @@
 #include "core/navigation/navigation_provider.h"
 #include "core/utils/shop_details_helper.h"
 #include "services/counter_name.h"
+#include "services/invoice_document.h"
 #include "services/invoice_numbers.h"
 #include "services/scale_layouts.h"
 #include "services/state_providers.h"
@@ -193,6 +194,9 @@ TEST_F(SettingsScreenTest, RoundingBillsToTheRupeeTakesEffectAtOnce)
     EXPECT_TRUE(messageIs(QStringLiteral("Bills are now rounded to the rupee.")));
     EXPECT_EQ(cart.state().figures().roundOff, -25);
     EXPECT_EQ(cart.state().figures().grand(), 30300);
+    // Signed as every amount is.
+    EXPECT_EQ(InvoiceDocument::roundOffText(cart.state().figures().roundOff), QStringLiteral("-₹0.25"));
+    EXPECT_EQ(InvoiceDocument::roundOffText(47), QStringLiteral("+₹0.47"));
     app.reset();
     // Saving the profile, at this counter or another, keeps the shop's rounding.
     ShopDetails shop;
