@@ -11,6 +11,7 @@
 #include "ui/home/home_screen.h"
 #include "ui/products/products_screen.h"
 #include "ui/products/products_table_delegate.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/messenger.h"
 #include "ui/widgets/overlay_host.h"
 
@@ -18,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,14 +133,14 @@ TEST_F(ProductsScreenTest, ShowsTheCatalogueWithItsForms)
     const int milk = rowOf(QStringLiteral("Toned Milk 1L"));
     const int soap = rowOf(QStringLiteral("Bath Soap"));
     EXPECT_EQ(cell(milk, ProductsTableModel::Price), QStringLiteral("₹60.00"));
-    EXPECT_EQ(cell(milk, ProductsTableModel::Tax), QStringLiteral("5.0%"));
+    EXPECT_EQ(cell(milk, ProductsTableModel::Tax), QStringLiteral("5%"));
     EXPECT_EQ(cell(milk, ProductsTableModel::Discount), QStringLiteral("—"));
     EXPECT_EQ(cell(milk, ProductsTableModel::InStock), QStringLiteral("4 Units"));
     EXPECT_TRUE(
         screen->model()->index(milk, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
     EXPECT_EQ(cell(soap, ProductsTableModel::HsnCode), QStringLiteral("—"));
     EXPECT_EQ(cell(soap, ProductsTableModel::Price), QStringLiteral("₹45.50"));
-    EXPECT_EQ(cell(soap, ProductsTableModel::Discount), QStringLiteral("10.0% OFF"));
+    EXPECT_EQ(cell(soap, ProductsTableModel::Discount), QStringLiteral("10% OFF"));
     EXPECT_FALSE(
         screen->model()->index(soap, ProductsTableModel::InStock).data(ProductsTableModel::LowStockRole).toBool());
     EXPECT_GE(screen->table()->rowHeight(0), 65);
@@ -455,6 +457,37 @@ TEST_F(ProductsScreenTest, AwkwardProductsArePaintedInOrdinaryRows)
     EXPECT_FALSE(image.isNull());
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(screen->table()->rowHeight(row), 65);
+}
+
+// At 1024x600 and in a full window, a stock chip shows whole, "Out of stock (-3)" too: its
+// column is wide enough for the chip and the chip for its text.
+TEST_F(ProductsScreenTest, StockChipsAreNeverCut)
+{
+    auto added = t.databaseThread->submit([&] {
+        Product p;
+        p.name = QStringLiteral("Amul Butter 500g");
+        p.sellingPrice = 285;
+        p.stockQuantity = -3; // sold beyond its stock
+        t.database.connection().insert(QStringLiteral("products"), p.toMap(t.clock.now()));
+    });
+    ASSERT_TRUE(waitFor(added));
+    t.container->read(productsProvider).loadProducts();
+    settle();
+    const int butter = rowOf(QStringLiteral("Amul Butter 500g"));
+    ASSERT_EQ(cell(butter, ProductsTableModel::InStock), QStringLiteral("Out of stock (-3)"));
+    const QFontMetrics chip(AppTheme::font(9, QFont::DemiBold));
+    for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+        app->setFixedSize(size);
+        QCoreApplication::processEvents();
+        const int column = screen->table()->columnWidth(ProductsTableModel::InStock);
+        for (int row = 0; row < screen->model()->rowCount(); ++row) {
+            // The chip's text, its margins inside the chip, and the cell's padding.
+            EXPECT_GE(column, chip.horizontalAdvance(cell(row, ProductsTableModel::InStock)) + 20 + 2 * 16)
+                << size.width() << " " << cell(row, ProductsTableModel::InStock).toStdString();
+        }
+        // Every column, the actions too, stays in view.
+        EXPECT_LE(screen->table()->horizontalHeader()->length(), screen->table()->viewport()->width()) << size.width();
+    }
 }
 
 TEST_F(ProductsScreenTest, NoLowStockShowsZeroInGreenAndErrorsHideTheBadges)

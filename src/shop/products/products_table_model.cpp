@@ -93,10 +93,10 @@ QVariant ProductsTableModel::data(const QModelIndex &index, int role) const
         case Price:
             return NumberFormat::rupees(p.sellingPrice);
         case Tax:
-            return QString(NumberFormat::shortest(p.gstPercentage) + QLatin1Char('%'));
+            return QString(NumberFormat::plain(p.gstPercentage) + QLatin1Char('%'));
         case Discount:
             return p.discountPercentage > 0
-                ? QString(NumberFormat::shortest(p.discountPercentage) + QStringLiteral("% OFF"))
+                ? QString(NumberFormat::plain(p.discountPercentage) + QStringLiteral("% OFF"))
                 : QStringLiteral("—");
         case InStock:
             return p.stockQuantity <= 0 ? tr("Out of stock (%1)").arg(Units::figure(p.stockQuantity, p.unit))

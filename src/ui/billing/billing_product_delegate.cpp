@@ -237,7 +237,7 @@ void BillingProductDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         p.setFont(AppTheme::font(9));
         p.setPen(AppTheme::grey);
         p.drawText(QRectF(stockRect.right() + 10, stockRect.top(), textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("GST: ") + NumberFormat::shortest(product.gstPercentage) + QLatin1Char('%'));
+                   QStringLiteral("GST: ") + NumberFormat::plain(product.gstPercentage) + QLatin1Char('%'));
     }
     p.restore();
 }

@@ -326,6 +326,11 @@ void ProductsScreen::fitColumns()
         QFontMetrics(ProductsTableModel::codeFont()).horizontalAdvance(QString(13, QLatin1Char('0'))) + 40;
     if (columns->sectionSize(ProductsTableModel::HsnCode) < codeWidth)
         columns->resizeSection(ProductsTableModel::HsnCode, codeWidth);
+    // Nor is a stock chip, "Out of stock (-1.250)" the widest the page shows.
+    const int stockWidth =
+        ProductsTableDelegate::pillCellWidth(ProductsTableModel::tr("Out of stock (%1)").arg(QStringLiteral("-1.250")));
+    if (columns->sectionSize(ProductsTableModel::InStock) < stockWidth)
+        columns->resizeSection(ProductsTableModel::InStock, stockWidth);
 }
 
 QString ProductsScreen::listView() const

@@ -17,12 +17,19 @@ const QColor kDivider{0xEE, 0xEE, 0xEE};
 constexpr int kButton = 32;
 constexpr int kPadding = 16;
 
+constexpr int kPillMargin = 20; // the text's room inside its chip, both sides together
+
+QFont pillFont()
+{
+    return AppTheme::font(9, QFont::DemiBold);
+}
+
 void drawPill(QPainter *p, const QRect &cell, const QString &text, const QColor &fg, const QColor &bg,
               const QColor &border)
 {
-    QFont font = AppTheme::font(9, QFont::DemiBold);
+    QFont font = pillFont();
     const QFontMetrics metrics(font);
-    const int width = qMin(metrics.horizontalAdvance(text) + 20, cell.width() - 2 * kPadding);
+    const int width = qMin(metrics.horizontalAdvance(text) + kPillMargin, cell.width() - 2 * kPadding);
     const QRect pill(cell.left() + kPadding, cell.center().y() - 12, width, 24);
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
@@ -48,6 +55,11 @@ QRect ProductsTableDelegate::editButtonRect(const QRect &cell)
 QRect ProductsTableDelegate::deleteButtonRect(const QRect &cell)
 {
     return editButtonRect(cell).translated(kButton + 8, 0);
+}
+
+int ProductsTableDelegate::pillCellWidth(const QString &text)
+{
+    return QFontMetrics(pillFont()).horizontalAdvance(text) + kPillMargin + 2 * kPadding;
 }
 
 void ProductsTableDelegate::setHoveredRow(int row)

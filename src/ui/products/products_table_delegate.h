@@ -15,6 +15,8 @@ public:
     // The buttons inside an actions cell.
     static QRect editButtonRect(const QRect &cell);
     static QRect deleteButtonRect(const QRect &cell);
+    // How wide a cell must be for its chip ("Out of stock (-3)", "10% OFF") to show whole.
+    static int pillCellWidth(const QString &text);
 
     void setHoveredRow(int row);
 
