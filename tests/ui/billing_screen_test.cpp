@@ -1022,6 +1022,22 @@ TEST_F(BillingScreenTest, FourLinesShowWholeInASmallWindow)
         EXPECT_LE(amount->mapTo(scroll->viewport(), QPoint(amount->width(), 0)).x(), scroll->viewport()->width());
     }
     EXPECT_GE(whole, 4) << "viewport " << scroll->viewport()->height();
+    // The current line shows whole: the one just added, then the first, moved to by keys.
+    const auto showsWhole = [scroll](const char *name) {
+        for (QWidget *line : scroll->widget()->findChildren<QWidget *>(QStringLiteral("cartLine"))) {
+            for (const QLabel *label : line->findChildren<QLabel *>()) {
+                if (label->accessibleName() == QLatin1String(name)) {
+                    const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+                    return scroll->viewport()->rect().contains(shown);
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhole("Eraser"); }));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhole("Stapler"); }));
 }
 
 // The key hint wraps between keys, never inside one ("F4" on one line, "phone" on the next).

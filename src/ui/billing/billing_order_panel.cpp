@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -169,6 +170,8 @@ BillingOrderPanel::BillingOrderPanel(ProviderContainer &container, QWidget *pare
     _linesLayout->setContentsMargins(8, 2, 8, 2);
     _linesLayout->setSpacing(0);
     scroll->setWidget(_lines);
+    // Lines added or taken away, or a window of another height: the current line stays in sight.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &BillingOrderPanel::showCurrentLine);
     _cartBody->addWidget(scroll);
     // The lines give way first in a short window: they scroll, and the rest keeps its size.
     _cartBody->setMinimumHeight(48);
@@ -377,7 +380,7 @@ void BillingOrderPanel::renderLines(const CartState &cart)
             _linesLayout->addWidget(divider);
         }
         const qint64 productId = cart.items[i].productId;
-        _linesLayout->addWidget(CartLineWidget::build(
+        QWidget *line = CartLineWidget::build(
             cart.items[i], productId == _currentLine, _lines,
             [this, productId](int step) {
                 _currentLine = productId;
@@ -392,7 +395,12 @@ void BillingOrderPanel::renderLines(const CartState &cart)
                         setCurrentQuantity(quantity);
                     },
                     Qt::QueuedConnection);
-            }));
+            });
+        _linesLayout->addWidget(line);
+        if (productId == _currentLine) {
+            _currentLineWidget = line;
+            line->installEventFilter(this);
+        }
     }
     _linesLayout->addStretch(1);
     // Tab follows the panel down: the customer fields, each line's buttons, the payment modes.
@@ -445,6 +453,21 @@ void BillingOrderPanel::renderLines(const CartState &cart)
         saved->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _totalsLayout->addWidget(saved);
     }
+}
+
+void BillingOrderPanel::showCurrentLine()
+{
+    auto *scroll = _cartBody->findChild<QScrollArea *>(QStringLiteral("cartLines"));
+    if (_currentLineWidget && scroll)
+        scroll->ensureWidgetVisible(_currentLineWidget, 0, 0);
+}
+
+bool BillingOrderPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The current line is shown whole once the layout gives it its place.
+    if (watched == _currentLineWidget && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        showCurrentLine();
+    return QFrame::eventFilter(watched, event);
 }
 
 void BillingOrderPanel::renderPayment(const CartState &cart)

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 
 #include <optional>
 
@@ -70,6 +71,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // CLEAR: empties the order at once when it has one line; asks first when it has more.
@@ -79,6 +81,8 @@ private:
     void render();
     // The cart lines and the totals under them.
     void renderLines(const CartState &cart);
+    // Scrolls the lines so that the current one shows whole: a line just added or moved to.
+    void showCurrentLine();
     // The payment's row: the cash received and the change, or the split's parts and balance.
     void renderPayment(const CartState &cart);
     // The UPI code for the bill's amount, or for a part of it paid by UPI, for the customer to scan.
@@ -95,6 +99,7 @@ private:
     QAbstractButton *_buildPaymentToggle(const QString &label);
 
     ProviderContainer &_container;
+    QPointer<QWidget> _currentLineWidget; // shown whole as the layout places it
     QPushButton *_clear;
     QPushButton *_buyer;
     QLineEdit *_name;

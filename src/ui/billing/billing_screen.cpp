@@ -53,12 +53,13 @@ BillingScreen::BillingScreen(ProviderContainer &container, QWidget *parent)
     layout->addWidget(_picker, 65);
     layout->addWidget(_order, 35);
 
-    connect(_picker, &BillingProductPicker::productClicked, this,
-            [this](const Product &product) { BillingParts::addToCart(this, _container.read(cartProvider), product); });
-    connect(_picker, &BillingProductPicker::productEntered, this, [this](const Product &product) {
+    // A product clicked or entered is the current line, in sight for its keys.
+    const auto add = [this](const Product &product) {
         _order->setCurrentLine(product.id);
         BillingParts::addToCart(this, _container.read(cartProvider), product);
-    });
+    };
+    connect(_picker, &BillingProductPicker::productClicked, this, add);
+    connect(_picker, &BillingProductPicker::productEntered, this, add);
     // An invoice's number typed where products are looked for starts a return against it.
     connect(_picker, &BillingProductPicker::textEntered, this, [this](const QString &text) {
         if (InvoiceSeries::looksLikeNumber(text)) {
