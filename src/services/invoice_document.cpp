@@ -674,12 +674,16 @@ QByteArray InvoiceDocument::checkout(const Invoice &invoice, const ShopDetails &
     const double width = kCheckoutA4.width - 2 * kCheckoutA4.margin;
 
     // Shop on the left, invoice on the right.
-    const PdfBlockPtr shopBlock = PdfColumnBlock::make({
+    // A line the profile leaves blank is left out, as on the reprints: no bare "GSTIN:".
+    std::vector<PdfBlockPtr> shopLines{
         checkoutText(shop.name, bold, 20),
         pdfText(shop.address, regular, 12, PdfAlign::Left, 0), // in full, however many lines
-        checkoutText(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12),
-        checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12),
-    });
+    };
+    if (!shop.gstin.isEmpty())
+        shopLines.push_back(checkoutText(QStringLiteral("GSTIN: ") + shop.gstin, regular, 12));
+    if (!shop.phone.isEmpty())
+        shopLines.push_back(checkoutText(QStringLiteral("Phone: ") + shop.phone, regular, 12));
+    const PdfBlockPtr shopBlock = PdfColumnBlock::make(std::move(shopLines));
     std::vector<PdfBlockPtr> invoiceFacts{
         checkoutText(title(invoice), bold, 24, PdfAlign::Right),
         checkoutText(QStringLiteral("#") + invoice.invoiceNumber, helvetica, 12, PdfAlign::Right),

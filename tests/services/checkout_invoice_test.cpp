@@ -184,6 +184,9 @@ TEST_F(CheckoutInvoiceTest, WhateverTheShopTypesPrintsAsTyped)
     const PdfFacts pdf = print(inv, fonts());
     for (const char *typed : {"श्री गुप्ता किराना", "Prices in ₹, त्रिवेणी नगर", "क्षत्रिय Café", "चीनी 1kg ₹45"})
         EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(typed))) << typed << "\n" << pdf.text.toStdString();
+    // What the profile leaves blank is not printed as a bare label.
+    EXPECT_FALSE(pdf.text.contains(QStringLiteral("GSTIN:"))) << pdf.text.toStdString();
+    EXPECT_FALSE(pdf.text.contains(QStringLiteral("Phone:"))) << pdf.text.toStdString();
     EXPECT_TRUE(pdf.embeddedFonts.contains(QStringLiteral("Roboto-Regular")));
     EXPECT_EQ(pdf.embeddedFonts, pdf.fonts);
 }
