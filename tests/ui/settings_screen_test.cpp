@@ -250,8 +250,10 @@ TEST_F(SettingsScreenTest, ScaleBarcodesAreTypedAndKept)
     type(QStringLiteral("19 weight"));
     EXPECT_TRUE(messageStarts(QStringLiteral("❌ 19 weight: A scale code's prefix is two digits from 20 to 29.")));
     EXPECT_EQ(field->text(), QStringLiteral("21 weight, 23 price"));
+    // Typed again after the refusal, it is answered at once, not when the refusal's time is up.
     type(QStringLiteral("25 Weight 4/6,  28 price"));
-    EXPECT_TRUE(messageIs(QStringLiteral("Scale barcodes are now read as 25 weight 4/6, 28 price.")));
+    EXPECT_EQ(app->messenger()->currentText(),
+              QStringLiteral("Scale barcodes are now read as 25 weight 4/6, 28 price."));
     EXPECT_EQ(field->text(), QStringLiteral("25 weight 4/6, 28 price"));
     EXPECT_EQ(t.preferences.values.value(QStringLiteral("billing/scaleBarcodes")),
               QVariant(QStringLiteral("25 weight 4/6, 28 price")));

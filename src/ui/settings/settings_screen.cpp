@@ -411,8 +411,10 @@ void SettingsScreen::setBusy(bool busy, const QString &cardTitle)
 
 void SettingsScreen::message(const QString &text, const QColor &colour, int durationMs)
 {
+    // The outcome of what the owner just did, at once: a value typed again after a refusal is
+    // answered then, not after the refusal's time is up.
     if (Messenger *messenger = Messenger::of(this))
-        messenger->showMessage(text, colour, durationMs);
+        messenger->showNow(text, colour, durationMs);
 }
 
 void SettingsScreen::_handleBackup()
