@@ -167,7 +167,10 @@ void ServerFeed::rereadKeepingTheBill()
 
 ServerFeed::~ServerFeed()
 {
-    QMetaObject::invokeMethod(_listener, [listener = static_cast<Listener *>(_listener)] { listener->stop(); });
+    QMetaObject::invokeMethod(_listener, [listener = static_cast<Listener *>(_listener)] {
+        listener->stop();
+        PgConnection::releaseThreadState();
+    });
     _thread.quit();
     _thread.wait();
 }

@@ -13,6 +13,7 @@
 #include "services/server_transfer.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <future>
 
@@ -160,7 +161,11 @@ QFuture<QString> ShopServer::usePassword(const QString &password)
 
 QFuture<ServerCheck> ShopServer::test(const ServerAddress &address, const QString &password, const ServerTrust &trust)
 {
-    return runInPool([uri = address.uri(), password, trust] { return ServerCheck::run(uri, password, trust); });
+    return runInPool([uri = address.uri(), password, trust] {
+        // The pool's thread frees its TLS state before it is free for other work.
+        const auto release = qScopeGuard([] { PgConnection::releaseThreadState(); });
+        return ServerCheck::run(uri, password, trust);
+    });
 }
 
 QFuture<ServerSwitch> ShopServer::use(const ServerAddress &address, const QString &typed, bool moveData,

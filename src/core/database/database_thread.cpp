@@ -1,6 +1,7 @@
 #include "core/database/database_thread.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/pg_connection.h"
 #include "core/database/sql_error.h"
 
 #include <QMetaObject>
@@ -45,7 +46,12 @@ void DatabaseThread::stop()
         return;
     // Queued behind every pending job, so a sale being written is finished first.
     QMetaObject::invokeMethod(
-        _worker.get(), [this] { _thread.quit(); }, Qt::QueuedConnection);
+        _worker.get(),
+        [this] {
+            PgConnection::releaseThreadState();
+            _thread.quit();
+        },
+        Qt::QueuedConnection);
     _thread.wait();
 }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -234,6 +235,11 @@ QByteArray sslModeAsked(const QString &uri, bool plainAllowed)
 }
 
 } // namespace
+
+void PgConnection::releaseThreadState()
+{
+    OPENSSL_thread_stop();
+}
 
 QString PgConnection::fingerprintOf(const QByteArray &der)
 {

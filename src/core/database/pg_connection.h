@@ -110,6 +110,12 @@ public:
     // without TLS.
     QString certificate() const;
     static QString fingerprintOf(const QByteArray &der);
+    // Frees what the TLS library keeps for the calling thread (its random generators, its
+    // error queue); used again, the library makes it anew. A thread that spoke to a server
+    // calls it as its work ends: a Qt thread is said to have finished before its own exit
+    // handlers run, and a program that ends then runs the library's exit cleanup first, after
+    // which that thread's state is never freed.
+    static void releaseThreadState();
     // False once the connection broke (the server went away), or the server ended it while it
     // was idle (read at this call). Only for a connection that does not listen for notices.
     bool isOpen() const;
