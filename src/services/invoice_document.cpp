@@ -102,10 +102,10 @@ std::shared_ptr<PdfTableBlock> taxSummaryTable(const std::vector<InvoiceDocument
             row({rateText(t.rate), NumberFormat::groupedPaisa(t.taxable), rateText(t.rate / 2),
                  NumberFormat::groupedPaisa(t.cgst), rateText(t.rate / 2), NumberFormat::groupedPaisa(t.sgst)},
                 cell);
-        sum.taxable += t.taxable;
-        sum.cgst += t.cgst;
-        sum.sgst += t.sgst;
-        sum.igst += t.igst;
+        sum.taxable = NumberFormat::addPaisa(sum.taxable, t.taxable);
+        sum.cgst = NumberFormat::addPaisa(sum.cgst, t.cgst);
+        sum.sgst = NumberFormat::addPaisa(sum.sgst, t.sgst);
+        sum.igst = NumberFormat::addPaisa(sum.igst, t.igst);
     }
     if (inter)
         row({QStringLiteral("Total"), NumberFormat::groupedPaisa(sum.taxable), QString(),
@@ -554,10 +554,10 @@ std::vector<InvoiceDocument::TaxRow> byRate(const std::vector<InvoiceDocument::T
     for (const InvoiceDocument::TaxRow &line : lines) {
         InvoiceDocument::TaxRow &row = rates[line.rate];
         row.rate = line.rate;
-        row.taxable += line.taxable;
-        row.cgst += line.cgst;
-        row.sgst += line.sgst;
-        row.igst += line.igst;
+        row.taxable = NumberFormat::addPaisa(row.taxable, line.taxable);
+        row.cgst = NumberFormat::addPaisa(row.cgst, line.cgst);
+        row.sgst = NumberFormat::addPaisa(row.sgst, line.sgst);
+        row.igst = NumberFormat::addPaisa(row.igst, line.igst);
     }
     std::vector<InvoiceDocument::TaxRow> rows;
     for (const auto &entry : rates)
@@ -604,7 +604,7 @@ qint64 InvoiceDocument::upiAmount(const Invoice &invoice)
     qint64 amount = 0;
     for (const Payment &part : invoice.payments) {
         if (part.mode == Payments::kUpi)
-            amount += part.amount;
+            amount = NumberFormat::addPaisa(amount, part.amount);
     }
     return amount;
 }
@@ -646,11 +646,11 @@ std::vector<std::pair<QString, QString>> InvoiceDocument::paymentLines(const Inv
     qint64 credit = 0;
     for (const Payment &part : invoice.payments)
         if (part.mode == Payments::kCredit)
-            credit += part.amount;
+            credit = NumberFormat::addPaisa(credit, part.amount);
     if (invoice.balanceBefore && credit > 0) {
         lines.push_back({QStringLiteral("Previous balance:"), rs(*invoice.balanceBefore)});
         lines.push_back({QStringLiteral("This bill on credit:"), rs(credit)});
-        lines.push_back({QStringLiteral("Balance due:"), rs(*invoice.balanceBefore + credit)});
+        lines.push_back({QStringLiteral("Balance due:"), rs(NumberFormat::addPaisa(*invoice.balanceBefore, credit))});
     }
     return lines;
 }
@@ -920,7 +920,7 @@ QByteArray InvoiceDocument::creditNote(const QString &layoutKey, const CreditNot
     std::vector<QStringList> rows;
     for (const CreditNoteLine &line : note.lines) {
         const QString quantity = Units::text(double(line.quantity) / 1000, line.item.unit);
-        const qint64 tax = line.cgst + line.sgst + line.igst;
+        const qint64 tax = NumberFormat::addPaisa(NumberFormat::addPaisa(line.cgst, line.sgst), line.igst);
         QStringList cells;
         if (l.thermal)
             cells << describedItem(line.item) + QLatin1Char('\n') + QStringLiteral("Taxable ")

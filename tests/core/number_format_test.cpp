@@ -166,4 +166,16 @@ TEST(NumberFormat, PaiseRoundOnceAndNeverWrap)
     EXPECT_EQ(NumberFormat::roundPaisa(1.19261e71L), std::numeric_limits<qint64>::max());
     EXPECT_EQ(NumberFormat::roundPaisa(-1.19261e71L), -std::numeric_limits<qint64>::max());
     EXPECT_EQ(NumberFormat::roundPaisa(std::numeric_limits<long double>::infinity()), 0);
+
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(NumberFormat::addPaisa(19800, -1), 19799);
+    EXPECT_EQ(NumberFormat::addPaisa(largest, 1), largest);
+    EXPECT_EQ(NumberFormat::addPaisa(-largest, -largest), smallest);
+    EXPECT_EQ(NumberFormat::subtractPaisa(19800, -largest), largest);
+    EXPECT_EQ(NumberFormat::subtractPaisa(-2, largest), smallest);
+    EXPECT_EQ(NumberFormat::subtractPaisa(0, smallest), largest);
+    EXPECT_EQ(NumberFormat::subtractPaisa(-1, smallest), largest);
+    EXPECT_EQ(NumberFormat::subtractPaisa(-5, 7), -12);
+    EXPECT_EQ(NumberFormat::paisaText(smallest), QStringLiteral("-92233720368547758.08"));
 }

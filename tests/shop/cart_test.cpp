@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 Product product(qint64 id, double price, double discount, double gst, qint64 stock,
@@ -59,6 +61,32 @@ TEST(CartPricing, WorkedExamplesToTheLastDigit)
     EXPECT_NEAR(second.total - second.gstAmount, 284.9715, 1e-9);
     EXPECT_NEAR(second.gstAmount, 34.19658, 1e-9);
     EXPECT_NEAR(second.total, 319.16808, 1e-9);
+}
+
+// A stored line no paisa figure can hold (only a damaged file has one) makes figures at the
+// limits of what they hold, never figures of the other sign.
+TEST(BillFigures, AmountsBeyondAnyFigureStopAtTheLimits)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    InvoiceItem huge = InvoiceItem::priced(product(1, 100, 0, 18, 10), 1);
+    huge.price = -1e300;
+    Invoice bill;
+    bill.items = {InvoiceItem::priced(product(2, 100, 0, 18, 10), 1), huge, huge};
+    bill.total = 198;
+    const InvoiceFigures f = bill.figures();
+    EXPECT_EQ(f.taxable, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(f.lines, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(f.roundOff, 0);
+    EXPECT_EQ(f.grand(), std::numeric_limits<qint64>::min());
+
+    huge.price = 1e300;
+    huge.gstPercentage = 300;
+    huge.mrp = 1e300;
+    const InvoiceFigures up = InvoiceFigures::of({huge, huge}, true);
+    EXPECT_EQ(up.subtotal, largest);
+    EXPECT_EQ(up.gst(), largest);
+    EXPECT_EQ(up.grand(), largest);
+    EXPECT_EQ(up.roundOff, 0);
 }
 
 TEST_F(CartTest, SumsStartEmptyAndFollowTheLines)

@@ -99,7 +99,7 @@ qint64 roundPaisa(long double paise)
 
 QString paisaText(qint64 paisa)
 {
-    const qint64 magnitude = paisa < 0 ? -paisa : paisa;
+    const quint64 magnitude = paisa < 0 ? quint64(0) - quint64(paisa) : quint64(paisa);
     return QStringLiteral("%1%2.%3")
         .arg(paisa < 0 ? QStringLiteral("-") : QString())
         .arg(magnitude / 100)

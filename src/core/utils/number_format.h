@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,25 @@ qint64 toPaisa(double value);
 // amount a hair from a half (47.4999999 for 47.5, as binary fractions fall) counts as the half.
 // Not finite: 0; beyond the range of qint64: its largest (or smallest) value.
 qint64 roundPaisa(long double paise);
+// Sums and differences of whole paise that stop at the largest (or smallest) amount qint64 holds
+// instead of wrapping round, as roundPaisa does: a damaged stored figure gives a figure that is
+// plainly too large, never one of the other sign.
+inline qint64 addPaisa(qint64 a, qint64 b)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    if (b > 0 && a > largest - b)
+        return largest;
+    if (b < 0 && a < smallest - b)
+        return smallest;
+    return a + b;
+}
+inline qint64 subtractPaisa(qint64 a, qint64 b)
+{
+    if (b == std::numeric_limits<qint64>::min())
+        return a >= 0 ? std::numeric_limits<qint64>::max() : a + std::numeric_limits<qint64>::max() + 1;
+    return addPaisa(a, -b);
+}
 // Whole paise as rupees with two decimals: 45260 -> "452.60", -1 -> "-0.01".
 QString paisaText(qint64 paisa);
 // Whole paise for each amount, adding up to the target: each amount's paise rounded down, and

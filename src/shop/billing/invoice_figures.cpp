@@ -3,6 +3,7 @@
 #include "core/utils/number_format.h"
 
 #include <algorithm>
+#include <limits>
 
 LineFigures LineFigures::of(const InvoiceItem &item)
 {
@@ -18,16 +19,16 @@ LineFigures LineFigures::of(const InvoiceItem &item)
             f.cgst = rate > 0 ? NumberFormat::roundPaisa(*item.amount * rate / (200 + 2 * rate)) : 0;
             f.sgst = f.cgst;
         }
-        f.taxable = *item.amount - f.gst();
+        f.taxable = NumberFormat::subtractPaisa(*item.amount, f.gst());
         // Before the line's discount, at the same share of its price.
         const long double after = static_cast<long double>(item.price) - item.discount;
         f.gross =
             after > 0 ? NumberFormat::roundPaisa(f.taxable * static_cast<long double>(item.price) / after) : f.taxable;
-        f.discount = f.gross - f.taxable;
+        f.discount = NumberFormat::subtractPaisa(f.gross, f.taxable);
     } else {
         f.gross = NumberFormat::roundPaisa(static_cast<long double>(item.price) * 100 * quantity);
         f.taxable = NumberFormat::roundPaisa((static_cast<long double>(item.price) - item.discount) * 100 * quantity);
-        f.discount = f.gross - f.taxable;
+        f.discount = NumberFormat::subtractPaisa(f.gross, f.taxable);
         if (item.interState) {
             f.igst = NumberFormat::roundPaisa(static_cast<long double>(f.taxable) * item.gstPercentage / 100);
         } else {
@@ -37,13 +38,16 @@ LineFigures LineFigures::of(const InvoiceItem &item)
     }
     if (item.mrp) {
         const qint64 atMrp = NumberFormat::roundPaisa(static_cast<long double>(*item.mrp) * 100 * quantity);
-        f.saved = std::max<qint64>(0, atMrp - f.total());
+        f.saved = std::max<qint64>(0, NumberFormat::subtractPaisa(atMrp, f.total()));
     }
     return f;
 }
 
 qint64 InvoiceFigures::rupeeRoundOff(qint64 paise)
 {
+    // Within a rupee of the limits there is no rupee to round to.
+    if (paise > std::numeric_limits<qint64>::max() - 100 || paise < std::numeric_limits<qint64>::min() + 100)
+        return 0;
     const qint64 magnitude = paise < 0 ? -paise : paise;
     const qint64 rounded = (magnitude + 50) / 100 * 100;
     return (paise < 0 ? -rounded : rounded) - paise;
@@ -54,14 +58,15 @@ InvoiceFigures InvoiceFigures::of(const QList<InvoiceItem> &items, bool roundToR
     InvoiceFigures f;
     for (const InvoiceItem &item : items) {
         const LineFigures line = LineFigures::of(item);
-        f.subtotal += line.gross;
-        f.discount += line.discount;
-        f.taxable += line.taxable;
-        f.cgst += line.cgst;
-        f.sgst += line.sgst;
-        f.igst += line.igst;
-        f.lines += line.total();
-        f.saved += line.saved;
+        using NumberFormat::addPaisa;
+        f.subtotal = addPaisa(f.subtotal, line.gross);
+        f.discount = addPaisa(f.discount, line.discount);
+        f.taxable = addPaisa(f.taxable, line.taxable);
+        f.cgst = addPaisa(f.cgst, line.cgst);
+        f.sgst = addPaisa(f.sgst, line.sgst);
+        f.igst = addPaisa(f.igst, line.igst);
+        f.lines = addPaisa(f.lines, line.total());
+        f.saved = addPaisa(f.saved, line.saved);
     }
     if (roundToRupee)
         f.roundOff = rupeeRoundOff(f.lines);

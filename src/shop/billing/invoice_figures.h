@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/number_format.h"
 #include "shop/billing/invoice_item.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 // taxable value, CGST and SGST (or IGST between states) each rounded to the paisa once (an exact
 // half away from zero),
 // and every other figure a sum or difference of those, so a row adds up as a reader adds it.
+// Figures beyond what qint64 holds (only a damaged stored amount makes them) stop at its limits.
 struct LineFigures
 {
     qint64 gross = 0; // price x quantity
@@ -18,8 +20,8 @@ struct LineFigures
     qint64 igst = 0; // the whole rate, in place of CGST and SGST, on a line sold to another state
     qint64 saved = 0; // below the MRP: MRP x quantity less the line's total; 0 without an MRP
 
-    qint64 gst() const { return cgst + sgst + igst; }
-    qint64 total() const { return taxable + gst(); }
+    qint64 gst() const { return NumberFormat::addPaisa(NumberFormat::addPaisa(cgst, sgst), igst); }
+    qint64 total() const { return NumberFormat::addPaisa(taxable, gst()); }
 
     static LineFigures of(const InvoiceItem &item);
 };
@@ -38,8 +40,8 @@ struct InvoiceFigures
     qint64 roundOff = 0; // to the rupee; 0: none
     qint64 saved = 0; // what the lines sold below their MRP save the customer
 
-    qint64 gst() const { return cgst + sgst + igst; }
-    qint64 grand() const { return lines + roundOff; }
+    qint64 gst() const { return NumberFormat::addPaisa(NumberFormat::addPaisa(cgst, sgst), igst); }
+    qint64 grand() const { return NumberFormat::addPaisa(lines, roundOff); }
 
     // The lines' figures; with roundToRupee, the grand total rounded to the nearest rupee
     // (fifty paise and more up).

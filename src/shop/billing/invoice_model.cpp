@@ -90,7 +90,7 @@ InvoiceFigures Invoice::figures() const
 {
     InvoiceFigures f = InvoiceFigures::of(items);
     const qint64 stored = NumberFormat::toPaisa(total);
-    const qint64 off = stored - f.lines;
+    const qint64 off = NumberFormat::subtractPaisa(stored, f.lines);
     if (off != 0 && stored % 100 == 0 && off > -100 && off < 100 && off == InvoiceFigures::rupeeRoundOff(f.lines))
         f.roundOff = off;
     return f;
