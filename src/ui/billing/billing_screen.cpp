@@ -132,7 +132,7 @@ void BillingScreen::addScanned(const QString &code)
 void BillingScreen::addWeighed(const QString &code, const ScaleBarcode::Read &scaled)
 {
     Messenger *messenger = Messenger::of(this);
-    const auto refuse = [this, messenger](const QString &why) {
+    const auto refuse = [messenger](const QString &why) {
         QApplication::beep();
         if (messenger)
             messenger->showNow(QStringLiteral("❌ ") + why, AppTheme::danger, 4000);

@@ -91,7 +91,7 @@ AppDialog *BuyerDialog::create(ProviderContainer &container)
             return;
         state->setCurrentIndex(stateIndex(typed.left(2)));
         deliver(container.read(dataServiceProvider).findCustomer(typed, QString()), guard.data(),
-                [name, address, state](const QFuture<std::optional<Customer>> &done) {
+                [name, address](const QFuture<std::optional<Customer>> &done) {
                     std::optional<Customer> found;
                     try {
                         found = done.result();
