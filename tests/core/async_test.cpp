@@ -9,7 +9,10 @@
 #include "ui/widgets/app_dialog.h"
 #include "ui/widgets/overlay_host.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -188,6 +191,13 @@ TEST(OverlayHost, APanelTakesItsBackdropWithItHoweverItGoes)
 TEST(DatabaseThreadDeathTest, AConfinedDatabaseUsedOffItsThreadStopsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again and stops without cleaning up: its files go under a folder
+    // of this one's, removed as the test ends.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    qputenv("TMPDIR", QFile::encodeName(here.path()));
+    const auto restore = qScopeGuard([&] { tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); });
     TestPlatform t;
     t.databaseThread->confine(t.database);
     auto loaded = DataService(*t.databaseThread, t.database, t.clock).loadProducts();
