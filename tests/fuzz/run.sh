@@ -16,8 +16,11 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
+  # Inputs that once found a fault are read first, each time; new ones go to the corpus.
+  seeds=()
+  [[ -d "$root/tests/fuzz/seeds/$t" ]] && seeds=("$root/tests/fuzz/seeds/$t")
   if "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-      -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" >"$build/$t.log" 2>&1; then
+      -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "${seeds[@]}" >"$build/$t.log" 2>&1; then
     runs=$(grep -o 'Done [0-9]* runs' "$build/$t.log" | tail -1)
     echo "fuzz: $t: ${runs:-done}, nothing found"
   else
